@@ -1,0 +1,30 @@
+# The two commands of the README: `make run` and `make test`.
+SHELL := /bin/bash
+JOBS  ?= $(shell nproc)
+
+RELEASE := build/release
+TESTING := build/asan
+
+.PHONY: run test build bench deps clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	@$(RELEASE)/tools/tvk7-analyze $(RELEASE)/demo/street-30s.wav
+
+test: deps
+	@cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_SANITIZE=ON -DTVK_BENCH=OFF >/dev/null
+	@cmake --build $(TESTING) -j $(JOBS)
+	@cd $(TESTING) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@$(RELEASE)/bench/tvk7-bench
+
+clean:
+	rm -rf build
