@@ -1,0 +1,157 @@
+#include "platform/gdi/DC.h"
+#include "platform/gdi/FontFace.h"
+#include "platform/gdi/Surface.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LOGFONT Logical(const char* face, int height, int weight = FW_NORMAL)
+{
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfPitchAndFamily = FF_SWISS;
+    lf.SetFaceName(face);
+    return lf;
+}
+
+}  // namespace
+
+TEST(FontTest, NegativeHeightsAreCharacterHeightsPositiveOnesCellHeights)
+{
+    for (const char* face : {"Tahoma", "Arial"}) {
+        for (int h : {12, 13, 14, 16, 20, 21, 24, 28, 35, 53, 86}) {
+            CFont byChar, byCell;
+            LOGFONT lf = Logical(face, -h);
+            ASSERT_TRUE(byChar.CreateFontIndirect(&lf));
+            lf.lfHeight = h;
+            ASSERT_TRUE(byCell.CreateFontIndirect(&lf));
+            const TEXTMETRIC& c = byChar.Face()->Metrics();
+            EXPECT_EQ(byChar.Face()->PixelsPerEm(), h) << face << " " << h;
+            EXPECT_GT(c.tmHeight, h) << face << " " << h;
+            EXPECT_EQ(c.tmInternalLeading, c.tmHeight - h) << face << " " << h;
+            EXPECT_EQ(c.tmAscent + c.tmDescent, c.tmHeight);
+            const TEXTMETRIC& p = byCell.Face()->Metrics();
+            EXPECT_EQ(p.tmHeight, h) << face << " " << h;
+            EXPECT_EQ(p.tmAscent + p.tmDescent, h);
+            EXPECT_LT(byCell.Face()->PixelsPerEm(), h) << face << " " << h;
+        }
+    }
+}
+
+TEST(FontTest, FaceNamesMapToTheEmbeddedFiles)
+{
+    const struct {
+        const char* face;
+        int weight;
+        const char* drawnWith;
+    } cases[] = {
+        {"Tahoma", FW_NORMAL, "Tahoma 21 px"},
+        {"tahoma", FW_NORMAL, "Tahoma 21 px"},
+        {"MS Shell Dlg", FW_NORMAL, "Tahoma 21 px"},
+        {"MS Shell Dlg 2", FW_NORMAL, "Tahoma 21 px"},
+        {"Tahoma", FW_BOLD, "Tahoma Bold"},
+        {"MS Shell Dlg", FW_SEMIBOLD, "Tahoma Bold"},
+        {"Arial", FW_NORMAL, "Liberation Sans 21 px"},
+        {"Arial", FW_BOLD, "Liberation Sans Bold 21 px"},
+        {"Courier New", FW_NORMAL, "Tahoma 21 px"},
+        {"", FW_NORMAL, "Tahoma 21 px"},
+    };
+    for (const auto& c : cases) {
+        CFont font;
+        LOGFONT lf = Logical(c.face, -21, c.weight);
+        ASSERT_TRUE(font.CreateFontIndirect(&lf)) << c.face;
+        EXPECT_NE(font.Face()->Description().find(c.drawnWith), std::string::npos)
+            << c.face << " " << c.weight << ": " << font.Face()->Description();
+        LOGFONT back{};
+        ASSERT_TRUE(font.GetLogFont(&back));
+        EXPECT_EQ(back.FaceName(), lf.FaceName());
+    }
+    // Fonts of one face and size share one realised face and its glyphs.
+    CFont a, b;
+    LOGFONT tahoma = Logical("Tahoma", -21), shell = Logical("MS Shell Dlg", -21);
+    a.CreateFontIndirect(&tahoma);
+    b.CreateFontIndirect(&shell);
+    EXPECT_EQ(a.Face(), b.Face());
+}
+
+TEST(FontTest, BoldIsHeavierThanRegular)
+{
+    // Coverage summed over a word: a bold face puts more ink down.
+    auto ink = [](const LOGFONT& lf) {
+        CFont font;
+        EXPECT_TRUE(font.CreateFontIndirect(&lf));
+        long sum = 0;
+        for (char32_t c : std::u32string(U"Calibrate"))
+            for (std::uint8_t v : font.Face()->GetGlyph(c).coverage) sum += v;
+        return sum;
+    };
+    for (const char* face : {"Tahoma", "Arial"}) {
+        EXPECT_GT(ink(Logical(face, -24, FW_BOLD)), ink(Logical(face, -24)) * 13 / 10) << face;
+    }
+}
+
+TEST(FontTest, PointFontsUseTheScreensResolution)
+{
+    CFont eight, nine;
+    ASSERT_TRUE(eight.CreatePointFont(80, "Tahoma"));
+    ASSERT_TRUE(nine.CreatePointFont(90, "Tahoma"));
+    LOGFONT lf{};
+    eight.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -21);
+    nine.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -24);
+}
+
+TEST(FontTest, GlyphsAreRenderedOnceAndCached)
+{
+    CBitmap bitmap;
+    bitmap.CreateBitmap(300, 40);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bitmap);
+    CFont font;
+    LOGFONT lf = Logical("Arial", -17);  // a size no other test uses
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    dc.SelectObject(&font);
+    dc.DrawText("Leq 94.5 dBA", CRect(0, 0, 300, 40), DT_SINGLELINE);
+    const std::size_t rendered = font.Face()->RenderedGlyphs();
+    EXPECT_EQ(rendered, 11u);  // distinct characters, the space included
+    dc.DrawText("Leq 94.5 dBA", CRect(0, 0, 300, 40), DT_SINGLELINE);
+    dc.DrawText("94.5 Leq", CRect(0, 0, 300, 40), DT_SINGLELINE);
+    EXPECT_EQ(font.Face()->RenderedGlyphs(), rendered);
+}
+
+TEST(FontTest, AFontDeletedWhileSelectedStillDraws)
+{
+    CBitmap bitmap;
+    bitmap.CreateBitmap(100, 30);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bitmap);
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.SetBkMode(TRANSPARENT);
+    {
+        CFont font;
+        LOGFONT lf = Logical("Tahoma", -20);
+        font.CreateFontIndirect(&lf);
+        dc.SelectObject(&font);
+    }
+    EXPECT_GT(dc.DrawText("Hi", CRect(0, 0, 100, 30), 0), 0);
+    EXPECT_EQ(dc.GetTextExtent("Hi").cy, dc.DrawText("Hi", CRect(0, 0, 100, 30), DT_CALCRECT));
+    int lit = 0;
+    for (Pixel p : bitmap.GetSurface()->Pixels()) lit += p != 0;
+    EXPECT_GT(lit, 20);
+}
+
+TEST(FontTest, MalformedUtf8DrawsReplacementsInsteadOfFailing)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const CSize good = dc.GetTextExtent("ab");
+    const CSize bad = dc.GetTextExtent(std::string("a\xC3", 2));
+    EXPECT_GT(bad.cx, dc.GetTextExtent("a").cx);
+    EXPECT_EQ(bad.cy, good.cy);
+    EXPECT_EQ(dc.GetTextExtent("\xC3\xA9").cx, dc.GetTextExtent("\xC3\xA9").cx);
+}
