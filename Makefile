@@ -4,6 +4,9 @@ JOBS  ?= $(shell nproc)
 
 RELEASE := build/release
 TESTING := build/asan
+THREADS := build/tsan
+# The threaded layers run once more under ThreadSanitizer.
+TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests
 
 .PHONY: run test build bench deps clean
 
@@ -18,6 +21,12 @@ run: build
 	@$(RELEASE)/tools/tvk7-analyze $(RELEASE)/demo/street-30s.wav
 
 test: deps
+	@cmake -S . -B $(THREADS) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_TSAN=ON -DTVK_BENCH=OFF >/dev/null
+	@cmake --build $(THREADS) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
+	@for t in $(TSAN_TESTS); do \
+	  echo "ThreadSanitizer: $$t"; \
+	  TSAN_OPTIONS=halt_on_error=1 $(THREADS)/$$t --gtest_brief=1 || exit 1; \
+	done
 	@cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_SANITIZE=ON -DTVK_BENCH=OFF >/dev/null
 	@cmake --build $(TESTING) -j $(JOBS)
 	@cd $(TESTING) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -1,8 +1,13 @@
-# tvk_library(NAME [DEPS lib...]): one static library from the .cpp files of
-# the calling folder. Includes are spelled from the repository root.
+# tvk_library(NAME [SOURCES f...] [DEPS lib...]): one static library from
+# the .cpp files of the calling folder, or the SOURCES given. Includes are
+# spelled from the repository root.
 function(tvk_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

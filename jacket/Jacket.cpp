@@ -1,0 +1,117 @@
+#include "jacket/Jacket.h"
+
+#include "jacket/KDXDriver.h"
+#include "platform/kernel/DriverRegistry.h"
+
+std::unique_ptr<Jacket> Jacket::Create(const JacketOptions& options, std::string& error)
+{
+    std::unique_ptr<SignalSource> source = SignalSource::Create(options.source, error, options.seed);
+    if (!source)
+        return nullptr;
+    std::shared_ptr<CallTrace> trace = CallTrace::None();
+    if (!options.tracePath.empty()) {
+        trace = CallTrace::Open(options.tracePath, error);
+        if (!trace)
+            return nullptr;
+    }
+    return std::unique_ptr<Jacket>(new Jacket(options, std::move(source), std::move(trace)));
+}
+
+Jacket::Jacket(const JacketOptions& options, std::unique_ptr<SignalSource> source, std::shared_ptr<CallTrace> trace)
+    : m_options(options),
+      m_source(std::make_shared<SourceSlot>(std::move(source))),
+      m_trace(std::move(trace)),
+      m_pace(options.pace)
+{
+}
+
+Jacket::~Jacket() { Detach(); }
+
+bool Jacket::Attach(std::string* error)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_driver) {
+        if (error)
+            *error = "the jacket is attached already";
+        return false;
+    }
+    // Each attach powers the jacket up afresh; its inputs' noise differs each time.
+    auto driver = std::make_shared<KDXDriver>(m_source, m_trace, m_pace, m_options.seed + m_attaches++);
+    m_trace->Line("jacket attach name=" + m_options.deviceName + " source=" + m_source->Name() +
+                  (m_pace == Pace::Fast ? " pace=fast" : " pace=realtime"));
+    std::string why;
+    if (!DriverRegistry::Register(m_options.deviceName, driver, &why)) {
+        m_trace->Line("jacket attach failed: " + why);
+        if (error)
+            *error = why;
+        return false;
+    }
+    m_driver = std::move(driver);
+    return true;
+}
+
+bool Jacket::Detach()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_driver)
+        return false;
+    m_trace->Line("jacket detach");
+    // Gone first, so that a read in progress ends before the news is out.
+    m_driver->Remove();
+    DriverRegistry::Unregister(m_options.deviceName);
+    m_driver.reset();
+    return true;
+}
+
+bool Jacket::IsAttached() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_driver != nullptr;
+}
+
+bool Jacket::LoseCodec()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_driver)
+        return false;
+    m_trace->Line("jacket codec-loss");
+    m_driver->LoseCodec();
+    return true;
+}
+
+bool Jacket::SetSource(std::string_view form, std::string& error)
+{
+    std::unique_ptr<SignalSource> source = SignalSource::Create(form, error, m_options.seed);
+    if (!source)
+        return false;
+    m_trace->Line("jacket source " + source->Name());
+    m_source->Replace(std::move(source));
+    return true;
+}
+
+std::string Jacket::SourceName() const { return m_source->Name(); }
+
+void Jacket::SetPace(Pace pace)
+{
+    std::lock_guard lock(m_mutex);
+    m_pace = pace;
+    m_trace->Line(pace == Pace::Fast ? "jacket pace fast" : "jacket pace realtime");
+    if (m_driver)
+        m_driver->SetPace(pace);
+}
+
+Jacket::Pace Jacket::pace() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pace;
+}
+
+std::optional<Jacket::Pace> Jacket::ParsePace(std::string_view text, std::string& error)
+{
+    if (text == "realtime")
+        return Pace::Realtime;
+    if (text == "fast")
+        return Pace::Fast;
+    error = "unknown pace \"" + std::string(text) + "\"; accepted: realtime, fast";
+    return std::nullopt;
+}

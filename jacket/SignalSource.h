@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Something the jacket's inputs can hear: sound pressure in pascals, 44 100
+// samples a second, for as long as it is asked. Levels in the source forms
+// are sound pressure levels in dB re 20 µPa.
+class SignalSource {
+public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr double kReferencePressure = 20e-6;  // Pa, 0 dB SPL
+    static constexpr std::uint64_t kDefaultSeed = 0x54564B37;
+    static constexpr const char* kAcceptedForms =
+        "scene:quiet, scene:office, scene:street, scene:factory, tone:HZ:DB, noise:pink:DB, "
+        "noise:white:DB, calibrator:94, calibrator:114, silence, wav:PATH, alsa:DEVICE";
+
+    virtual ~SignalSource() = default;
+
+    // The next `count` samples, in pascals.
+    virtual void Generate(float* pascals, std::size_t count) = 0;
+    // The form the source was made from ("scene:street").
+    const std::string& Name() const { return m_name; }
+    // The last trouble a live source met (a failed capture), or empty.
+    virtual std::string Trouble() const { return {}; }
+
+    // Makes a source from its form; null with the reason, naming the
+    // accepted forms, in `error`. The seed picks the variant of the
+    // synthetic scenes and noises; the same seed gives the same signal.
+    static std::unique_ptr<SignalSource> Create(std::string_view form, std::string& error,
+                                                std::uint64_t seed = kDefaultSeed);
+
+    // The RMS pressure of a level in dB SPL.
+    static double PressureOf(double db);
+
+protected:
+    void SetName(std::string name) { m_name = std::move(name); }
+
+private:
+    std::string m_name;
+};

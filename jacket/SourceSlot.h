@@ -1,0 +1,22 @@
+#pragma once
+
+#include "jacket/SignalSource.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+// The source the jacket's inputs hear, which may be changed from any thread
+// while a read is using it.
+class SourceSlot {
+public:
+    explicit SourceSlot(std::unique_ptr<SignalSource> source) : m_source(std::move(source)) {}
+
+    void Generate(float* pascals, std::size_t count);
+    void Replace(std::unique_ptr<SignalSource> source);
+    std::string Name() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unique_ptr<SignalSource> m_source;
+};

@@ -1,0 +1,123 @@
+#include "jacket/SignalSource.h"
+#include "jacket/Transducer.h"
+#include "jacket/WavSource.h"
+#include "tests/afx/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// A 16-bit file of `seconds` of a sine of `peak` (full scale 1) in channel 0
+// and silence in any other channel.
+void WriteTone(const std::filesystem::path& path, int rate, int channels, double hz, double peak, double seconds)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> samples(frames * static_cast<std::size_t>(channels), 0.0f);
+    for (std::size_t i = 0; i < frames; ++i)
+        samples[i * static_cast<std::size_t>(channels)] =
+            static_cast<float>(peak * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
+    sf_close(file);
+}
+
+double RmsPascals(const std::vector<float>& p, std::size_t from = 0)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < p.size(); ++i)
+        sum += static_cast<double>(p[i]) * p[i];
+    return std::sqrt(sum / static_cast<double>(p.size() - from));
+}
+
+int Crossings(const std::vector<float>& p, std::size_t from)
+{
+    int n = 0;
+    for (std::size_t i = from + 1; i < p.size(); ++i)
+        n += (p[i - 1] < 0.0f) != (p[i] < 0.0f);
+    return n;
+}
+
+TEST(WavSourceTest, PlaysTheFirstChannelAtTheRecordedCountsInALoop)
+{
+    TempDir dir;
+    auto path = dir.path() / "tone.wav";
+    // 0.25 s of 1 kHz at a tenth of full scale in a stereo file.
+    WriteTone(path, 44100, 2, 1000.0, 0.1, 0.25);
+    std::string error;
+    auto source = SignalSource::Create("wav:" + path.string(), error);
+    ASSERT_TRUE(source) << error;
+    std::vector<float> p(44100);
+    source->Generate(p.data(), p.size());
+    // 0.1 full scale is 3276.8 counts peak, which the reference sensitivity maps back to pascals.
+    double expected = 0.1 * 32768.0 / std::sqrt(2.0) / Transducer::kReferenceSensitivity;
+    EXPECT_NEAR(RmsPascals(p) / expected, 1.0, 0.002);
+    // Four loops of a quarter of a second, with no gap: the sine goes on.
+    for (std::size_t i = 0; i < 11025; ++i)
+        ASSERT_FLOAT_EQ(p[i], p[i + 3 * 11025]) << i;
+    EXPECT_NEAR(Crossings(p, 0), 2000, 2);
+}
+
+TEST(WavSourceTest, ConvertsOtherRatesToTheJacketsRate)
+{
+    TempDir dir;
+    auto path = dir.path() / "tone48k.wav";
+    WriteTone(path, 48000, 1, 1000.0, 0.2, 2.0);
+    std::string error;
+    auto wav = WavSource::Open(path.string(), error);
+    ASSERT_TRUE(wav) << error;
+    EXPECT_EQ(wav->FileRate(), 48000);
+    std::vector<float> p(44100);
+    wav->Generate(p.data(), p.size());
+    double expected = 0.2 * 32768.0 / std::sqrt(2.0) / Transducer::kReferenceSensitivity;
+    // After the converter's start-up, the same tone at the same level.
+    EXPECT_NEAR(RmsPascals(p, 4410) / expected, 1.0, 0.01);
+    EXPECT_NEAR(Crossings(p, 4410), 1800, 3);
+}
+
+TEST(WavSourceTest, RefusesWhatItCannotPlay)
+{
+    TempDir dir;
+    auto text = dir.path() / "notes.wav";
+    std::ofstream(text) << "this is not a recording\n";
+    auto empty = dir.path() / "empty.wav";
+    WriteTone(empty, 44100, 1, 1000.0, 0.1, 0.0);
+    struct Case {
+        std::string path;
+        const char* problem;
+    } cases[] = {{text.string(), "not a sound file libsndfile can read"},
+                 {dir.path().string(), "is a folder"},
+                 {empty.string(), "has no samples"},
+                 {(dir.path() / "missing.wav").string(), "no such file"}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(SignalSource::Create("wav:" + c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_NE(error.find("accepted forms"), std::string::npos) << error;
+    }
+}
+
+TEST(AlsaSourceTest, CapturesFromTheNullDeviceAsSilence)
+{
+    std::string error;
+    auto source = SignalSource::Create("alsa:null", error);
+    if (!source)
+        GTEST_SKIP() << "no ALSA configuration on this machine: " << error;
+    std::vector<float> p(4410, 1.0f);
+    source->Generate(p.data(), p.size());
+    EXPECT_EQ(RmsPascals(p), 0.0);
+    EXPECT_EQ(source->Trouble(), "");
+}
+
+}  // namespace
