@@ -3,6 +3,7 @@
 #include "platform/kernel/DeviceFileSystem.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -90,6 +91,7 @@ bool CFile::OpenHost(const std::filesystem::path& hostPath, unsigned flags)
 
 std::size_t CFile::Read(void* buffer, std::size_t count)
 {
+    m_error.clear();
     if (m_fd < 0) {
         Fail("read from a closed file");
         return 0;
@@ -193,5 +195,32 @@ bool CFile::Close()
     m_fd = -1;
     if (!ok)
         return Fail(m_hostPath.string() + ": " + std::strerror(errno));
+    return true;
+}
+
+bool CFile::Rename(const std::string& from, const std::string& to, std::string* error)
+{
+    auto hostFrom = DeviceFileSystem::ToHost(from, error);
+    auto hostTo = hostFrom ? DeviceFileSystem::ToHost(to, error) : std::nullopt;
+    if (!hostTo)
+        return false;
+    if (std::rename(hostFrom->c_str(), hostTo->c_str()) != 0) {
+        if (error)
+            *error = from + " -> " + to + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CFile::Remove(const std::string& devicePath, std::string* error)
+{
+    auto host = DeviceFileSystem::ToHost(devicePath, error);
+    if (!host)
+        return false;
+    if (::unlink(host->c_str()) != 0) {
+        if (error)
+            *error = devicePath + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }

@@ -44,6 +44,10 @@ public:
     bool Flush();
     bool Close();
 
+    // Device-path operations on closed files; false with the reason in error.
+    static bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
+    static bool Remove(const std::string& devicePath, std::string* error = nullptr);
+
     const std::filesystem::path& GetHostPath() const { return m_hostPath; }
     const std::string& LastError() const { return m_error; }
 

@@ -1,0 +1,204 @@
+#include "analysis/LevelAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+using Path = CWeightingPaths::Path;
+constexpr Path kPaths[] = {CWeightingPaths::A, CWeightingPaths::C, CWeightingPaths::Z};
+
+constexpr float kInvBlock = 1.0f / 441.0f;
+constexpr float kEpsilonF = 0.00005f;
+constexpr double kEpsilon = 0.00005;
+// Weighting corrections, the single-precision values widened.
+constexpr double kCorrection[3] = {static_cast<double>(1.45f), static_cast<double>(0.05f), 0.0};
+
+// Per-block averaging coefficients: 35 ms, 125 ms and 1 s time constants,
+// and the Impulse hold's decay to half the mean square per second.
+constexpr float kImpulseRise = 0.2485f;
+constexpr float kImpulseDecay = 0.99309248f;
+constexpr float kFast = 0.07688f;
+constexpr float kSlow = 0.00995f;
+constexpr int kImpulseWarmUp = 4;
+constexpr int kFastWarmUp = 13;
+constexpr int kSlowWarmUp = 100;
+
+// Band filter step per line: every s-th sample of the quadrature envelope.
+constexpr int kBandStep[kBandCount] = {6, 6, 6, 6, 6, 6, 4, 2, 1};
+
+// Counts of 0 read as 1: their sums are 0 as well, so this is silence.
+float Per(std::int32_t count) { return static_cast<float>(count > 0 ? count : 1); }
+double PerD(std::int32_t count) { return static_cast<double>(count > 0 ? count : 1); }
+
+}  // namespace
+
+CLevelAnalyzer::CLevelAnalyzer()
+{
+    Reset();
+    calibration = 35.0f;
+    criterion = 85.0f;
+    threshold = 80.0f;
+    exchangeRate = 5;
+    doseRule = CDoseRule(exchangeRate);
+    filterdesign::OctaveBandDesign band = filterdesign::DesignOctaveBand();
+    std::copy(std::begin(band.coef), std::end(band.coef), bandCoef);
+    bandNorm = band.norm;
+    bandTaps = DelayLine::PrepareBandTaps(bandCoef, filterdesign::kBandPairs);
+    current.next = nullptr;
+    current.prev = nullptr;
+}
+
+CLevelAnalyzer::~CLevelAnalyzer() = default;
+
+void CLevelAnalyzer::Reset()
+{
+    current.under = 0;
+    current.over = 0;
+    for (LevelGroup* g : {&current.levelA, &current.levelC, &current.levelZ})
+        g->pk = g->I = g->F = g->S = g->eq = 0.0f;
+    paths.Clear();
+    std::fill(std::begin(runPeak), std::end(runPeak), 0);
+    blocks = 0;
+    intervalBlocks = 0;
+    std::fill(std::begin(runSum), std::end(runSum), 0.0);
+    std::fill(std::begin(intervalSum), std::end(intervalSum), 0.0);
+    std::fill(std::begin(weighting), std::end(weighting), TimeWeighting{});
+    doseSum = 0.0;
+    std::fill(std::begin(bandFastMs), std::end(bandFastMs), 0.0f);
+    std::fill(std::begin(bandSlowMs), std::end(bandSlowMs), 0.0f);
+    std::fill(std::begin(bandRunSum), std::end(bandRunSum), 0.0f);
+    std::fill(std::begin(bandIntervalSum), std::end(bandIntervalSum), 0.0f);
+}
+
+void CLevelAnalyzer::SetCalibration(float offsetDb)
+{
+    calibration = offsetDb;
+    Reset();
+}
+
+void CLevelAnalyzer::SetDoseParameters(float newCriterion, float newThreshold, int newExchangeRate)
+{
+    criterion = newCriterion;
+    threshold = newThreshold;
+    exchangeRate = newExchangeRate;
+    doseRule = CDoseRule(newExchangeRate);
+}
+
+void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
+{
+    lines[0].Write(samples, kBlockSamples);
+    for (int k = 0; k + 1 < kLines; ++k)
+        lines[k].Decimate(lines[k + 1], kBlockSamples);
+    for (int k = 0; k < kLines; ++k) {
+        blockBandEnergy[k] = 0.0f;
+        lines[k].BandEnergy(DelayLine::kBandReader, blockBandEnergy[k], bandTaps, bandNorm, kBlockSamples,
+                            kBandStep[k]);
+    }
+
+    CWeightingPaths::Sums sums = paths.Run(samples, kBlockSamples);
+    const float ms[3] = {static_cast<float>(sums.a) * kInvBlock, static_cast<float>(sums.c) * kInvBlock,
+                         static_cast<float>(sums.z) * kInvBlock};
+
+    ++blocks;
+    ++intervalBlocks;
+    for (Path p : kPaths) {
+        runSum[p] += ms[p];
+        intervalSum[p] += ms[p];
+    }
+    for (int k = 0; k < kLines; ++k) {
+        bandRunSum[k] += blockBandEnergy[k];
+        bandIntervalSum[k] += blockBandEnergy[k];
+    }
+
+    // Impulse, Fast and Slow follow the run mean until they have enough
+    // blocks to average over.
+    float mean[3];
+    for (Path p : kPaths)
+        mean[p] = static_cast<float>(runSum[p]) / static_cast<float>(blocks);
+    for (Path p : kPaths) {
+        TimeWeighting& w = weighting[p];
+        if (blocks >= kImpulseWarmUp) {
+            w.impulseHold *= kImpulseDecay;
+            w.impulseRise += (ms[p] - w.impulseRise) * kImpulseRise;
+            if (w.impulseRise > w.impulseHold)
+                w.impulseHold = w.impulseRise;
+        } else {
+            w.impulseRise = mean[p];
+            w.impulseHold = mean[p];
+        }
+        if (blocks >= kFastWarmUp)
+            w.fast += (ms[p] - w.fast) * kFast;
+        else
+            w.fast = mean[p];
+    }
+    for (int k = 0; k < kLines; ++k)
+        bandFastMs[k] += (blockBandEnergy[k] - bandFastMs[k]) * kFast;
+    for (Path p : kPaths) {
+        TimeWeighting& w = weighting[p];
+        if (blocks >= kSlowWarmUp)
+            w.slow += (ms[p] - w.slow) * kSlow;
+        else
+            w.slow = mean[p];
+    }
+    for (int k = 0; k < kLines; ++k)
+        bandSlowMs[k] += (blockBandEnergy[k] - bandSlowMs[k]) * kSlow;
+
+    // The dose counts the interval Leq finished last, as the result block
+    // holds it.
+    float intervalLeqA = current.levelA.eqs;
+    if (intervalLeqA >= threshold)
+        doseSum += doseRule.Term(intervalLeqA);
+}
+
+void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
+{
+    const double cal = calibration;
+    auto level = [cal](double m, double correction) {
+        return static_cast<float>(10.0 * std::log10(m) + cal + correction);
+    };
+    LevelGroup* group[3] = {&current.levelA, &current.levelC, &current.levelZ};
+
+    for (int k = 0; k < kLines; ++k) {
+        current.bandEq[k] = level((bandRunSum[k] + kEpsilonF) / Per(blocks), 0.0);
+        current.bandEqs[k] = level(bandIntervalSum[k] / Per(intervalBlocks) + kEpsilonF, 0.0);
+        bandIntervalSum[k] = 0.0f;
+    }
+    for (Path p : kPaths)
+        group[p]->eq = level(runSum[p] * (1.0 / PerD(blocks)) + kEpsilon, kCorrection[p]);
+    for (Path p : kPaths)
+        group[p]->eqs = level(intervalSum[p] * (1.0 / PerD(intervalBlocks)) + kEpsilon, kCorrection[p]);
+    intervalBlocks = 0;
+    std::fill(std::begin(intervalSum), std::end(intervalSum), 0.0);
+
+    for (Path p : kPaths)
+        runPeak[p] = std::max(runPeak[p], paths.Peak(p));
+    for (Path p : kPaths)
+        group[p]->pk = level(static_cast<float>(runPeak[p]) + kEpsilonF, kCorrection[p]);
+    for (Path p : kPaths)
+        group[p]->pks = level(static_cast<float>(paths.Peak(p)) + kEpsilonF, kCorrection[p]);
+    paths.ClearPeaks();
+
+    for (Path p : kPaths)
+        group[p]->I = level(weighting[p].impulseHold + kEpsilonF, kCorrection[p]);
+    for (Path p : kPaths)
+        group[p]->F = level(weighting[p].fast + kEpsilonF, kCorrection[p]);
+    for (int k = 0; k < kLines; ++k)
+        current.bandFast[k] = level(bandFastMs[k] + kEpsilonF, 0.0);
+    for (Path p : kPaths)
+        group[p]->S = level(weighting[p].slow + kEpsilonF, kCorrection[p]);
+    for (int k = 0; k < kLines; ++k)
+        current.bandSlow[k] = level(bandSlowMs[k] + kEpsilonF, 0.0);
+
+    CDoseRule::Figures dose = doseRule.Compute(doseSum, blocks, current.levelA.eq, criterion);
+    current.avgLevel = dose.avgLevel;
+    current.exposure = dose.exposure;
+    current.projectedDose = dose.projectedDose;
+    current.dose = dose.dose;
+
+    std::memcpy(static_cast<void*>(&record), &current, kRecordBlockSize);
+    record.next = nullptr;
+    record.prev = nullptr;
+}

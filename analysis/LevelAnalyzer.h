@@ -1,0 +1,93 @@
+#pragma once
+
+#include "analysis/DelayLine.h"
+#include "analysis/DoseRule.h"
+#include "analysis/FilterDesign.h"
+#include "analysis/IntervalRecord.h"
+#include "analysis/WeightingPaths.h"
+
+#include <cstdint>
+
+// Turns 44.1 kHz 16-bit samples, 441 at a time, into sound levels: the A, C
+// and Z weightings with Impulse, Fast and Slow averaging, peaks, Leq over
+// the run and the interval, nine octave bands and the noise dose. Not
+// thread-safe: callers serialise Reset and SetCalibration with the
+// ProcessBlock / FinishInterval sequence.
+class CLevelAnalyzer {
+public:
+    static constexpr int kBlockSamples = 441;
+    static constexpr int kLines = kBandCount;
+    using Path = CWeightingPaths::Path;
+
+    // Exponentially averaged mean squares of one path, squared sample units.
+    struct TimeWeighting {
+        float fast, slow, impulseRise, impulseHold;
+    };
+
+    CLevelAnalyzer();
+    virtual ~CLevelAnalyzer();
+    CLevelAnalyzer(const CLevelAnalyzer&) = delete;
+    CLevelAnalyzer& operator=(const CLevelAnalyzer&) = delete;
+
+    // Starts the run afresh. The delay lines keep their samples, and the
+    // interval results (eqs, pks, dose and band levels) stay in the result
+    // block until the next FinishInterval.
+    void Reset();
+    // dB added to every level; restarts the run.
+    void SetCalibration(float offsetDb);
+    // One block of kBlockSamples samples.
+    void ProcessBlock(const std::int16_t* samples);
+    // Closes the interval and copies the result block into record (links
+    // null). With no block since the reset or the last finish, the missing
+    // count reads as one silent block: levels are finite, never 0/0.
+    void FinishInterval(IntervalRecord& record);
+    // Criterion and threshold in dB, exchange rate 3, 4 or 5 (others count
+    // as 3). Applies to the dose terms of the blocks processed from now on
+    // and to the figures of the next FinishInterval; the run is not reset,
+    // so the dose sum keeps the terms already counted under the old values.
+    void SetDoseParameters(float criterion, float threshold, int exchangeRate);
+
+    float Calibration() const { return calibration; }
+    float Criterion() const { return criterion; }
+    float Threshold() const { return threshold; }
+    int ExchangeRate() const { return exchangeRate; }
+    std::int32_t Blocks() const { return blocks; }
+    std::int32_t IntervalBlocks() const { return intervalBlocks; }
+    double RunSum(Path p) const { return runSum[p]; }
+    double IntervalSum(Path p) const { return intervalSum[p]; }
+    const TimeWeighting& Weighting(Path p) const { return weighting[p]; }
+    std::int64_t IntervalPeak(Path p) const { return paths.Peak(p); }
+    double DoseSum() const { return doseSum; }
+    const std::int16_t* BandCoef() const { return bandCoef; }
+    float BandNorm() const { return bandNorm; }
+    const DelayLine& Line(int k) const { return lines[k]; }
+    // E[k] of the last block: 0 when band k produced no output in it.
+    float BlockBandEnergy(int k) const { return blockBandEnergy[k]; }
+    const IntervalRecord& Current() const { return current; }
+
+private:
+    IntervalRecord current{};
+    float calibration = 35.0f;
+    CWeightingPaths paths;
+    std::int64_t runPeak[3] = {};  // A, C, Z: highest interval peak since the reset
+    std::int32_t blocks = 0;
+    std::int32_t intervalBlocks = 0;
+    double runSum[3] = {};       // Σ block mean squares since the reset
+    double intervalSum[3] = {};  // ... since the last FinishInterval
+    TimeWeighting weighting[3] = {};
+    float criterion = 85.0f;
+    float threshold = 80.0f;
+    int exchangeRate = 5;
+    CDoseRule doseRule{5};
+    double doseSum = 0.0;
+    std::int16_t bandCoef[2 * filterdesign::kBandPairs] = {};
+    float bandNorm = 0.0f;
+    DelayLine lines[kLines];
+    float bandFastMs[kLines] = {};
+    float bandSlowMs[kLines] = {};
+    float bandRunSum[kLines] = {};
+    float bandIntervalSum[kLines] = {};
+    // Derived at construction: bandCoef laid out for the MAC loop.
+    DelayLine::BandTaps bandTaps;
+    float blockBandEnergy[kLines] = {};
+};

@@ -1,0 +1,67 @@
+// tvk7-analyze's pipeline: decode a WAV with libsndfile, analyse it in
+// 100 ms chunks, format every interval as CSV.
+#include "tools/analyze/AnalysisRun.h"
+#include "tools/analyze/IntervalCsv.h"
+#include "tools/analyze/Recording.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kSeconds = 60;
+
+const std::filesystem::path& NoiseRecording()
+{
+    static const std::filesystem::path path = [] {
+        auto p = std::filesystem::temp_directory_path() / "tvk7-bench-noise.wav";
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+        std::mt19937 rng(7);
+        std::normal_distribution<float> noise(0.0f, 800.0f);
+        std::vector<short> samples(44100);
+        for (int s = 0; s < kSeconds; ++s) {
+            for (auto& v : samples)
+                v = static_cast<short>(std::clamp(noise(rng), -32768.0f, 32767.0f));
+            sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+        }
+        sf_close(f);
+        return p;
+    }();
+    return path;
+}
+
+void BM_AnalyzePipeline(benchmark::State& state)
+{
+    const auto& path = NoiseRecording();
+    std::vector<std::int16_t> chunk(AnalysisRun::kChunkSamples);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        Recording recording;
+        std::string error;
+        if (!recording.Open(path, 0, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        AnalysisRun run(AnalysisRun::kDefaultCalibration, {});
+        while (recording.Read(chunk.data(), chunk.size()) == chunk.size()) {
+            const IntervalRecord& r = run.AddChunk(chunk.data());
+            bytes += intervalcsv::LevelValues(r).size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    // Seconds of audio per second of work: the real-time factor.
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(kSeconds) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AnalyzePipeline)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "analysis/LevelAnalyzer.h"
+#include "tests/analysis/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using signals::kSilenceDb;
+constexpr double kCorrA = 1.45, kCorrC = 0.05;
+
+std::vector<float> Fields(const LevelGroup& g) { return {g.pk, g.I, g.F, g.S, g.eq, g.eqs, g.pks}; }
+
+class Silence : public ::testing::TestWithParam<float> {};
+
+TEST_P(Silence, EveryLevelIsTheSilenceLevelAndBandEqLiesLowerByTheBlockCount)
+{
+    const float cal = GetParam();
+    CLevelAnalyzer an;
+    if (cal != 35.0f)
+        an.SetCalibration(cal);
+    IntervalRecord r{};
+    for (int interval = 1; interval <= 3; ++interval) {
+        signals::FeedSilence(an, 10);
+        an.FinishInterval(r);
+        const double z = kSilenceDb + cal;
+        for (float v : Fields(r.levelA))
+            EXPECT_NEAR(v, z + kCorrA, 1e-4);
+        for (float v : Fields(r.levelC))
+            EXPECT_NEAR(v, z + kCorrC, 1e-4);
+        for (float v : Fields(r.levelZ))
+            EXPECT_NEAR(v, z, 1e-4);
+        for (int k = 0; k < kBandCount; ++k) {
+            EXPECT_NEAR(r.bandFast[k], z, 1e-4);
+            EXPECT_NEAR(r.bandSlow[k], z, 1e-4);
+            EXPECT_NEAR(r.bandEqs[k], z, 1e-4);
+            EXPECT_NEAR(r.bandEq[k], z - 10.0 * std::log10(10.0 * interval), 1e-4);
+        }
+        EXPECT_EQ(r.under, 0);
+        EXPECT_EQ(r.over, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, Silence, ::testing::Values(35.0f, 42.8f, 0.0f, -10.5f));
+
+TEST(LevelAnalyzer, OneKilohertzAtTenThousandGivesZLeq77AndZPeak80)
+{
+    for (float cal : {0.0f, 42.8f}) {
+        CLevelAnalyzer an;
+        an.SetCalibration(cal);
+        signals::Tone tone(1000.0, 10000.0);
+        signals::Feed(an, tone, 10);
+        IntervalRecord r{};
+        an.FinishInterval(r);
+        EXPECT_NEAR(r.levelZ.eqs, 10.0 * std::log10(50000000.0 + 0.00005) + cal, 0.01);
+        EXPECT_NEAR(r.levelZ.eqs, 77.0 + cal, 0.02);
+        EXPECT_NEAR(r.levelZ.pks, 80.0 + cal, 0.05);
+        EXPECT_NEAR(r.levelZ.pk, 80.0 + cal, 0.05);
+    }
+}
+
+TEST(LevelAnalyzer, PeakTermsOfASingleSample)
+{
+    using P = CWeightingPaths;
+    // Samples 20000, 0, 0 after silence: prev, prev2 and x per step.
+    EXPECT_EQ(P::PeakTerm(0, 0, 20000), 100000000);
+    EXPECT_EQ(P::PeakTerm(20000, 0, 0), 400000000);
+    EXPECT_EQ(P::PeakTerm(0, 20000, 0), 100000000);
+    EXPECT_EQ(P::PeakTerm(0, 0, 1), 0);  // floor of a quarter
+    EXPECT_EQ(P::Track(0, 100000000), 50000000);
+    EXPECT_EQ(P::Track(50000000, 400000000), 225000000);
+    EXPECT_EQ(P::Track(225000000, 100000000), 225000000);
+}
+
+TEST(LevelAnalyzer, SingleSampleOf20000LeavesTheZTrackerAt225Million)
+{
+    CLevelAnalyzer an;
+    an.SetCalibration(0.0f);
+    signals::Block b = signals::Silence();
+    b.back() = 20000;  // the first term lands in this block, the others in the next
+    an.ProcessBlock(b.data());
+    EXPECT_EQ(an.IntervalPeak(CLevelAnalyzer::Path::Z), 50000000);
+    signals::FeedSilence(an, 9);
+    EXPECT_EQ(an.IntervalPeak(CLevelAnalyzer::Path::Z), 225000000);
+    IntervalRecord r{};
+    an.FinishInterval(r);
+    EXPECT_NEAR(r.levelZ.pks, 10.0 * std::log10(225000000.0), 1e-4);
+    EXPECT_EQ(an.IntervalPeak(CLevelAnalyzer::Path::Z), 0);
+    // The run peak stays, the interval peak falls back.
+    signals::FeedSilence(an, 10);
+    an.FinishInterval(r);
+    EXPECT_NEAR(r.levelZ.pk, 10.0 * std::log10(225000000.0), 1e-4);
+    EXPECT_NEAR(r.levelZ.pks, kSilenceDb, 1e-4);
+}
+
+struct WarmUpCase {
+    const char* name;
+    int firstAveraged;  // first block that uses the exponential average
+    float CLevelAnalyzer::TimeWeighting::*field;
+};
+
+class WarmUp : public ::testing::TestWithParam<WarmUpCase> {};
+
+TEST_P(WarmUp, AveragesEqualTheRunMeanUntilTheirBlockCount)
+{
+    const WarmUpCase& c = GetParam();
+    CLevelAnalyzer an;
+    signals::Block b = signals::Silence();
+    for (int block = 1; block <= 120; ++block) {
+        // A level that changes every block, so an average differs from the mean.
+        signals::Tone tone(1000.0, 500.0 + 97.0 * (block % 13) * (block % 7));
+        b = tone.Next();
+        an.ProcessBlock(b.data());
+        for (CLevelAnalyzer::Path p : {CLevelAnalyzer::Path::A, CLevelAnalyzer::Path::C, CLevelAnalyzer::Path::Z}) {
+            float mean = static_cast<float>(an.RunSum(p)) / static_cast<float>(an.Blocks());
+            float value = an.Weighting(p).*c.field;
+            if (block < c.firstAveraged) {
+                ASSERT_EQ(value, mean) << c.name << " block " << block;
+            } else if (block == c.firstAveraged) {
+                EXPECT_NE(value, mean) << c.name << " block " << block;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, WarmUp,
+                         ::testing::Values(WarmUpCase{"impulse", 4, &CLevelAnalyzer::TimeWeighting::impulseHold},
+                                           WarmUpCase{"impulseRise", 4, &CLevelAnalyzer::TimeWeighting::impulseRise},
+                                           WarmUpCase{"fast", 13, &CLevelAnalyzer::TimeWeighting::fast},
+                                           WarmUpCase{"slow", 100, &CLevelAnalyzer::TimeWeighting::slow}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct GainCase {
+    double hz;
+    double c;  // C path, dB, correction included
+    double a;  // A path
+};
+
+class SteadyStateGain : public ::testing::TestWithParam<GainCase> {};
+
+// Interval Leq of a settled tone relative to the unweighted path.
+TEST_P(SteadyStateGain, WeightedPathsFollowTheTable)
+{
+    const GainCase& c = GetParam();
+    CLevelAnalyzer an;
+    signals::Tone tone(c.hz, 10000.0);
+    IntervalRecord r{};
+    signals::Feed(an, tone, 300);
+    an.FinishInterval(r);
+    signals::Feed(an, tone, 100);
+    an.FinishInterval(r);
+    EXPECT_NEAR(r.levelC.eqs - r.levelZ.eqs, c.c, 0.02) << c.hz << " Hz";
+    EXPECT_NEAR(r.levelA.eqs - r.levelZ.eqs, c.a, 0.02) << c.hz << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, SteadyStateGain,
+                         ::testing::Values(GainCase{31.5, -3.02, -39.53}, GainCase{63, -0.81, -26.23},
+                                           GainCase{125, -0.16, -16.19}, GainCase{250, 0.01, -8.68},
+                                           GainCase{500, 0.05, -3.25}, GainCase{1000, 0.01, -0.01},
+                                           GainCase{2000, -0.16, 1.20}, GainCase{4000, -0.81, 0.96},
+                                           GainCase{8000, -3.03, -1.15}, GainCase{16000, -8.62, -6.71}));
+
+TEST(LevelAnalyzer, DirectCurrentIsRemovedByTheWeightedPaths)
+{
+    CLevelAnalyzer an;
+    signals::Block dc(CLevelAnalyzer::kBlockSamples, 10000);
+    for (int i = 0; i < 200; ++i)
+        an.ProcessBlock(dc.data());
+    IntervalRecord r{};
+    an.FinishInterval(r);
+    for (int i = 0; i < 10; ++i)
+        an.ProcessBlock(dc.data());
+    EXPECT_NEAR(an.IntervalSum(CLevelAnalyzer::Path::Z) / 10.0, 1e8, 1e8 * 1e-6);
+    EXPECT_LT(an.IntervalSum(CLevelAnalyzer::Path::C) / 10.0, 1.0);
+    EXPECT_LT(an.IntervalSum(CLevelAnalyzer::Path::A) / 10.0, 1.0);
+}
+
+TEST(LevelAnalyzer, SetCalibrationShiftsLaterLevelsAndRestartsTheRun)
+{
+    CLevelAnalyzer low, high;
+    signals::Noise n1(2000.0f, 5), n2(2000.0f, 5);
+    signals::Feed(low, n1, 50);
+    signals::Feed(high, n2, 50);
+    low.SetCalibration(35.0f);
+    high.SetCalibration(45.5f);
+    EXPECT_EQ(high.Blocks(), 0);
+    EXPECT_EQ(high.Calibration(), 45.5f);
+    signals::Feed(low, n1, 20);
+    signals::Feed(high, n2, 20);
+    IntervalRecord a{}, b{};
+    low.FinishInterval(a);
+    high.FinishInterval(b);
+    for (auto [x, y] : {std::pair{a.levelA, b.levelA}, std::pair{a.levelC, b.levelC}, std::pair{a.levelZ, b.levelZ}}) {
+        auto fx = Fields(x), fy = Fields(y);
+        for (std::size_t i = 0; i < fx.size(); ++i)
+            EXPECT_NEAR(fy[i] - fx[i], 10.5, 1e-3) << "field " << i;
+    }
+    for (int k = 0; k < kBandCount; ++k) {
+        EXPECT_NEAR(b.bandEq[k] - a.bandEq[k], 10.5, 1e-3);
+        EXPECT_NEAR(b.bandEqs[k] - a.bandEqs[k], 10.5, 1e-3);
+    }
+}
+
+TEST(LevelAnalyzer, FinishingWithoutABlockGivesSilenceInsteadOfZeroOverZero)
+{
+    CLevelAnalyzer an;
+    signals::Tone tone(1000.0, 10000.0);
+    signals::Feed(an, tone, 20);
+    an.Reset();  // as a reset landing between the tenth block and the finish
+    IntervalRecord r{};
+    an.FinishInterval(r);
+    const double z = kSilenceDb + 35.0;
+    float all[(kRecordBlockSize - 4) / 4];
+    std::memcpy(all, reinterpret_cast<const char*>(&r) + 4, sizeof all);
+    for (float v : all)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(r.levelA.eq, z + kCorrA, 1e-4);
+    EXPECT_NEAR(r.levelA.eqs, z + kCorrA, 1e-4);
+    EXPECT_NEAR(r.levelZ.eqs, z, 1e-4);
+    for (int k = 0; k < kBandCount; ++k) {
+        EXPECT_NEAR(r.bandEq[k], z, 1e-4);
+        EXPECT_NEAR(r.bandEqs[k], z, 1e-4);
+    }
+    EXPECT_EQ(r.exposure, 0.0f);
+    EXPECT_EQ(r.dose, 0.0f);
+    EXPECT_NEAR(r.avgLevel, 16.61 * std::log10(0.00005), 1e-3);
+    // A second finish without blocks: the run goes on, the interval is silent.
+    signals::Feed(an, tone, 10);
+    an.FinishInterval(r);
+    float runLeq = r.levelZ.eq;
+    an.FinishInterval(r);
+    EXPECT_EQ(r.levelZ.eq, runLeq);
+    EXPECT_NEAR(r.levelZ.eqs, z, 1e-4);
+    EXPECT_TRUE(std::isfinite(r.bandEqs[3]));
+}
+
+TEST(LevelAnalyzer, FinishCopiesTheResultBlockWithNullLinksAndClearFlags)
+{
+    CLevelAnalyzer an;
+    signals::Noise noise(1000.0f);
+    signals::Feed(an, noise, 10);
+    IntervalRecord r;
+    std::memset(&r, 0xA5, sizeof r);
+    an.FinishInterval(r);
+    EXPECT_EQ(r.next, nullptr);
+    EXPECT_EQ(r.prev, nullptr);
+    EXPECT_EQ(r.under, 0);
+    EXPECT_EQ(r.over, 0);
+    EXPECT_EQ(r.reserved[0], 0);
+    EXPECT_EQ(r.reserved[1], 0);
+    EXPECT_EQ(std::memcmp(&r, &an.Current(), kRecordBlockSize), 0);
+}
+
+TEST(LevelAnalyzer, ResetKeepsTheIntervalResultsUntilTheNextFinish)
+{
+    CLevelAnalyzer an;
+    signals::Tone tone(1000.0, 20000.0);
+    signals::Feed(an, tone, 10);
+    IntervalRecord r{};
+    an.FinishInterval(r);
+    an.Reset();
+    const IntervalRecord& c = an.Current();
+    EXPECT_EQ(c.levelA.eqs, r.levelA.eqs);
+    EXPECT_EQ(c.levelZ.pks, r.levelZ.pks);
+    EXPECT_EQ(c.bandEqs[3], r.bandEqs[3]);
+    EXPECT_EQ(c.avgLevel, r.avgLevel);
+    EXPECT_EQ(c.levelA.eq, 0.0f);
+    EXPECT_EQ(c.levelZ.pk, 0.0f);
+    EXPECT_EQ(an.Blocks(), 0);
+    EXPECT_EQ(an.DoseSum(), 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "app/files/MeasurementItems.h"
+
+#include "analysis/IntervalRecord.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/File.h"
+#include "tests/afx/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class MeasurementItems : public ::testing::Test {
+protected:
+    template <class F>
+    Bytes Write(F&& write)
+    {
+        CFile file;
+        EXPECT_TRUE(file.OpenHost(path, CFile::modeCreate | CFile::modeReadWrite));
+        CArchive ar(file, CArchive::store);
+        write(ar);
+        EXPECT_TRUE(ar.Close());
+        file.Close();
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    TempDir dir;
+    std::filesystem::path path = dir.path() / "m.tvk";
+};
+
+TEST_F(MeasurementItems, StartOfTestWithOneLetterNamesIs25Bytes)
+{
+    Bytes b = Write([](CArchive& ar) { items::WriteStartOfTest(ar, "A", "B", 1); });
+    const Bytes expected = {0x7A, 0,    0,    0,    0,    0,    0,    0,    0,    0xFF, 0xFE, 0xFF, 0x01,
+                            0x41, 0x00, 0xFF, 0xFE, 0xFF, 0x01, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(b, expected);
+}
+
+TEST_F(MeasurementItems, LongJobNameUsesTheSixteenBitCount)
+{
+    std::string job(300, 'J');
+    Bytes b = Write([&](CArchive& ar) { items::WriteStartOfTest(ar, job, "B", 7); });
+    ASSERT_EQ(b.size(), 1u + 8 + (3 + 3 + 600) + 6 + 4);
+    EXPECT_EQ(Bytes(b.begin() + 9, b.begin() + 15), (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0x2C, 0x01}));
+    EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{7, 0, 0, 0}));
+}
+
+TEST_F(MeasurementItems, IntervalMarkerAndEndItems)
+{
+    IntervalRecord r{};
+    r.levelA.pk = 1.0f;  // 0x3F800000 at the group's offset 1
+    r.under = 1;         // not stored
+    Bytes b = Write([&](CArchive& ar) {
+        items::WriteInterval(ar, r);
+        items::WriteMarker(ar, 9);
+        items::WriteEnd(ar);
+    });
+    ASSERT_EQ(b.size(), 345u + 2 + 1);
+    EXPECT_EQ(b[0], 0x6F);
+    EXPECT_EQ(b[1], 1);  // record version
+    EXPECT_EQ(b[2], 1);  // group version
+    EXPECT_EQ(Bytes(b.begin() + 3, b.begin() + 7), (Bytes{0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_EQ(Bytes(b.end() - 3, b.end()), (Bytes{0x90, 9, 0x85}));
+}
+
+}  // namespace

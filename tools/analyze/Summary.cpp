@@ -1,0 +1,115 @@
+#include "tools/analyze/Summary.h"
+
+#include "tools/analyze/AnalysisRun.h"
+#include "tools/analyze/IntervalCsv.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Json(float v) { return std::isfinite(v) ? intervalcsv::FormatFloat(v) : "null"; }
+
+std::string Fixed(float v, int decimals)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+Summary Summary::Of(const AnalysisRun& run)
+{
+    Summary s;
+    const IntervalRecord& r = run.Last();
+    s.intervals = run.Intervals();
+    s.durationS = s.intervals * 0.1;
+    if (s.intervals == 0)
+        return s;
+    s.LAeq = r.levelA.eq;
+    s.LCeq = r.levelC.eq;
+    s.LZeq = r.levelZ.eq;
+    s.LAFmax = run.MaxLAF();
+    s.LAFmin = run.MinLAF();
+    s.LASmax = run.MaxLAS();
+    s.LApk = r.levelA.pk;
+    s.LCpk = r.levelC.pk;
+    s.LZpk = r.levelZ.pk;
+    s.dose = r.dose;
+    s.projectedDose = r.projectedDose;
+    s.TWA = r.avgLevel;
+    s.exposurePa2h = r.exposure;
+    s.L10 = run.Histogram().Percentile(10);
+    s.L50 = run.Histogram().Percentile(50);
+    s.L90 = run.Histogram().Percentile(90);
+    for (int k = 0; k < kBandCount; ++k)
+        s.bandEq[k] = r.bandEq[k];
+    return s;
+}
+
+std::string Summary::ToText() const
+{
+    std::string t;
+    auto line = [&t](const char* name, const std::string& value, const char* unit) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "  %-14s %10s %s\n", name, value.c_str(), unit);
+        t += buf;
+    };
+    line("Duration", Fixed(static_cast<float>(durationS), 1), "s");
+    line("Intervals", std::to_string(intervals), "x 100 ms");
+    if (intervals == 0)
+        return t;
+    line("LAeq", Fixed(LAeq, 1), "dB");
+    line("LCeq", Fixed(LCeq, 1), "dB");
+    line("LZeq", Fixed(LZeq, 1), "dB");
+    line("LAF max", Fixed(LAFmax, 1), "dB");
+    line("LAF min", Fixed(LAFmin, 1), "dB");
+    line("LAS max", Fixed(LASmax, 1), "dB");
+    line("LApk", Fixed(LApk, 1), "dB");
+    line("LCpk", Fixed(LCpk, 1), "dB");
+    line("LZpk", Fixed(LZpk, 1), "dB");
+    line("L10", Fixed(L10, 1), "dB");
+    line("L50", Fixed(L50, 1), "dB");
+    line("L90", Fixed(L90, 1), "dB");
+    line("TWA", Fixed(TWA, 1), "dB");
+    line("Dose", Fixed(dose, 4), "%");
+    line("Projected dose", Fixed(projectedDose, 2), "% (8 h)");
+    line("Exposure", Fixed(exposurePa2h, 6), "Pa²h");
+    t += "  Octave band Leq (Hz: dB)\n   ";
+    for (int k = kBandCount - 1; k >= 0; --k)
+        t += std::string(" ") + BandLabel(k) + ": " + Fixed(bandEq[k], 1);
+    t += "\n";
+    return t;
+}
+
+std::string Summary::ToJson() const
+{
+    std::string j = "{";
+    auto field = [&j](const char* key, const std::string& value) {
+        if (j.size() > 1)
+            j += ",";
+        j += std::string("\"") + key + "\":" + value;
+    };
+    char dur[32];
+    std::snprintf(dur, sizeof dur, "%.1f", durationS);
+    field("duration_s", dur);
+    field("intervals", std::to_string(intervals));
+    const std::pair<const char*, float> values[] = {
+        {"LAeq", LAeq},   {"LCeq", LCeq},     {"LZeq", LZeq},   {"LAFmax", LAFmax},
+        {"LAFmin", LAFmin}, {"LASmax", LASmax}, {"LApk", LApk},   {"LCpk", LCpk},
+        {"LZpk", LZpk},   {"dose", dose},     {"projectedDose", projectedDose},
+        {"TWA", TWA},     {"exposure_Pa2h", exposurePa2h},
+        {"L10", L10},     {"L50", L50},       {"L90", L90},
+    };
+    for (const auto& [key, v] : values)
+        field(key, intervals > 0 ? Json(v) : "null");
+    std::string bands = "{";
+    for (int k = kBandCount - 1; k >= 0; --k) {
+        if (bands.size() > 1)
+            bands += ",";
+        bands += std::string("\"") + BandLabel(k) + "\":" + (intervals > 0 ? Json(bandEq[k]) : "null");
+    }
+    field("bandEq", bands + "}");
+    return j + "}\n";
+}

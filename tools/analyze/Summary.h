@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+class AnalysisRun;
+
+// What tvk7-analyze reports for a whole recording: run values from the
+// last record, extremes over the intervals, Ln from the histogram.
+struct Summary {
+    double durationS = 0;
+    int intervals = 0;
+    float LAeq = 0, LCeq = 0, LZeq = 0;
+    float LAFmax = 0, LAFmin = 0, LASmax = 0;
+    float LApk = 0, LCpk = 0, LZpk = 0;
+    float dose = 0, projectedDose = 0, TWA = 0, exposurePa2h = 0;
+    float L10 = 0, L50 = 0, L90 = 0;
+    float bandEq[9] = {};
+
+    static Summary Of(const AnalysisRun& run);
+    std::string ToText() const;
+    std::string ToJson() const;
+};
