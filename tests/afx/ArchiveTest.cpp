@@ -98,7 +98,8 @@ TEST_F(ArchiveTest, StringCountForms)
         std::string text(c.length, 'x');
         Bytes b = Store([&](CArchive& ar) { ar.WriteString(text); });
         Bytes head = {0xFF, 0xFE, 0xFF};
-        head.insert(head.end(), c.countBytes.begin(), c.countBytes.end());
+        for (std::uint8_t b : c.countBytes)
+            head.push_back(b);
         ASSERT_EQ(b.size(), head.size() + 2 * c.length) << c.length;
         EXPECT_EQ(Bytes(b.begin(), b.begin() + static_cast<long>(head.size())), head) << c.length;
 
