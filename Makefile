@@ -6,7 +6,8 @@ RELEASE := build/release
 TESTING := build/asan
 THREADS := build/tsan
 # The threaded layers run once more under ThreadSanitizer.
-TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests
+TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
+              tests/app/tvk_app_tests
 
 .PHONY: run test build bench deps clean
 
