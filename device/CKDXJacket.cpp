@@ -1,6 +1,7 @@
 #include "device/CKDXJacket.h"
 
 #include "device/KDXProtocol.h"
+#include "platform/afx/TextCodec.h"
 #include "platform/kernel/DeviceDetail.h"
 #include "platform/kernel/DeviceNotification.h"
 #include "platform/kernel/KernelHeap.h"
@@ -29,44 +30,17 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c)
+// UTF-16LE up to the first NUL.
+std::string DeviceText(const std::uint8_t* bytes, std::size_t units)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-16LE up to the first NUL; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(const std::uint8_t* bytes, std::size_t units)
-{
-    std::string out;
+    std::u16string text;
     for (std::size_t i = 0; i < units; ++i) {
-        char32_t u = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+        auto u = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
         if (u == 0)
             break;
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-            char32_t low = bytes[2 * i + 2] | (bytes[2 * i + 3] << 8);
-            if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, (u >= 0xD800 && u < 0xE000) ? 0xFFFD : u);
+        text += u;
     }
-    return out;
+    return textcodec::Utf16ToUtf8(text);
 }
 
 }  // namespace
@@ -232,7 +206,7 @@ bool CKDXJacket::ReadDeviceString(std::string& out)
     std::uint8_t text[KDXProtocol::kDeviceStringBytes] = {};
     if (!Control(KDXProtocol::kReadDeviceString, nullptr, 0, text, sizeof text))
         return false;
-    out = Utf16ToUtf8(text, sizeof text / 2);
+    out = DeviceText(text, sizeof text / 2);
     return true;
 }
 
