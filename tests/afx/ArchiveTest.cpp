@@ -1,5 +1,6 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
+#include "tests/afx/StoredBytes.h"
 #include "tests/afx/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadAll(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteAll(const std::filesystem::path& p, const Bytes& bytes)
 {
@@ -29,13 +22,7 @@ protected:
     template <class F>
     Bytes Store(F&& write)
     {
-        CFile file;
-        EXPECT_TRUE(file.OpenHost(path, CFile::modeCreate | CFile::modeReadWrite));
-        CArchive ar(file, CArchive::store);
-        write(ar);
-        EXPECT_TRUE(ar.Close());
-        file.Close();
-        return ReadAll(path);
+        return StoredBytes(path, write);
     }
 
     TempDir dir;

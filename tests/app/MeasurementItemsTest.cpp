@@ -3,6 +3,7 @@
 #include "analysis/IntervalRecord.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
+#include "tests/afx/StoredBytes.h"
 #include "tests/afx/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 class MeasurementItems : public ::testing::Test {
 protected:
     template <class F>
     Bytes Write(F&& write)
     {
-        CFile file;
-        EXPECT_TRUE(file.OpenHost(path, CFile::modeCreate | CFile::modeReadWrite));
-        CArchive ar(file, CArchive::store);
-        write(ar);
-        EXPECT_TRUE(ar.Close());
-        file.Close();
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return StoredBytes(path, write);
     }
     TempDir dir;
     std::filesystem::path path = dir.path() / "m.tvk";
