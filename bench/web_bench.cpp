@@ -1,0 +1,134 @@
+// The web backend: how long a presented frame takes to reach long-polling
+// viewers on loopback, and what encoding a screen costs.
+#include "host/web/FrameStore.h"
+#include "host/web/WebServer.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/PngFile.h"
+#include "platform/gdi/ScreenMetrics.h"
+#include "platform/gdi/Surface.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A screen like the meter's: bars, a level readout that changes each frame.
+std::shared_ptr<Surface> DrawScreen(int n)
+{
+    auto surface = std::make_shared<Surface>(screen::kWidth, screen::kHeight, 0xFFFFFF);
+    CDC dc;
+    dc.AttachSurface(surface, {0, 0}, Region(surface->Bounds()));
+    dc.FillSolidRect(CRect(0, 0, 480, 52), RGB(0, 51, 153));
+    dc.FillSolidRect(CRect(0, 588, 480, 640), RGB(0, 51, 153));
+    CFont font;
+    font.CreatePointFont(160, "Arial");
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    char level[32];
+    std::snprintf(level, sizeof level, "%.1f dB", 60.0 + (n % 300) * 0.1);
+    dc.DrawText(level, CRect(0, 80, 480, 200), DT_CENTER | DT_SINGLELINE);
+    for (int b = 0; b < 9; ++b)
+        dc.FillSolidRect(CRect(30 + b * 48, 560 - ((n * 7 + b * 37) % 250), 66 + b * 48, 560), RGB(40, 160, 60));
+    return surface;
+}
+
+std::string RenderScreen(int n)
+{
+    std::vector<std::uint8_t> png;
+    std::string error;
+    PngFile::Encode(*DrawScreen(n), png, &error);
+    return std::string(png.begin(), png.end());
+}
+
+// What presenting one frame to the web costs the user-interface thread.
+void BM_EncodeScreenPng(benchmark::State& state)
+{
+    std::vector<std::shared_ptr<Surface>> screens;
+    for (int i = 0; i < 8; ++i)
+        screens.push_back(DrawScreen(i));
+    std::size_t n = 0, bytes = 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> png;
+        std::string error;
+        PngFile::Encode(*screens[n++ % screens.size()], png, &error);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png);
+    }
+    state.counters["png_bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodeScreenPng)->Unit(benchmark::kMillisecond);
+
+// Publish to arrival in every one of state.range(0) long-polling viewers.
+void BM_FrameToViewers(benchmark::State& state)
+{
+    const int viewers = int(state.range(0));
+    web::FrameStore frames;
+    web::WebServer server(web::WebPorts{&frames, nullptr, nullptr, nullptr, nullptr});
+    std::string error;
+    if (!server.Start("127.0.0.1", 0, "", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<std::string> pngs;
+    for (int i = 0; i < 16; ++i)
+        pngs.push_back(RenderScreen(i));
+    frames.Publish(pngs[0]);
+
+    std::mutex m;
+    std::condition_variable arrived;
+    std::uint64_t wanted = 1;
+    int received = 0;
+    std::atomic<bool> quit{false};
+    std::vector<std::thread> threads;
+    for (int v = 0; v < viewers; ++v) {
+        threads.emplace_back([&] {
+            httplib::Client c("127.0.0.1", server.Port());
+            c.set_keep_alive(true);  // as browsers do
+            c.set_tcp_nodelay(true);
+            std::uint64_t have = 0;
+            while (!quit) {
+                auto r = c.Get(("/api/frame?after=" + std::to_string(have)).c_str());
+                if (!r || r->status != 200)
+                    continue;
+                have = std::stoull(r->get_header_value("X-Frame"));
+                std::lock_guard lock(m);
+                if (have >= wanted)
+                    ++received;
+                arrived.notify_all();
+            }
+        });
+    }
+    {
+        std::unique_lock lock(m);
+        arrived.wait(lock, [&] { return received >= viewers; });
+    }
+    std::size_t i = 1;
+    for (auto _ : state) {
+        {
+            std::lock_guard lock(m);
+            received = 0;
+            wanted = frames.Newest().number + 1;
+        }
+        auto start = std::chrono::steady_clock::now();
+        frames.Publish(pngs[i++ % pngs.size()]);
+        std::unique_lock lock(m);
+        arrived.wait(lock, [&] { return received >= viewers; });
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    quit = true;
+    frames.Publish("last");
+    server.Stop();
+    for (auto& t : threads)
+        t.join();
+    state.counters["png_bytes"] = double(pngs[1].size());
+}
+BENCHMARK(BM_FrameToViewers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of tvk7.
+struct HostOptions {
+    std::string root = "tvk7-root";        // --root: the device root, made when missing
+    std::string ui = "web";                // --ui web|headless
+    std::string listen = "127.0.0.1:8077"; // --listen HOST:PORT (web)
+    std::string script;                    // --script FILE
+    std::string jacket = "scene:street";   // --jacket SOURCE, "none" starts detached
+    std::string pace = "realtime";         // --pace realtime|fast
+    std::string jacketTrace;               // --jacket-trace FILE
+    bool help = false;
+
+    // Nothing and the reason when the arguments are not understood.
+    static std::optional<HostOptions> Parse(const std::vector<std::string>& args, std::string* error);
+    static std::string Usage();
+};

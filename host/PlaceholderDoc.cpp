@@ -1,0 +1,5 @@
+#include "host/PlaceholderDoc.h"
+
+namespace placeholder {
+IMPLEMENT_DYNCREATE(Doc, CDocument)
+}  // namespace placeholder

@@ -1,0 +1,152 @@
+#include "host/Tvk7Main.h"
+
+#include "host/HeadlessBackend.h"
+#include "host/HostOptions.h"
+#include "host/WebDisplay.h"
+#include "host/web/SystemDeviceRoot.h"
+#include "host/web/WebServer.h"
+#include "platform/afx/CWinApp.h"
+#include "platform/kernel/DeviceFileSystem.h"
+#include "platform/ui/CWnd.h"
+#include "platform/ui/UiMessageQueue.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowManager.h"
+#include "res/tables/TvkResources.h"
+
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <iostream>
+#include <pthread.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// Ends the program cleanly on SIGINT or SIGTERM: the main window is closed
+// as Exit would close it. The signals are taken by one thread with sigwait,
+// so nothing runs in a signal handler.
+class SignalCloser {
+public:
+    explicit SignalCloser(std::shared_ptr<UiMessageQueue> ui)
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGINT);
+        sigaddset(&m_set, SIGTERM);
+        sigaddset(&m_set, SIGUSR2);
+        pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
+        m_thread = std::thread([this, ui] {
+            int sig = 0;
+            while (sigwait(&m_set, &sig) == 0) {
+                if (sig == SIGUSR2) return;  // the program is ending by itself
+                ui->RunWhenIdle([] {
+                    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
+                    else ::PostQuitMessage(0);
+                });
+            }
+        });
+    }
+    ~SignalCloser()
+    {
+        pthread_kill(m_thread.native_handle(), SIGUSR2);
+        m_thread.join();
+    }
+
+private:
+    sigset_t m_set;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+int Tvk7Main(int argc, char** argv, ScriptPlayer::JacketHook jacket)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = HostOptions::Parse(args, &error);
+    if (!options) {
+        std::cerr << "tvk7: " << error << "\n" << HostOptions::Usage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << HostOptions::Usage();
+        return 0;
+    }
+    std::optional<web::ListenAddress> listen;
+    if (options->ui == "web") {
+        listen = web::ListenAddress::Parse(options->listen, error);
+        if (!listen) {
+            std::cerr << "tvk7: --listen " << options->listen << ": " << error << "\n";
+            return 2;
+        }
+    }
+    std::vector<ScriptCommand> commands;
+    if (!options->script.empty()) {
+        std::ifstream in(options->script, std::ios::binary);
+        if (!in) {
+            std::cerr << "tvk7: cannot read the script " << options->script << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = ParseScript(text.str(), &error);
+        if (!parsed) {
+            std::cerr << "tvk7: " << options->script << ":" << error << "\n";
+            return 2;
+        }
+        commands = std::move(*parsed);
+    }
+    if (!DeviceFileSystem::SetRoot(options->root, &error)) {
+        std::cerr << "tvk7: --root " << options->root << ": " << error << "\n";
+        return 2;
+    }
+    ResourceTables::SetCurrent(&TvkResourceTables());
+    auto ui = UiMessageQueue::ForThisThread();
+    WindowManager::Get().SetInputQueue(ui);
+    HeadlessBackend headless;
+    web::FrameStore frames;
+    web::SystemDeviceRoot deviceRoot;
+    WebDisplay webDisplay(frames);
+    std::unique_ptr<web::WebServer> server;
+    if (listen) {
+        WindowManager::Get().SetBackend(&webDisplay);
+        web::WebPorts ports;
+        ports.frames = &frames;
+        ports.input = &webDisplay;
+        ports.meter = &webDisplay;
+        ports.root = &deviceRoot;
+        server = std::make_unique<web::WebServer>(ports);
+        if (!server->Start(listen->host, listen->port, "", error)) {
+            std::cerr << "tvk7: cannot listen on " << options->listen << ": " << error << "\n";
+            WindowManager::Get().SetBackend(nullptr);
+            return 2;
+        }
+        std::cout << "tvk7: open " << server->Url() << "\n" << std::flush;
+    } else {
+        WindowManager::Get().SetBackend(&headless);
+    }
+
+    int code;
+    bool scriptFailed = false;
+    {
+        SignalCloser closer(ui);
+        std::unique_ptr<ScriptPlayer> player;
+        if (!options->script.empty()) {
+            player = std::make_unique<ScriptPlayer>(std::move(commands), options->script, ui, jacket);
+            player->Start();
+        }
+        code = AfxWinMain();
+        if (player) {
+            player->Stop();
+            if (player->Failed()) {
+                std::cerr << "tvk7: " << player->Error() << "\n";
+                scriptFailed = true;
+            }
+        }
+    }
+    if (server) server->Stop();
+    WindowManager::Get().SetBackend(nullptr);
+    if (scriptFailed) return 1;
+    return code < 0 ? 1 : code;
+}

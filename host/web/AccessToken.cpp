@@ -1,0 +1,117 @@
+#include "host/web/AccessToken.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace web {
+namespace {
+
+bool TokenChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '~';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::string> AccessToken::Generate(std::string& error)
+{
+    unsigned char bytes[32];
+    std::FILE* f = std::fopen("/dev/urandom", "rb");
+    if (!f) {
+        error = std::string("/dev/urandom: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    if (n != sizeof bytes) {
+        error = "/dev/urandom: short read";
+        return std::nullopt;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += kHex[b >> 4];
+        token += kHex[b & 15];
+    }
+    return token;
+}
+
+bool AccessToken::Valid(std::string_view token, std::string& error)
+{
+    if (token.size() < kMinLength || token.size() > kMaxLength) {
+        error = "the access token must be " + std::to_string(kMinLength) + " to " + std::to_string(kMaxLength) +
+                " characters long";
+        return false;
+    }
+    for (char c : token) {
+        if (!TokenChar(c)) {
+            error = "the access token may hold only letters, digits and - _ . ~";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AccessToken::Equal(std::string_view a, std::string_view b)
+{
+    // Every byte of the expected token is looked at whatever the offer is.
+    volatile unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        diff = static_cast<unsigned char>(diff | (x ^ static_cast<unsigned char>(b[i])));
+    }
+    return diff == 0 && !b.empty();
+}
+
+std::string AccessToken::FromAuthorization(std::string_view header)
+{
+    header = Trim(header);
+    constexpr std::string_view kScheme = "Bearer ";
+    if (header.size() <= kScheme.size())
+        return {};
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        char c = header[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        char w = kScheme[i];
+        if (w >= 'A' && w <= 'Z')
+            w = char(w - 'A' + 'a');
+        if (c != w)
+            return {};
+    }
+    return std::string(Trim(header.substr(kScheme.size())));
+}
+
+std::string AccessToken::FromCookie(std::string_view header)
+{
+    std::string_view name = kCookieName;
+    while (!header.empty()) {
+        std::size_t semi = header.find(';');
+        std::string_view pair = Trim(header.substr(0, semi));
+        std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && Trim(pair.substr(0, eq)) == name)
+            return std::string(Trim(pair.substr(eq + 1)));
+        if (semi == std::string_view::npos)
+            break;
+        header.remove_prefix(semi + 1);
+    }
+    return {};
+}
+
+std::string AccessToken::CookieFor(const std::string& token)
+{
+    return std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+}  // namespace web

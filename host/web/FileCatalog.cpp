@@ -1,0 +1,132 @@
+#include "host/web/FileCatalog.h"
+
+#include "tools/dump/DumpFormats.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace fs = std::filesystem;
+
+namespace web {
+namespace {
+
+std::string UtcTime(fs::file_time_type t)
+{
+    auto sys = std::chrono::file_clock::to_sys(t);
+    std::time_t secs = std::chrono::system_clock::to_time_t(sys);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+}  // namespace
+
+bool HasExtension(const fs::path& path, const char* extension)
+{
+    std::string ext = path.extension().string();
+    std::string want = extension;
+    if (ext.size() != want.size())
+        return false;
+    for (std::size_t i = 0; i < ext.size(); ++i) {
+        char a = ext[i], b = want[i];
+        if (a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const char* extension) const
+{
+    std::vector<FileEntry> files;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    std::size_t visited = 0;
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (++visited > kMaxVisited || files.size() >= kMaxEntries)
+            break;
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc) || !HasExtension(it->path(), extension))
+            continue;
+        std::optional<std::string> device = m_root.ToDevice(it->path());
+        if (!device)
+            continue;  // a link leading out of the root
+        FileEntry e;
+        e.devicePath = *device;
+        e.size = it->file_size(fileEc);
+        auto written = it->last_write_time(fileEc);
+        if (fileEc)
+            continue;
+        e.time = UtcTime(written);
+        files.push_back(std::move(e));
+    }
+    std::sort(files.begin(), files.end(),
+              [](const FileEntry& a, const FileEntry& b) { return a.devicePath < b.devicePath; });
+    return files;
+}
+
+std::vector<FileEntry> FileCatalog::Measurements() const
+{
+    return List(m_root.HostRoot(), ".tvk");
+}
+
+std::vector<FileEntry> FileCatalog::Sources() const
+{
+    std::string error;
+    std::optional<fs::path> folder = m_root.ToHost(kSourcesFolder, &error);
+    std::error_code ec;
+    if (!folder || !fs::is_directory(*folder, ec))
+        return {};
+    return List(*folder, ".wav");
+}
+
+std::optional<fs::path> FileCatalog::Resolve(const std::string& devicePath, const char* extension,
+                                             std::string& error) const
+{
+    std::optional<fs::path> host = m_root.ToHost(devicePath, &error);
+    if (!host)
+        return std::nullopt;
+    std::error_code ec;
+    if (!HasExtension(*host, extension)) {
+        error = "\"" + devicePath + "\": not a " + extension + " file";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(*host, ec)) {
+        error = "\"" + devicePath + "\": no such file";
+        return std::nullopt;
+    }
+    return host;
+}
+
+std::optional<fs::path> FileCatalog::Measurement(const std::string& devicePath, std::string& error) const
+{
+    return Resolve(devicePath, ".tvk", error);
+}
+
+std::optional<fs::path> FileCatalog::Source(const std::string& devicePath, std::string& error) const
+{
+    std::string prefix = std::string(kSourcesFolder) + "\\";
+    if (devicePath.compare(0, prefix.size(), prefix) != 0) {
+        error = "\"" + devicePath + "\": recordings are taken from " + kSourcesFolder + " only";
+        return std::nullopt;
+    }
+    return Resolve(devicePath, ".wav", error);
+}
+
+std::string FileCatalog::ToJson(const std::vector<FileEntry>& files)
+{
+    std::string j = "[";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        j += (i ? "," : "") + std::string("{\"path\":") + dumpformats::JsonString(files[i].devicePath) +
+             ",\"size\":" + std::to_string(files[i].size) + ",\"time\":" + dumpformats::JsonString(files[i].time) +
+             "}";
+    }
+    return j + "]";
+}
+
+}  // namespace web

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+// A parsed JSON document. Parsing is strict (RFC 8259): no comments, no
+// trailing commas, no duplicate member names, valid UTF-8 only, nesting at
+// most kMaxDepth deep, so that whatever a client sends either parses to
+// exactly one meaning or is refused with a reason.
+class JsonValue {
+public:
+    enum class Type { Null, Bool, Number, String, Array, Object };
+    static constexpr int kMaxDepth = 16;
+
+    static std::optional<JsonValue> Parse(std::string_view text, std::string& error);
+
+    Type type() const { return m_type; }
+    bool IsObject() const { return m_type == Type::Object; }
+    bool AsBool() const { return m_bool; }
+    double AsNumber() const { return m_number; }
+    const std::string& AsString() const { return m_string; }
+    const std::vector<JsonValue>& Items() const { return m_items; }
+    const std::map<std::string, JsonValue>& Members() const { return m_members; }
+    // The member of an object, or null when absent.
+    const JsonValue* Find(const std::string& name) const;
+
+    static const char* TypeName(Type type);
+
+private:
+    friend class JsonReader;
+    Type m_type = Type::Null;
+    bool m_bool = false;
+    double m_number = 0;
+    std::string m_string;
+    std::vector<JsonValue> m_items;
+    std::map<std::string, JsonValue> m_members;
+};
+
+}  // namespace web

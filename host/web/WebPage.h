@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace web {
+
+// The page's files, built into the program (see page/).
+class WebPage {
+public:
+    static std::string_view Html();
+    static std::string_view Css();
+    static std::string_view Script();
+};
+
+}  // namespace web

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What the web backend needs of the program, and nothing more. The server
+// calls these from its own threads; each implementation is responsible for
+// handing the work to the thread that owns it (input goes into the
+// user-interface thread's queue, never straight into the meter).
+namespace web {
+
+// One presented screen, encoded once and shared by every viewer.
+struct Frame {
+    std::uint64_t number = 0;  // 0: nothing presented yet
+    std::shared_ptr<const std::string> png;
+};
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual Frame Newest() const = 0;
+    // The newest frame once its number exceeds `after`, or whatever is
+    // newest when the time-out passes first.
+    virtual Frame WaitNewer(std::uint64_t after, std::chrono::milliseconds timeout) = 0;
+};
+
+// Stylus positions are screen pixels (0..479, 0..639). A double tap is the
+// second press of the pair, sent in place of its down; its up follows as Up.
+struct InputEvent {
+    enum class Kind { Down, Up, DoubleTap, Move, Key, Text };
+    Kind kind = Kind::Down;
+    int x = 0, y = 0;
+    int vk = 0;          // Key: a virtual-key code, pressed and released
+    bool ctrl = false;   // Key: held with Ctrl (accelerators)
+    bool shift = false;  // Key: held with Shift
+    std::string text;    // Text: UTF-8 characters typed
+};
+
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // Queues the event and returns at once.
+    virtual void Post(const InputEvent& event) = 0;
+};
+
+struct JacketState {
+    bool attached = false;
+    std::string source;  // a signal source form ("scene:street")
+};
+
+class JacketControl {
+public:
+    virtual ~JacketControl() = default;
+    virtual JacketState State() const = 0;
+    // Each false with the reason in `error` when it cannot be done.
+    virtual bool Attach(std::string& error) = 0;
+    virtual bool Detach(std::string& error) = 0;
+    virtual bool LoseCodec(std::string& error) = 0;
+    // A bad form keeps the old source.
+    virtual bool SetSource(const std::string& form, std::string& error) = 0;
+};
+
+struct MeterState {
+    bool running = false;    // a test is running
+    bool panelUp = false;    // the soft input panel is raised
+};
+
+class MeterStatus {
+public:
+    virtual ~MeterStatus() = default;
+    virtual MeterState Read() const = 0;
+};
+
+// The device file system as the files panel sees it.
+class DeviceRoot {
+public:
+    virtual ~DeviceRoot() = default;
+    virtual std::filesystem::path HostRoot() const = 0;
+    // Nothing (and the reason) for a path that is not plainly below the root.
+    virtual std::optional<std::filesystem::path> ToHost(const std::string& devicePath,
+                                                        std::string* error) const = 0;
+    virtual std::optional<std::string> ToDevice(const std::filesystem::path& hostPath) const = 0;
+};
+
+// Non-owning; every port must outlive the server that uses it.
+struct WebPorts {
+    FrameSource* frames = nullptr;
+    InputSink* input = nullptr;
+    JacketControl* jacket = nullptr;
+    MeterStatus* meter = nullptr;
+    DeviceRoot* root = nullptr;
+};
+
+}  // namespace web

@@ -1,0 +1,614 @@
+#include "platform/ui/WindowManager.h"
+
+#include "platform/gdi/ScreenMetrics.h"
+#include "platform/gdi/Surface.h"
+#include "platform/ui/CWnd.h"
+#include "platform/ui/DisplayBackend.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/StandardClasses.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/ui/UiClock.h"
+#include "platform/ui/UiMessageQueue.h"
+#include "platform/ui/WindowClass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Windows destroyed while a message is being handled stay allocated until no
+// handler is running, so that code returning into them touches live memory.
+int g_deliverDepth = 0;
+std::vector<std::unique_ptr<WindowRecord>> g_graveyard;
+
+void FlushGraveyard()
+{
+    if (g_deliverDepth == 0) g_graveyard.clear();
+}
+
+}  // namespace
+
+WindowManager& WindowManager::Get()
+{
+    static WindowManager manager;
+    return manager;
+}
+
+WindowManager::WindowManager()
+    : m_screen(std::make_shared<Surface>(screen::kWidth, screen::kHeight, ColorToPixel(GetSysColor(COLOR_BACKGROUND))))
+{
+    RegisterStandardClasses();
+    m_screen->SetTrackDirty(true);
+    m_root = std::make_unique<WindowRecord>();
+    m_root->handle = reinterpret_cast<HWND>(std::uintptr_t(0x10));
+    m_root->cls = WindowClassRegistry::Find(kDesktopClass);
+    m_root->proc = std::make_unique<WindowProcedure>();
+    m_root->style = WS_VISIBLE;
+    m_root->rect = {0, 0, screen::kWidth, screen::kHeight};
+    m_root->text = "Desktop";
+}
+
+void WindowManager::SetBackend(DisplayBackend* backend) { m_backend = backend; }
+
+void WindowManager::PresentFrame()
+{
+    FlushGraveyard();
+    if (!m_backend) return;
+    Region dirty = m_screen->TakeDirty();
+    if (!dirty.IsEmpty()) m_backend->Present(*m_screen, dirty);
+}
+
+void WindowManager::SetInputQueue(std::shared_ptr<UiMessageQueue> queue)
+{
+    std::lock_guard guard(m_lock);
+    m_inputQueue = std::move(queue);
+}
+
+std::shared_ptr<UiMessageQueue> WindowManager::InputQueue() const
+{
+    std::lock_guard guard(m_lock);
+    return m_inputQueue;
+}
+
+void WindowManager::PostInput(const InputEvent& input)
+{
+    if (auto q = InputQueue()) q->PostInput(input);
+}
+
+WindowRecord* WindowManager::Find(HWND hwnd) const
+{
+    if (!hwnd) return nullptr;
+    if (hwnd == m_root->handle) return m_root.get();
+    std::lock_guard guard(m_lock);
+    auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<UiMessageQueue> WindowManager::QueueOf(HWND hwnd) const
+{
+    std::lock_guard guard(m_lock);
+    auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it == m_windows.end() ? nullptr : it->second->queue;
+}
+
+HWND WindowManager::Create(DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
+                           const CRect& rect, HWND parentHandle, int id, CWnd* wnd, void* createParams)
+{
+    FlushGraveyard();
+    const WindowClass* cls = WindowClassRegistry::Find(className);
+    if (!cls) return nullptr;
+    WindowRecord* parent = m_root.get();
+    WindowRecord* owner = nullptr;
+    if (parentHandle) {
+        WindowRecord* p = Find(parentHandle);
+        if (!p) return nullptr;
+        if (style & WS_CHILD) {
+            parent = p;
+        } else {
+            // A top-level window belongs to the top-level window of its parent.
+            while (p->IsChild() && p->parent) p = p->parent;
+            owner = p;
+        }
+    } else if (style & WS_CHILD) {
+        return nullptr;
+    }
+
+    auto record = std::make_unique<WindowRecord>();
+    WindowRecord* w = record.get();
+    {
+        std::lock_guard guard(m_lock);
+        w->handle = reinterpret_cast<HWND>(m_nextHandle++);
+        m_windows.emplace(reinterpret_cast<std::uintptr_t>(w->handle), std::move(record));
+    }
+    w->cls = cls;
+    w->text = text;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->id = id;
+    w->rect = rect;
+    w->parent = parent;
+    w->owner = owner;
+    w->wnd = wnd;
+    w->proc = cls->makeProcedure ? cls->makeProcedure() : std::make_unique<WindowProcedure>();
+    w->queue = UiMessageQueue::ForThisThread();
+    if (parent->font && (style & WS_CHILD)) w->font = parent->font;
+
+    if (w->IsChild()) {
+        parent->children.push_back(w);  // children start at the bottom: creation order is tab order
+    } else {
+        auto pos = parent->children.begin();
+        if (!w->Topmost()) {
+            while (pos != parent->children.end() && (*pos)->Topmost()) ++pos;
+        }
+        parent->children.insert(pos, w);
+    }
+    if (wnd) wnd->AttachHandle(w->handle);
+
+    CREATESTRUCT cs;
+    cs.lpCreateParams = createParams;
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.Width();
+    cs.cy = rect.Height();
+    cs.style = style;
+    cs.lpszName = w->text.c_str();
+    cs.lpszClass = cls->name.c_str();
+    cs.dwExStyle = exStyle;
+    cs.hwndParent = parentHandle;
+    cs.id = id;
+    HWND handle = w->handle;
+    if (Deliver(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        Destroy(handle);
+        return nullptr;
+    }
+    if (!Find(handle)) return nullptr;
+    Deliver(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(w->rect.Width()), WORD(w->rect.Height())));
+    if (!Find(handle)) return nullptr;
+    if (w->Visible()) {
+        Invalidate(w, nullptr, true);
+    }
+    if (!w->IsChild()) TopLevelChanged();
+    return handle;
+}
+
+LRESULT WindowManager::Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* w = Find(hwnd);
+    if (!w) return 0;
+    ++g_deliverDepth;
+    LRESULT result;
+    if (w->wnd) {
+        result = w->wnd->WindowProc(message, wParam, lParam);
+    } else {
+        result = w->proc->Handle(hwnd, message, wParam, lParam);
+    }
+    --g_deliverDepth;
+    return result;
+}
+
+void WindowManager::DestroyRecursive(WindowRecord* w)
+{
+    HWND h = w->handle;
+    Deliver(h, WM_DESTROY, 0, 0);
+    // Children may have gone during WM_DESTROY; copy the list.
+    std::vector<HWND> kids;
+    for (WindowRecord* c : w->children) kids.push_back(c->handle);
+    for (HWND k : kids) {
+        if (WindowRecord* c = Find(k); c && !c->destroying) {
+            c->destroying = true;
+            DestroyRecursive(c);
+        }
+    }
+    Deliver(h, WM_NCDESTROY, 0, 0);
+    w->wnd = nullptr;
+    if (w->queue) w->queue->KillTimers(h);
+    Unlink(w);
+    std::lock_guard guard(m_lock);
+    auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(h));
+    if (it != m_windows.end()) {
+        g_graveyard.push_back(std::move(it->second));
+        m_windows.erase(it);
+    }
+}
+
+void WindowManager::Unlink(WindowRecord* w)
+{
+    if (w->parent) std::erase(w->parent->children, w);
+    for (WindowRecord* c : w->children) c->parent = nullptr;
+    w->children.clear();
+    w->parent = nullptr;
+}
+
+bool WindowManager::Destroy(HWND hwnd)
+{
+    WindowRecord* w = Find(hwnd);
+    if (!w || w == m_root.get() || w->destroying) return false;
+    w->destroying = true;
+
+    // Owned top-level windows go first, as they cannot outlive their owner.
+    std::vector<HWND> owned;
+    for (WindowRecord* t : m_root->children) {
+        if (t->owner == w) owned.push_back(t->handle);
+    }
+    for (HWND o : owned) Destroy(o);
+
+    Region exposed;
+    if (ReallyVisible(w)) {
+        CRect r = ScreenRect(w);
+        exposed = Region(r);
+        for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent) exposed.Intersect(ScreenRect(a));
+    }
+    // Capture and focus cannot stay with a window that is going.
+    auto inside = [&](HWND h) {
+        for (WindowRecord* x = Find(h); x; x = x->parent) {
+            if (x == w) return true;
+        }
+        return false;
+    };
+    if (m_capture && inside(m_capture)) ReleaseCapture();
+    if (m_focus && inside(m_focus)) {
+        HWND old = m_focus;
+        m_focus = nullptr;
+        Deliver(old, WM_KILLFOCUS, 0, 0);
+    }
+    for (HWND& k : m_appKeys) {
+        if (k && inside(k)) k = nullptr;
+    }
+    DestroyRecursive(w);
+    for (WindowRecord* t : m_root->children) {
+        if (t->owner == w) t->owner = nullptr;
+    }
+    if (!exposed.IsEmpty()) InvalidateScreenArea(exposed);
+    TopLevelChanged();
+    return true;
+}
+
+CRect WindowManager::ScreenRect(const WindowRecord* w) const
+{
+    CRect r = w->rect;
+    for (const WindowRecord* p = w->parent; p && p != m_root.get(); p = p->parent) {
+        r.OffsetRect(p->rect.left, p->rect.top);
+    }
+    return r;
+}
+
+CPoint WindowManager::ClientOrigin(const WindowRecord* w) const { return ScreenRect(w).TopLeft(); }
+
+bool WindowManager::ReallyVisible(const WindowRecord* w) const
+{
+    for (const WindowRecord* x = w; x; x = x->parent) {
+        if (!x->Visible()) return false;
+        if (x == m_root.get()) return true;
+    }
+    return false;  // not linked to the screen
+}
+
+bool WindowManager::ReallyEnabled(const WindowRecord* w) const
+{
+    for (const WindowRecord* x = w; x && x != m_root.get(); x = x->parent) {
+        if (!x->Enabled()) return false;
+        if (!x->IsChild()) break;
+    }
+    return true;
+}
+
+Region WindowManager::VisibleRegion(const WindowRecord* w) const
+{
+    if (!ReallyVisible(w)) return {};
+    Region r(ScreenRect(w));
+    for (const WindowRecord* a = w; a->parent; a = a->parent) {
+        const WindowRecord* p = a->parent;
+        if (p != m_root.get()) r.Intersect(ScreenRect(p));
+        for (const WindowRecord* s : p->children) {
+            if (s == a) break;
+            if (s->Visible()) r.Subtract(ScreenRect(s));
+        }
+        if (r.IsEmpty()) return r;
+    }
+    for (const WindowRecord* c : w->children) {
+        if (c->Visible()) r.Subtract(ScreenRect(c));
+    }
+    return r;
+}
+
+WindowRecord* WindowManager::HitTestIn(WindowRecord* w, CPoint p) const
+{
+    for (WindowRecord* c : w->children) {
+        if (c->Visible() && ScreenRect(c).PtInRect(p)) return HitTestIn(c, p);
+    }
+    return w;
+}
+
+WindowRecord* WindowManager::HitTest(CPoint p) const
+{
+    WindowRecord* w = HitTestIn(m_root.get(), p);
+    return w == m_root.get() ? nullptr : w;
+}
+
+void WindowManager::Invalidate(WindowRecord* w, const CRect* clientRect, bool erase)
+{
+    CRect r = w->ClientRect();
+    if (clientRect) r = r & *clientRect;
+    if (r.IsRectEmpty()) return;
+    w->update.Add(r);
+    if (erase) w->erase = true;
+}
+
+void WindowManager::Validate(WindowRecord* w, const CRect* clientRect)
+{
+    if (!clientRect) {
+        w->update.Clear();
+        w->erase = false;
+        return;
+    }
+    w->update.Subtract(*clientRect);
+    if (w->update.IsEmpty()) w->erase = false;
+}
+
+void WindowManager::AddAreaRecursive(WindowRecord* w, const Region& area)
+{
+    if (!w->Visible()) return;
+    Region mine = VisibleRegion(w);
+    mine.Intersect(area);
+    if (!mine.IsEmpty()) {
+        CPoint o = ClientOrigin(w);
+        mine.Offset(-o.x, -o.y);
+        w->update.Add(mine);
+        w->erase = true;
+    }
+    for (WindowRecord* c : w->children) AddAreaRecursive(c, area);
+}
+
+void WindowManager::InvalidateScreenArea(const Region& area)
+{
+    AddAreaRecursive(m_root.get(), area);
+}
+
+WindowRecord* WindowManager::PaintableIn(WindowRecord* w, const UiMessageQueue* queue) const
+{
+    if (!w->Visible()) return nullptr;
+    if (!w->update.IsEmpty() && (!w->queue || w->queue.get() == queue)) {
+        Region vis = VisibleRegion(w);
+        CPoint o = ClientOrigin(w);
+        vis.Offset(-o.x, -o.y);
+        vis.Intersect(w->update);
+        if (!vis.IsEmpty()) return w;
+        // Nothing of it can be seen: the area comes back when it is uncovered.
+        w->update.Clear();
+        w->erase = false;
+    }
+    for (WindowRecord* c : w->children) {
+        if (WindowRecord* p = PaintableIn(c, queue)) return p;
+    }
+    return nullptr;
+}
+
+WindowRecord* WindowManager::FindWindowToPaint(const UiMessageQueue* queue) const
+{
+    return PaintableIn(m_root.get(), queue);
+}
+
+namespace {
+void InvalidateTree(WindowManager& wm, WindowRecord* w)
+{
+    if (!w->Visible()) return;
+    wm.Invalidate(w, nullptr, true);
+    for (WindowRecord* c : w->children) InvalidateTree(wm, c);
+}
+}  // namespace
+
+bool WindowManager::Show(WindowRecord* w, bool show)
+{
+    bool was = w->Visible();
+    if (was == show) return was;
+    if (!show) {
+        Region exposed;
+        if (ReallyVisible(w)) {
+            exposed = Region(ScreenRect(w));
+            for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent) exposed.Intersect(ScreenRect(a));
+        }
+        Deliver(w->handle, WM_SHOWWINDOW, FALSE, 0);
+        w->style &= ~WS_VISIBLE;
+        auto inside = [&](HWND h) {
+            for (WindowRecord* x = Find(h); x; x = x->parent) {
+                if (x == w) return true;
+            }
+            return false;
+        };
+        if (m_capture && inside(m_capture)) ReleaseCapture();
+        if (!exposed.IsEmpty()) InvalidateScreenArea(exposed);
+    } else {
+        Deliver(w->handle, WM_SHOWWINDOW, TRUE, 0);
+        w->style |= WS_VISIBLE;
+        InvalidateTree(*this, w);
+    }
+    if (!w->IsChild()) TopLevelChanged();
+    return was;
+}
+
+void WindowManager::Move(WindowRecord* w, const CRect& rect, bool repaint)
+{
+    bool visible = ReallyVisible(w);
+    Region old;
+    if (visible) old = Region(ScreenRect(w));
+    bool sized = rect.Width() != w->rect.Width() || rect.Height() != w->rect.Height();
+    bool moved = rect.TopLeft() != w->rect.TopLeft();
+    w->rect = rect;
+    if (moved) Deliver(w->handle, WM_MOVE, 0, MAKELPARAM(WORD(rect.left), WORD(rect.top)));
+    if (sized && Find(w->handle)) {
+        Deliver(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(rect.Width()), WORD(rect.Height())));
+    }
+    if (!Find(w->handle)) return;
+    if (visible && repaint && (moved || sized)) {
+        InvalidateScreenArea(old);
+        InvalidateTree(*this, w);
+    }
+}
+
+void WindowManager::SetZOrder(WindowRecord* w, HWND insertAfter)
+{
+    WindowRecord* p = w->parent;
+    if (!p) return;
+    auto& list = p->children;
+    auto it = std::find(list.begin(), list.end(), w);
+    if (it == list.end()) return;
+    list.erase(it);
+    if (insertAfter == HWND_BOTTOM) {
+        list.push_back(w);
+    } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
+        auto pos = list.begin();
+        if (!w->IsChild() && !w->Topmost()) {
+            while (pos != list.end() && (*pos)->Topmost()) ++pos;
+        }
+        list.insert(pos, w);
+    } else {
+        WindowRecord* after = Find(insertAfter);
+        auto pos = std::find(list.begin(), list.end(), after);
+        list.insert(pos == list.end() ? list.end() : pos + 1, w);
+    }
+    if (ReallyVisible(w)) InvalidateTree(*this, w);
+}
+
+bool WindowManager::Enable(WindowRecord* w, bool enable)
+{
+    bool wasDisabled = !w->Enabled();
+    if (enable == wasDisabled) {
+        if (enable) w->style &= ~WS_DISABLED;
+        else w->style |= WS_DISABLED;
+        if (!enable && m_focus == w->handle) SetFocus(nullptr);
+        Deliver(w->handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
+        if (Find(w->handle)) Invalidate(w, nullptr, true);
+        if (!w->IsChild()) TopLevelChanged();
+    }
+    return wasDisabled;
+}
+
+HWND WindowManager::SetCapture(HWND hwnd)
+{
+    HWND old = m_capture;
+    m_capture = Find(hwnd) ? hwnd : nullptr;
+    if (old && old != m_capture) Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_capture));
+    return old;
+}
+
+void WindowManager::ReleaseCapture()
+{
+    HWND old = m_capture;
+    m_capture = nullptr;
+    if (old) Deliver(old, WM_CAPTURECHANGED, 0, 0);
+}
+
+HWND WindowManager::SetFocus(HWND hwnd)
+{
+    HWND old = m_focus;
+    if (hwnd == old) return old;
+    if (hwnd && !Find(hwnd)) return old;
+    m_focus = hwnd;
+    if (old) Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && m_focus == hwnd) Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    return old;
+}
+
+void WindowManager::SetAppKeyWindow(UINT vk, HWND hwnd)
+{
+    if (vk >= VK_APP1 && vk <= VK_APP6) m_appKeys[vk - VK_APP1] = hwnd;
+}
+
+HWND WindowManager::AppKeyWindow(UINT vk) const
+{
+    if (vk >= VK_APP1 && vk <= VK_APP6) return m_appKeys[vk - VK_APP1];
+    return nullptr;
+}
+
+bool WindowManager::KeyDown(UINT vk) const { return vk < 256 && m_keys[vk]; }
+
+WindowRecord* WindowManager::TitleWindow() const
+{
+    for (WindowRecord* t : m_root->children) {
+        if (!t->Visible() || (t->exStyle & WS_EX_TVK_SHELL)) continue;
+        // Message boxes and pop-ups carry their own captions.
+        if (t->rect.left <= 0 && t->rect.right >= m_root->rect.right && t->rect.Height() >= m_root->rect.Height() / 2) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+WindowRecord* WindowManager::ForegroundWindow() const
+{
+    for (WindowRecord* t : m_root->children) {
+        if (t->Visible() && !(t->exStyle & WS_EX_TVK_SHELL)) return t;
+    }
+    return nullptr;
+}
+
+bool WindowManager::TranslateInput(const InputEvent& input, MSG* msg)
+{
+    *msg = MSG{};
+    msg->time = UiClock::NowMs();
+    switch (input.kind) {
+    case InputEvent::Kind::StylusDown:
+    case InputEvent::Kind::StylusUp:
+    case InputEvent::Kind::StylusMove: {
+        WindowRecord* target = m_capture ? Find(m_capture) : HitTest(input.pt);
+        if (!target || !ReallyEnabled(target)) return false;
+        CPoint o = ClientOrigin(target);
+        CPoint client = input.pt - o;
+        msg->hwnd = target->handle;
+        msg->pt = input.pt;
+        msg->lParam = PointToLParam(client);
+        if (input.kind == InputEvent::Kind::StylusDown) {
+            msg->message = WM_LBUTTONDOWN;
+            msg->wParam = MK_LBUTTON;
+            bool dbl = target->cls && (target->cls->style & CS_DBLCLKS) && m_lastDownWindow == target->handle &&
+                       msg->time - m_lastDownTime <= kDoubleTapMs &&
+                       std::abs(input.pt.x - m_lastDownPoint.x) <= kDoubleTapDistance &&
+                       std::abs(input.pt.y - m_lastDownPoint.y) <= kDoubleTapDistance;
+            if (dbl) {
+                msg->message = WM_LBUTTONDBLCLK;
+                m_lastDownWindow = nullptr;
+            } else {
+                m_lastDownWindow = target->handle;
+                m_lastDownPoint = input.pt;
+                m_lastDownTime = msg->time;
+            }
+        } else if (input.kind == InputEvent::Kind::StylusUp) {
+            msg->message = WM_LBUTTONUP;
+        } else {
+            msg->message = WM_MOUSEMOVE;
+            msg->wParam = MK_LBUTTON;
+        }
+        return true;
+    }
+    case InputEvent::Kind::KeyDown:
+    case InputEvent::Kind::KeyUp: {
+        bool down = input.kind == InputEvent::Kind::KeyDown;
+        if (input.code < 256) m_keys[input.code] = down;
+        HWND target = AppKeyWindow(input.code);
+        if (!target) target = m_focus;
+        if (!target) {
+            if (WindowRecord* f = ForegroundWindow()) target = f->handle;
+        }
+        WindowRecord* w = Find(target);
+        if (!w) return false;
+        msg->hwnd = target;
+        msg->message = down ? WM_KEYDOWN : WM_KEYUP;
+        msg->wParam = input.code;
+        msg->lParam = 1;
+        return true;
+    }
+    case InputEvent::Kind::Char: {
+        HWND target = m_focus;
+        if (!target) {
+            if (WindowRecord* f = ForegroundWindow()) target = f->handle;
+        }
+        if (!Find(target)) return false;
+        msg->hwnd = target;
+        msg->message = WM_CHAR;
+        msg->wParam = input.code;
+        msg->lParam = 1;
+        return true;
+    }
+    }
+    return false;
+}

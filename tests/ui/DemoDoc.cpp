@@ -1,0 +1,5 @@
+#include "DemoDoc.h"
+
+namespace demo {
+IMPLEMENT_DYNCREATE(DemoDoc, CDocument)
+}  // namespace demo

@@ -1,0 +1,77 @@
+#include "host/web/AccessToken.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using web::AccessToken;
+
+TEST(AccessToken, GeneratedTokensAreLongHexAndDiffer)
+{
+    std::string error;
+    std::set<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        auto t = AccessToken::Generate(error);
+        ASSERT_TRUE(t) << error;
+        EXPECT_EQ(t->size(), 64u);
+        EXPECT_EQ(t->find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_TRUE(AccessToken::Valid(*t, error)) << error;
+        seen.insert(*t);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(AccessToken, EqualOnlyForTheSameToken)
+{
+    const std::string token = "0123456789abcdef";
+    EXPECT_TRUE(AccessToken::Equal(token, token));
+    EXPECT_FALSE(AccessToken::Equal("0123456789abcdeF", token));
+    EXPECT_FALSE(AccessToken::Equal("0123456789abcde", token));
+    EXPECT_FALSE(AccessToken::Equal("0123456789abcdef0", token));
+    EXPECT_FALSE(AccessToken::Equal("", token));
+    EXPECT_FALSE(AccessToken::Equal("", ""));  // no token is never a match
+}
+
+TEST(AccessToken, GivenTokensMustBeLongAndCookieSafe)
+{
+    std::string error;
+    EXPECT_TRUE(AccessToken::Valid("abcdefghij-_.~0123", error)) << error;
+    EXPECT_FALSE(AccessToken::Valid("short", error));
+    EXPECT_FALSE(AccessToken::Valid("abcdefghijklmnop;x", error));
+    EXPECT_FALSE(AccessToken::Valid("abcdefghijklmnop x", error));
+    EXPECT_FALSE(AccessToken::Valid(std::string(AccessToken::kMaxLength + 1, 'a'), error));
+}
+
+TEST(AccessToken, ReadFromTheHeaders)
+{
+    struct Case {
+        const char* header;
+        const char* authorization;
+        const char* cookie;
+    } cases[] = {
+        {"Bearer abc", "abc", ""},
+        {"bearer  abc ", "abc", ""},
+        {"Basic abc", "", ""},
+        {"Bearer", "", ""},
+        {"tvk7_token=abc", "", "abc"},
+        {"a=1; tvk7_token=abc; b=2", "", "abc"},
+        {"xtvk7_token=abc", "", ""},
+        {"tvk7_token", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AccessToken::FromAuthorization(c.header), c.authorization) << c.header;
+        EXPECT_EQ(AccessToken::FromCookie(c.header), c.cookie) << c.header;
+    }
+}
+
+TEST(AccessToken, CookieIsHttpOnlyAndStrict)
+{
+    std::string cookie = AccessToken::CookieFor("abc");
+    EXPECT_EQ(cookie.rfind("tvk7_token=abc;", 0), 0u);
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "tests/web/WebServerFixture.h"
+
+#include "host/web/InputRequest.h"
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Kind = web::InputEvent::Kind;
+
+bool Mentions(const httplib::Result& r, const std::string& text)
+{
+    return r && r->body.find(text) != std::string::npos;
+}
+
+using WebServerPage = WebServerFixture;
+
+TEST_F(WebServerPage, ServesThePageAndItsFiles)
+{
+    Serve();
+    struct Case {
+        const char* path;
+        const char* type;
+        const char* content;
+    } cases[] = {
+        {"/", "text/html", "<canvas"},
+        {"/page.css", "text/css", "pixelated"},
+        {"/page.js", "text/javascript", "/api/frame"},
+    };
+    for (const Case& c : cases) {
+        auto r = Client()->Get(c.path);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, 200) << c.path;
+        EXPECT_EQ(r->get_header_value("Content-Type").rfind(c.type, 0), 0u) << c.path;
+        EXPECT_TRUE(Mentions(r, c.content)) << c.path;
+    }
+    auto r = Client()->Get("/");
+    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_EQ(Client()->Get("/nothing")->status, 404);
+}
+
+TEST_F(WebServerPage, AnswersOnlyToLoopbackNames)
+{
+    Serve();
+    struct Case {
+        const char* host;
+        int status;
+    } cases[] = {{"127.0.0.1", 200}, {"localhost:8077", 200}, {"[::1]:8077", 200},
+                 {"attacker.example", 403}, {"10.0.0.1:8077", 403}};
+    for (const Case& c : cases) {
+        auto r = Client()->Get("/api/state", {{"Host", c.host}});
+        ASSERT_TRUE(r) << c.host;
+        EXPECT_EQ(r->status, c.status) << c.host;
+    }
+}
+
+using WebServerFrames = WebServerFixture;
+
+TEST_F(WebServerFrames, NoFrameYetGives204AfterTheWait)
+{
+    Serve();
+    auto r = Client()->Get("/api/frame?after=0");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 204);
+    EXPECT_TRUE(r->body.empty());
+}
+
+TEST_F(WebServerFrames, SendsOnlyFramesNewerThanTheViewerHas)
+{
+    Serve();
+    frames.Publish("png-1");
+    auto r = Client()->Get("/api/frame?after=0");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("X-Frame"), "1");
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(r->body, "png-1");
+
+    EXPECT_EQ(Client()->Get("/api/frame?after=1")->status, 204);
+    frames.Publish("png-1");  // unchanged: not a frame
+    EXPECT_EQ(Client()->Get("/api/frame?after=1")->status, 204);
+    frames.Publish("png-2");
+    r = Client()->Get("/api/frame?after=1");
+    EXPECT_EQ(r->get_header_value("X-Frame"), "2");
+    EXPECT_EQ(r->body, "png-2");
+    // Without a number: the newest at once.
+    EXPECT_EQ(Client()->Get("/api/frame")->get_header_value("X-Frame"), "2");
+}
+
+TEST_F(WebServerFrames, AViewerFromAnEarlierRunGetsTheNewestFrame)
+{
+    Serve();
+    frames.Publish("png-1");
+    auto r = Client()->Get("/api/frame?after=99");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("X-Frame"), "1");
+}
+
+TEST_F(WebServerFrames, BadFrameNumbersAre400)
+{
+    Serve();
+    for (const char* q : {"after=", "after=abc", "after=-1", "after=1x", "after=99999999999999999999999"}) {
+        auto r = Client()->Get((std::string("/api/frame?") + q).c_str());
+        ASSERT_TRUE(r) << q;
+        EXPECT_EQ(r->status, 400) << q;
+        EXPECT_TRUE(Mentions(r, "frame number")) << q;
+    }
+}
+
+TEST_F(WebServerFrames, EightViewersWaitingAllGetTheSameNewFrame)
+{
+    web::WebServerOptions options;
+    options.frameWait = std::chrono::seconds(20);
+    Serve(options);
+    frames.Publish("first");
+    constexpr int kViewers = 8;
+    struct Seen {
+        int status = 0;
+        std::string frame, body;
+    };
+    std::vector<Seen> results(kViewers);
+    std::vector<std::thread> viewers;
+    for (int i = 0; i < kViewers; ++i) {
+        viewers.emplace_back([&, i] {
+            if (auto r = Client()->Get("/api/frame?after=1"))
+                results[i] = {r->status, r->get_header_value("X-Frame"), r->body};
+        });
+    }
+    // Whether a viewer is already waiting or arrives late, frame 2 is what it is owed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    frames.Publish("second");
+    for (auto& v : viewers)
+        v.join();
+    for (int i = 0; i < kViewers; ++i) {
+        EXPECT_EQ(results[i].status, 200) << "viewer " << i;
+        EXPECT_EQ(results[i].frame, "2") << "viewer " << i;
+        EXPECT_EQ(results[i].body, "second") << "viewer " << i;
+    }
+}
+
+TEST_F(WebServerFrames, StopEndsAWaitingViewer)
+{
+    web::WebServerOptions options;
+    options.frameWait = std::chrono::seconds(20);
+    Serve(options);
+    int status = -1;  // -1: the connection went away
+    std::thread viewer([&] {
+        if (auto r = Client()->Get("/api/frame?after=0"))
+            status = r->status;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server->Stop();
+    viewer.join();
+    // Either the wait ended with "nothing new" or the connection went away.
+    EXPECT_TRUE(status == -1 || status == 204) << status;
+}
+
+using WebServerInput = WebServerFixture;
+
+TEST_F(WebServerInput, PostsEachEventToTheInputPort)
+{
+    Serve();
+    const char* bodies[] = {R"({"type":"down","x":10,"y":20})", R"({"type":"move","x":11,"y":21})",
+                            R"({"type":"up","x":12,"y":22})",   R"({"type":"dbl","x":13,"y":23})",
+                            R"({"type":"key","vk":38})",        R"({"type":"text","text":"abc"})"};
+    for (const char* b : bodies) {
+        auto r = PostJson("/api/input", b);
+        ASSERT_TRUE(r) << b;
+        EXPECT_EQ(r->status, 204) << b << ": " << r->body;
+    }
+    auto events = input.Events();
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].kind, Kind::Down);
+    EXPECT_EQ(events[0].x, 10);
+    EXPECT_EQ(events[0].y, 20);
+    EXPECT_EQ(events[1].kind, Kind::Move);
+    EXPECT_EQ(events[2].kind, Kind::Up);
+    EXPECT_EQ(events[3].kind, Kind::DoubleTap);
+    EXPECT_EQ(events[4].kind, Kind::Key);
+    EXPECT_EQ(events[4].vk, 38);
+    EXPECT_EQ(events[5].kind, Kind::Text);
+    EXPECT_EQ(events[5].text, "abc");
+}
+
+TEST_F(WebServerInput, RefusesBadBodiesWithAMessageAndPostsNothing)
+{
+    Serve();
+    struct Case {
+        std::string body;
+        const char* type;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"{\"type\":\"down\",", "application/json", 400, "expected"},
+        {"not json", "application/json", 400, "invalid value"},
+        {R"({"type":"swipe","x":1,"y":2})", "application/json", 400, "unknown type"},
+        {R"({"type":"down","x":1,"y":2000})", "application/json", 400, "from 0 to 639"},
+        {"", "application/json", 400, "unexpected end"},
+        {R"({"type":"key","vk":38})", "text/plain", 415, "application/json"},
+        {R"({"type":"text","text":")" + std::string(17 * 1024, 'a') + "\"}", "application/json", 413, "too large"},
+    };
+    for (const Case& c : cases) {
+        auto r = Client()->Post("/api/input", c.body, c.type);
+        ASSERT_TRUE(r) << c.body.substr(0, 40);
+        EXPECT_EQ(r->status, c.status) << c.body.substr(0, 40);
+        EXPECT_TRUE(Mentions(r, c.message)) << c.body.substr(0, 40) << " -> " << r->body;
+    }
+    EXPECT_TRUE(input.Events().empty());
+    // The server is still there.
+    EXPECT_EQ(PostJson("/api/input", R"({"type":"key","vk":40})")->status, 204);
+}
+
+TEST_F(WebServerInput, ABodyJustUnderTheLimitIsRead)
+{
+    Serve();
+    // Refused for its content, not its size.
+    std::string body = R"({"type":"text","text":")" + std::string(16 * 1024 - 30, 'a') + "\"}";
+    auto r = PostJson("/api/input", body);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_TRUE(Mentions(r, "longer than"));
+}
+
+using WebServerState = WebServerFixture;
+
+TEST_F(WebServerState, ReportsJacketMeterAndFrame)
+{
+    Serve();
+    meter.Set({true, true});
+    frames.Publish("x");
+    auto r = Client()->Get("/api/state");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(r->body,
+              R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,"frame":1})");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "tests/web/WebServerFixture.h"
+
+#include "host/web/AccessToken.h"
+
+namespace {
+
+const std::string kToken = "tok-0123456789abcdef";
+
+class WebServerToken : public WebServerFixture {
+protected:
+    void Serve()
+    {
+        web::WebServerOptions o = Quick();
+        o.requireToken = true;
+        WebServerFixture::Serve(o, kToken);
+    }
+};
+
+TEST_F(WebServerToken, EveryPathWantsTheToken)
+{
+    Serve();
+    EXPECT_TRUE(server->TokenRequired());
+    for (const char* path : {"/", "/page.js", "/api/state", "/api/frame?after=0", "/api/files",
+                             "/api/files/download?path=%5Ca.tvk"}) {
+        auto r = Client()->Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 401) << path;
+        EXPECT_EQ(r->body.find(kToken), std::string::npos) << path;
+    }
+    auto post = PostJson("/api/input", R"({"type":"key","vk":38})");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 401);
+    EXPECT_TRUE(input.Events().empty());
+}
+
+TEST_F(WebServerToken, BearerTokenMustMatch)
+{
+    Serve();
+    struct Case {
+        std::string authorization;
+        int status;
+    } cases[] = {
+        {"Bearer " + kToken, 200},
+        {"bearer " + kToken, 200},
+        {"Bearer " + kToken + "x", 401},
+        {"Bearer " + kToken.substr(0, kToken.size() - 1), 401},
+        {"Bearer tok-0123456789abcdeF", 401},
+        {"Basic " + kToken, 401},
+        {kToken, 401},
+    };
+    for (const Case& c : cases) {
+        auto r = Client()->Get("/api/state", {{"Authorization", c.authorization}});
+        ASSERT_TRUE(r) << c.authorization;
+        EXPECT_EQ(r->status, c.status) << c.authorization;
+    }
+    auto post = Client()->Post("/api/input", {{"Authorization", "Bearer " + kToken}}, R"({"type":"key","vk":38})",
+                               "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 204);
+    EXPECT_EQ(input.Events().size(), 1u);
+}
+
+TEST_F(WebServerToken, TheTokenInTheAddressSetsTheCookieAndLeaves)
+{
+    Serve();
+    auto wrong = Client()->Get("/?token=nope-0123456789abcdef");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 401);
+    EXPECT_FALSE(wrong->has_header("Set-Cookie"));
+
+    auto r = Client()->Get(("/?token=" + kToken).c_str());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 303);
+    EXPECT_EQ(r->get_header_value("Location"), "/");
+    std::string cookie = r->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie, web::AccessToken::CookieFor(kToken));
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+
+    std::string pair = cookie.substr(0, cookie.find(';'));
+    auto page = Client()->Get("/", {{"Cookie", "other=1; " + pair}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<canvas"), std::string::npos);
+    auto state = Client()->Get("/api/state", {{"Cookie", pair}});
+    EXPECT_EQ(state->status, 200);
+    auto bad = Client()->Get("/api/state", {{"Cookie", "tvk7_token=" + kToken + "0"}});
+    EXPECT_EQ(bad->status, 401);
+}
+
+TEST_F(WebServerToken, AGeneratedTokenIsInTheAddressToOpen)
+{
+    web::WebServerOptions o = Quick();
+    o.requireToken = true;
+    WebServerFixture::Serve(o, "");
+    ASSERT_EQ(server->Token().size(), 64u);
+    EXPECT_EQ(server->Url(), "http://127.0.0.1:" + std::to_string(server->Port()) + "/?token=" + server->Token());
+    auto r = Client()->Get("/api/state", {{"Authorization", "Bearer " + server->Token()}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+}
+
+TEST_F(WebServerToken, AWeakTokenIsRefusedAtStart)
+{
+    web::WebServerOptions o = Quick();
+    o.requireToken = true;
+    web::WebServer s(web::WebPorts{&frames, &input, &jacket, &meter, &deviceRoot}, o);
+    std::string error;
+    EXPECT_FALSE(s.Start("127.0.0.1", 0, "short", error));
+    EXPECT_NE(error.find("characters long"), std::string::npos) << error;
+}
+
+TEST(WebServerAddress, OnlyLoopbackGoesWithoutAToken)
+{
+    struct Case {
+        const char* host;
+        bool loopback;
+    } cases[] = {{"127.0.0.1", true},   {"127.0.0.2", true},     {"127.255.1.1", true}, {"localhost", true},
+                 {"::1", true},         {"::ffff:127.0.0.1", true}, {"0.0.0.0", false}, {"::", false},
+                 {"192.168.1.5", false}, {"128.0.0.1", false},  {"example.org", false}, {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(web::WebServer::IsLoopback(c.host), c.loopback) << c.host;
+}
+
+TEST(WebServerAddress, ListenAddressesAreParsed)
+{
+    std::string error;
+    auto a = web::ListenAddress::Parse("127.0.0.1:8077", error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(a->host, "127.0.0.1");
+    EXPECT_EQ(a->port, 8077);
+    auto b = web::ListenAddress::Parse("[::1]:0", error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_EQ(b->host, "::1");
+    EXPECT_EQ(b->port, 0);
+    for (const char* bad : {"", "8077", ":8077", "host:", "host:x", "host:65536", "host:-1", "::1:80", "[::1:80"})
+        EXPECT_FALSE(web::ListenAddress::Parse(bad, error)) << bad;
+}
+
+TEST_F(WebServerFixture, APortInUseIsAClearError)
+{
+    Serve();
+    web::WebServer second(web::WebPorts{&frames, &input, &jacket, &meter, &deviceRoot}, Quick());
+    std::string error;
+    EXPECT_FALSE(second.Start("127.0.0.1", server->Port(), "", error));
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
+}  // namespace
