@@ -5,7 +5,7 @@
 std::string HostOptions::Usage()
 {
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen HOST:PORT] [--script FILE]\n"
-           "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE]\n";
+           "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n";
 }
 
 std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& args, std::string* error)
@@ -36,6 +36,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         else if (name == "--jacket") slot = &o.jacket;
         else if (name == "--pace") slot = &o.pace;
         else if (name == "--jacket-trace") slot = &o.jacketTrace;
+        else if (name == "--token") slot = &o.token;
         else return fail("unknown option " + a);
         if (!inlineValue) {
             if (i + 1 >= args.size()) return fail(name + " needs a value");

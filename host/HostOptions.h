@@ -13,6 +13,7 @@ struct HostOptions {
     std::string jacket = "scene:street";   // --jacket SOURCE, "none" starts detached
     std::string pace = "realtime";         // --pace realtime|fast
     std::string jacketTrace;               // --jacket-trace FILE
+    std::string token;                     // --token: the web page's access token off loopback
     bool help = false;
 
     // Nothing and the reason when the arguments are not understood.

@@ -1,8 +1,11 @@
 #include "host/Tvk7Main.h"
 
 #include "host/HeadlessBackend.h"
+#include "host/JacketHost.h"
+#include "host/ScriptPlayer.h"
 #include "host/HostOptions.h"
 #include "host/WebDisplay.h"
+#include "host/web/JacketPort.h"
 #include "host/web/SystemDeviceRoot.h"
 #include "host/web/WebServer.h"
 #include "platform/afx/CWinApp.h"
@@ -14,6 +17,7 @@
 #include "res/tables/TvkResources.h"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -60,7 +64,7 @@ private:
 
 }  // namespace
 
-int Tvk7Main(int argc, char** argv, ScriptPlayer::JacketHook jacket)
+int Tvk7Main(int argc, char** argv, std::function<bool()> running)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
@@ -101,13 +105,32 @@ int Tvk7Main(int argc, char** argv, ScriptPlayer::JacketHook jacket)
         std::cerr << "tvk7: --root " << options->root << ": " << error << "\n";
         return 2;
     }
+    // The device has the program's own folder and the user's documents.
+    for (const char* folder : {"Program Files/TVK-7", "My Documents"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(DeviceFileSystem::Root() / folder, ec);
+        if (ec) {
+            std::cerr << "tvk7: --root " << options->root << ": cannot make " << folder << ": " << ec.message() << "\n";
+            return 2;
+        }
+    }
+    auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error);
+    if (!jacketHost) {
+        std::cerr << "tvk7: --jacket " << options->jacket << ": " << error << "\n";
+        return 2;
+    }
+    ScriptPlayer::JacketHook jacket = [&jacketHost](const std::string& action, std::string* why) {
+        return jacketHost->Apply(action, why);
+    };
+    web::JacketPort jacketPort(jacketHost->jacket());
+
     ResourceTables::SetCurrent(&TvkResourceTables());
     auto ui = UiMessageQueue::ForThisThread();
     WindowManager::Get().SetInputQueue(ui);
     HeadlessBackend headless;
     web::FrameStore frames;
     web::SystemDeviceRoot deviceRoot;
-    WebDisplay webDisplay(frames);
+    WebDisplay webDisplay(frames, std::move(running));
     std::unique_ptr<web::WebServer> server;
     if (listen) {
         WindowManager::Get().SetBackend(&webDisplay);
@@ -115,9 +138,10 @@ int Tvk7Main(int argc, char** argv, ScriptPlayer::JacketHook jacket)
         ports.frames = &frames;
         ports.input = &webDisplay;
         ports.meter = &webDisplay;
+        ports.jacket = &jacketPort;
         ports.root = &deviceRoot;
         server = std::make_unique<web::WebServer>(ports);
-        if (!server->Start(listen->host, listen->port, "", error)) {
+        if (!server->Start(listen->host, listen->port, options->token, error)) {
             std::cerr << "tvk7: cannot listen on " << options->listen << ": " << error << "\n";
             WindowManager::Get().SetBackend(nullptr);
             return 2;

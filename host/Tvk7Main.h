@@ -1,10 +1,11 @@
 #pragma once
 
-#include "host/ScriptPlayer.h"
+#include <functional>
 
 // The program's entry point around the application object the executable
 // defines: reads the options, sets up the device root, the resources and the
 // display backend (the web server, or headless), plays the script, runs the
 // application, and returns its exit code (2 for bad options, a bad script or
 // an address it cannot listen on, 1 when a script command failed).
-int Tvk7Main(int argc, char** argv, ScriptPlayer::JacketHook jacket = nullptr);
+// running tells the web page whether a test runs; null: never.
+int Tvk7Main(int argc, char** argv, std::function<bool()> running = nullptr);

@@ -47,7 +47,8 @@ std::vector<unsigned> CodePoints(const std::string& s)
 
 }  // namespace
 
-WebDisplay::WebDisplay(web::FrameStore& frames) : m_store(frames), m_encoder([this] { Encode(); }) {}
+WebDisplay::WebDisplay(web::FrameStore& frames, std::function<bool()> running)
+    : m_store(frames), m_running(std::move(running)), m_encoder([this] { Encode(); }) {}
 
 WebDisplay::~WebDisplay()
 {
@@ -128,5 +129,6 @@ web::MeterState WebDisplay::Read() const
 {
     web::MeterState s;
     s.panelUp = m_sipUp;
+    s.running = m_running && m_running();
     return s;
 }

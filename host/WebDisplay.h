@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,7 +21,8 @@ class Surface;
 // is dropped.
 class WebDisplay : public DisplayBackend, public web::InputSink, public web::MeterStatus {
 public:
-    explicit WebDisplay(web::FrameStore& frames);
+    // running is read from the server's threads; null: never running.
+    WebDisplay(web::FrameStore& frames, std::function<bool()> running = nullptr);
     ~WebDisplay() override;
     // Waits until every frame presented so far is in the store (tests).
     void Flush();
@@ -36,6 +38,7 @@ private:
     void Encode();
 
     web::FrameStore& m_store;
+    std::function<bool()> m_running;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::unique_ptr<Surface> m_pending;

@@ -18,7 +18,7 @@ struct ClockState {
 
 ClockState& State()
 {
-    static ClockState state;
+    static ClockState& state = *new ClockState;  // read until the very end
     return state;
 }
 

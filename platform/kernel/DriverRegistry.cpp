@@ -47,7 +47,8 @@ struct Registry {
 
 Registry& TheRegistry()
 {
-    static Registry registry;
+    // The kernel outlives every object of the program, globals included.
+    static Registry& registry = *new Registry;
     return registry;
 }
 

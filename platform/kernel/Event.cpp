@@ -22,7 +22,8 @@ struct NameTable {
 
 NameTable& Names()
 {
-    static NameTable table;
+    // Outlives the program's globals, which may still close events.
+    static NameTable& table = *new NameTable;
     return table;
 }
 

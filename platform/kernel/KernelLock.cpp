@@ -2,13 +2,14 @@
 
 std::mutex& KernelLock::Mutex()
 {
-    static std::mutex mutex;
+    // Outlives the program's globals, whose destructors still wait and signal.
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
 std::condition_variable& KernelLock::Changed()
 {
-    static std::condition_variable changed;
+    static std::condition_variable& changed = *new std::condition_variable;
     return changed;
 }
 

@@ -1,6 +1,6 @@
-#include "host/PlaceholderView.h"
+#include "tests/ui/shell/PlaceholderView.h"
 
-#include "host/PlaceholderJobAreaDlg.h"
+#include "tests/ui/shell/PlaceholderJobAreaDlg.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CFileDialog.h"

@@ -1,4 +1,4 @@
-#include "host/PlaceholderDoc.h"
+#include "tests/ui/shell/PlaceholderDoc.h"
 
 namespace placeholder {
 IMPLEMENT_DYNCREATE(Doc, CDocument)

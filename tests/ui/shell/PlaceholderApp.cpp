@@ -1,8 +1,8 @@
-#include "host/PlaceholderApp.h"
+#include "tests/ui/shell/PlaceholderApp.h"
 
-#include "host/PlaceholderDoc.h"
-#include "host/PlaceholderFrame.h"
-#include "host/PlaceholderView.h"
+#include "tests/ui/shell/PlaceholderDoc.h"
+#include "tests/ui/shell/PlaceholderFrame.h"
+#include "tests/ui/shell/PlaceholderView.h"
 #include "platform/afx/CSingleDocTemplate.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/ShellApi.h"

@@ -1,4 +1,4 @@
-#include "host/PlaceholderJobAreaDlg.h"
+#include "tests/ui/shell/PlaceholderJobAreaDlg.h"
 
 #include "platform/ui/CDataExchange.h"
 #include "res/tables/ResourceIds.h"

@@ -1,4 +1,4 @@
-#include "host/PlaceholderFrame.h"
+#include "tests/ui/shell/PlaceholderFrame.h"
 
 #include "res/tables/ResourceIds.h"
 

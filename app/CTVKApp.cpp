@@ -1,0 +1,75 @@
+#include "app/CTVKApp.h"
+
+#include "app/AcquisitionLoop.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CTVKDoc.h"
+#include "app/CTVKView.h"
+#include "app/files/SettingsFile.h"
+#include "platform/afx/CSingleDocTemplate.h"
+#include "platform/kernel/DeviceFileSystem.h"
+#include "platform/ui/ShellApi.h"
+#include "res/tables/ResourceIds.h"
+
+BEGIN_MESSAGE_MAP(CTVKApp, CWinApp)
+    ON_COMMAND(ID_APP_ABOUT, &CTVKApp::OnAppAbout)
+    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+CTVKApp& TheApp() { return *static_cast<CTVKApp*>(AfxGetApp()); }
+
+CTVKApp::CTVKApp() : CWinApp(nullptr) {}
+
+CTVKApp::~CTVKApp()
+{
+    delete m_newestRecord;
+}
+
+namespace {
+
+std::uint32_t AcquisitionThread(void* argument)
+{
+    auto& app = *static_cast<CTVKApp*>(argument);
+    return acquisition::Run(app.m_device, app, app);
+}
+
+}  // namespace
+
+BOOL CTVKApp::InitInstance()
+{
+    SHInitExtraControls();
+    m_programDirectory = DeviceFileSystem::ProgramDirectory();
+    settingsfile::Load(*this, m_programDirectory);
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTVKDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CTVKView)));
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (!ProcessShellCommand(info))
+        return FALSE;
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+
+    m_acquisitionThread = Thread::Start(AcquisitionThread, this);
+    return m_acquisitionThread.IsValid();
+}
+
+int CTVKApp::ExitInstance()
+{
+    if (m_acquisitionThread.IsValid()) {
+        m_stopRequest.store(1);
+        do
+            Thread::Sleep(kStopPollMs);
+        while (m_stopRequest.load() != 0);
+    }
+    settingsfile::Save(*this, m_programDirectory);
+    m_acquisitionThread = Thread();
+    return CWinApp::ExitInstance();
+}
+
+void CTVKApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}

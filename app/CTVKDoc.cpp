@@ -1,0 +1,3 @@
+#include "app/CTVKDoc.h"
+
+IMPLEMENT_DYNCREATE(CTVKDoc, CDocument)
