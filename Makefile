@@ -9,7 +9,7 @@ THREADS := build/tsan
 TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
               tests/app/tvk_app_tests
 
-.PHONY: run test build bench deps clean
+.PHONY: run analyze-demo test build bench deps clean
 
 deps:
 	@scripts/install-deps
@@ -18,7 +18,12 @@ build: deps
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
+# The meter in a browser, with the simulated jacket hearing a street.
 run: build
+	@$(RELEASE)/host/tvk7 --ui web --root build/device-root
+
+# The analyzer over the demo recording.
+analyze-demo: build
 	@$(RELEASE)/tools/tvk7-analyze $(RELEASE)/demo/street-30s.wav
 
 test: deps
