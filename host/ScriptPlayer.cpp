@@ -1,5 +1,6 @@
 #include "host/ScriptPlayer.h"
 
+#include "host/InputPoster.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/kernel/Thread.h"
@@ -10,44 +11,6 @@
 
 #include <chrono>
 #include <future>
-
-namespace {
-
-void Post(InputEvent::Kind kind, int x, int y, unsigned code = 0)
-{
-    InputEvent e;
-    e.kind = kind;
-    e.pt = {x, y};
-    e.code = code;
-    WindowManager::Get().PostInput(e);
-}
-
-// UTF-8 to code points; a broken sequence gives U+FFFD.
-std::vector<unsigned> CodePoints(const std::string& s)
-{
-    std::vector<unsigned> out;
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (n < 0 || i + std::size_t(n) >= s.size() + (n == 0 ? 1 : 0)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        unsigned cp = n == 0 ? c : c & (0x3F >> n);
-        bool ok = true;
-        for (int k = 1; k <= n; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + std::size_t(k)]);
-            ok &= (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        out.push_back(ok ? cp : 0xFFFD);
-        i += ok ? std::size_t(n) + 1 : 1;
-    }
-    return out;
-}
-
-}  // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, std::string scriptName,
                            std::shared_ptr<UiMessageQueue> ui, JacketHook jacket)
@@ -102,28 +65,19 @@ bool ScriptPlayer::Play(const ScriptCommand& c)
     using K = InputEvent::Kind;
     switch (c.kind) {
     case ScriptCommand::Kind::Tap:
-        Post(K::StylusDown, c.x, c.y);
-        Post(K::StylusUp, c.x, c.y);
+        inputposter::Stylus(K::StylusDown, c.x, c.y);
+        inputposter::Stylus(K::StylusUp, c.x, c.y);
         break;
-    case ScriptCommand::Kind::Down: Post(K::StylusDown, c.x, c.y); break;
-    case ScriptCommand::Kind::Up: Post(K::StylusUp, c.x, c.y); break;
+    case ScriptCommand::Kind::Down: inputposter::Stylus(K::StylusDown, c.x, c.y); break;
+    case ScriptCommand::Kind::Up: inputposter::Stylus(K::StylusUp, c.x, c.y); break;
     case ScriptCommand::Kind::DoubleTap:
         for (int i = 0; i < 2; ++i) {
-            Post(K::StylusDown, c.x, c.y);
-            Post(K::StylusUp, c.x, c.y);
+            inputposter::Stylus(K::StylusDown, c.x, c.y);
+            inputposter::Stylus(K::StylusUp, c.x, c.y);
         }
         break;
-    case ScriptCommand::Kind::Key:
-        if (c.ctrl) Post(K::KeyDown, 0, 0, 0x11);
-        if (c.shift) Post(K::KeyDown, 0, 0, 0x10);
-        Post(K::KeyDown, 0, 0, c.key);
-        Post(K::KeyUp, 0, 0, c.key);
-        if (c.shift) Post(K::KeyUp, 0, 0, 0x10);
-        if (c.ctrl) Post(K::KeyUp, 0, 0, 0x11);
-        break;
-    case ScriptCommand::Kind::Text:
-        for (unsigned cp : CodePoints(c.text)) Post(K::Char, 0, 0, cp);
-        break;
+    case ScriptCommand::Kind::Key: inputposter::Key(c.key, c.ctrl, c.shift); break;
+    case ScriptCommand::Kind::Text: inputposter::Text(c.text); break;
     case ScriptCommand::Kind::Wait:
         // On the system clock, so a sped-up clock shortens it.
         for (long left = c.waitMs; left > 0 && !m_stop; left -= 100) Thread::Sleep(std::uint32_t(std::min(left, 100L)));

@@ -34,9 +34,9 @@ constexpr char16_t kCp1252High[32] = {
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view utf8)
+std::u32string Utf8ToCodePoints(std::string_view utf8)
 {
-    std::u16string out;
+    std::u32string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -58,11 +58,17 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
         if (valid && (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
             valid = false;
-        if (!valid) {
-            out += static_cast<char16_t>(kReplacement);
-            ++i;
-            continue;
-        }
+        out += valid ? c : kReplacement;
+        i += valid ? static_cast<std::size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8)
+{
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (char32_t c : Utf8ToCodePoints(utf8)) {
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -70,7 +76,6 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         } else {
             out += static_cast<char16_t>(c);
         }
-        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }
@@ -90,6 +95,14 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
         }
         AppendUtf8(out, c);
     }
+    return out;
+}
+
+std::string CodePointsToUtf8(std::u32string_view codePoints)
+{
+    std::string out;
+    for (char32_t c : codePoints)
+        AppendUtf8(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SurfacePainter.h"
 #include "platform/gdi/TextLayout.h"
-#include "platform/gdi/Utf8.h"
+#include "platform/afx/TextCodec.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -458,7 +458,7 @@ int CDC::DrawText(std::string_view text, CRect* rect, unsigned format)
     if (!rect || !m_target) return 0;
     const std::shared_ptr<FontFace>& face = SelectedFace();
     if (!face) return 0;
-    const std::u32string chars = Utf8::Decode(text);
+    const std::u32string chars = textcodec::Utf8ToCodePoints(text);
     if (chars.empty()) {
         if (format & DT_CALCRECT) {
             rect->right = rect->left;
@@ -511,7 +511,7 @@ bool CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, std::str
     const std::shared_ptr<FontFace>& face = SelectedFace();
     if (!face) return false;
     if (!Drawable()) return true;
-    const std::u32string chars = Utf8::Decode(text);
+    const std::u32string chars = textcodec::Utf8ToCodePoints(text);
     Region clip = m_clip;
     if ((options & ETO_CLIPPED) && rect) clip.Intersect(ToDevice(*rect));
     const bool fillCells = m_bkMode == OPAQUE && !(options & ETO_OPAQUE);
@@ -524,7 +524,7 @@ CSize CDC::GetTextExtent(std::string_view text) const
 {
     const std::shared_ptr<FontFace>& face = SelectedFace();
     if (!face) return {};
-    return {face->MeasureWidth(Utf8::Decode(text)), face->Metrics().tmHeight};
+    return {face->MeasureWidth(textcodec::Utf8ToCodePoints(text)), face->Metrics().tmHeight};
 }
 
 bool CDC::GetTextMetrics(TEXTMETRIC* tm) const

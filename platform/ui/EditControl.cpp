@@ -1,5 +1,6 @@
 #include "platform/ui/EditControl.h"
 
+#include "platform/afx/TextCodec.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/PaintDC.h"
@@ -25,27 +26,6 @@ std::size_t PrevChar(const std::string& s, std::size_t i)
     --i;
     while (i > 0 && IsContinuation(s[i])) --i;
     return i;
-}
-
-std::string Utf8(UINT cp)
-{
-    std::string out;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    return out;
 }
 
 }  // namespace
@@ -157,7 +137,7 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (SelStart() == SelEnd()) m_anchor = PrevChar(w->text, m_caret);
             ReplaceSelection(hwnd, "");
         } else if (ch >= 32 && ch != 127) {
-            ReplaceSelection(hwnd, Utf8(ch));
+            ReplaceSelection(hwnd, textcodec::CodePointsToUtf8(std::u32string(1, char32_t(ch))));
         }
         return 0;
     }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ui/InputEvent.h"
+
+#include <string>
+
+// Input for the user-interface thread, from the script player or the web
+// page, in the order the keyboard and the stylus would make it.
+namespace inputposter {
+
+void Stylus(InputEvent::Kind kind, int x, int y);
+// Pressed and released, inside presses of the modifiers.
+void Key(unsigned vk, bool ctrl, bool shift);
+// One character message per code point.
+void Text(const std::string& utf8);
+
+}  // namespace inputposter
