@@ -4,34 +4,13 @@
 #include "platform/gdi/ScreenMetrics.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace web {
 namespace {
 
-struct TypeName {
-    const char* name;
-    InputEvent::Kind kind;
-};
-
-constexpr TypeName kTypes[] = {
-    {"down", InputEvent::Kind::Down}, {"up", InputEvent::Kind::Up},   {"dbl", InputEvent::Kind::DoubleTap},
-    {"move", InputEvent::Kind::Move}, {"key", InputEvent::Kind::Key}, {"text", InputEvent::Kind::Text},
-};
-
-bool OnlyMembers(const JsonValue& v, std::initializer_list<const char*> allowed, std::string& error)
-{
-    for (const auto& [name, member] : v.Members()) {
-        bool known = false;
-        for (const char* a : allowed)
-            known = known || name == a;
-        if (!known) {
-            error = "unknown member \"" + name + "\"";
-            return false;
-        }
-    }
-    return true;
-}
+constexpr const char* kTypeNames[] = {"down", "up", "dbl", "move", "key", "text"};
+constexpr InputEvent::Kind kTypeKinds[] = {InputEvent::Kind::Down, InputEvent::Kind::Up, InputEvent::Kind::DoubleTap,
+                                           InputEvent::Kind::Move, InputEvent::Kind::Key,  InputEvent::Kind::Text};
 
 bool Integer(const JsonValue& v, const char* name, int min, int max, int& out, std::string& error)
 {
@@ -70,39 +49,23 @@ bool OptionalBool(const JsonValue& v, const char* name, bool& out, std::string& 
 
 std::optional<InputEvent> InputRequest::Parse(std::string_view body, std::string& error)
 {
-    std::optional<JsonValue> doc = JsonValue::Parse(body, error);
+    std::optional<JsonValue> doc = JsonValue::ParseObject(body, error);
     if (!doc)
         return std::nullopt;
-    if (!doc->IsObject()) {
-        error = "expected a JSON object";
+    std::optional<std::size_t> type = doc->Choice("type", kTypeNames, error);
+    if (!type)
         return std::nullopt;
-    }
-    const JsonValue* type = doc->Find("type");
-    if (!type || type->type() != JsonValue::Type::String) {
-        error = "missing \"type\" (down, up, dbl, move, key or text)";
-        return std::nullopt;
-    }
     InputEvent e;
-    bool found = false;
-    for (const auto& t : kTypes) {
-        if (type->AsString() == t.name) {
-            e.kind = t.kind;
-            found = true;
-        }
-    }
-    if (!found) {
-        error = "unknown type \"" + type->AsString() + "\" (down, up, dbl, move, key or text)";
-        return std::nullopt;
-    }
+    e.kind = kTypeKinds[*type];
 
     bool ok = true;
     switch (e.kind) {
     case InputEvent::Kind::Key:
-        ok = OnlyMembers(*doc, {"type", "vk", "ctrl", "shift"}, error) && Integer(*doc, "vk", 1, 254, e.vk, error) &&
+        ok = doc->OnlyMembers({"type", "vk", "ctrl", "shift"}, error) && Integer(*doc, "vk", 1, 254, e.vk, error) &&
              OptionalBool(*doc, "ctrl", e.ctrl, error) && OptionalBool(*doc, "shift", e.shift, error);
         break;
     case InputEvent::Kind::Text: {
-        ok = OnlyMembers(*doc, {"type", "text"}, error);
+        ok = doc->OnlyMembers({"type", "text"}, error);
         const JsonValue* text = doc->Find("text");
         if (ok && (!text || text->type() != JsonValue::Type::String || text->AsString().empty())) {
             error = "\"text\" must be a non-empty string";
@@ -124,7 +87,7 @@ std::optional<InputEvent> InputRequest::Parse(std::string_view body, std::string
         break;
     }
     default:
-        ok = OnlyMembers(*doc, {"type", "x", "y"}, error) && Integer(*doc, "x", 0, screen::kWidth - 1, e.x, error) &&
+        ok = doc->OnlyMembers({"type", "x", "y"}, error) && Integer(*doc, "x", 0, screen::kWidth - 1, e.x, error) &&
              Integer(*doc, "y", 0, screen::kHeight - 1, e.y, error);
         break;
     }

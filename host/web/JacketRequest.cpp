@@ -5,17 +5,9 @@
 namespace web {
 namespace {
 
-struct ActionName {
-    const char* name;
-    JacketRequest::Action action;
-};
-
-constexpr ActionName kActions[] = {
-    {"attach", JacketRequest::Action::Attach},
-    {"detach", JacketRequest::Action::Detach},
-    {"codec-loss", JacketRequest::Action::CodecLoss},
-    {"source", JacketRequest::Action::Source},
-};
+constexpr const char* kActionNames[] = {"attach", "detach", "codec-loss", "source"};
+constexpr JacketRequest::Action kActions[] = {JacketRequest::Action::Attach, JacketRequest::Action::Detach,
+                                              JacketRequest::Action::CodecLoss, JacketRequest::Action::Source};
 
 // Kinds whose parameters the jacket itself checks and cannot name a file.
 constexpr const char* kPassedKinds[] = {"scene:", "tone:", "noise:", "calibrator:"};
@@ -29,36 +21,14 @@ bool StartsWith(const std::string& s, const char* prefix)
 
 std::optional<JacketRequest> JacketRequest::Parse(std::string_view body, std::string& error)
 {
-    std::optional<JsonValue> doc = JsonValue::Parse(body, error);
-    if (!doc)
+    std::optional<JsonValue> doc = JsonValue::ParseObject(body, error);
+    if (!doc || !doc->OnlyMembers({"action", "source"}, error))
         return std::nullopt;
-    if (!doc->IsObject()) {
-        error = "expected a JSON object";
+    std::optional<std::size_t> action = doc->Choice("action", kActionNames, error);
+    if (!action)
         return std::nullopt;
-    }
-    for (const auto& [name, value] : doc->Members()) {
-        if (name != "action" && name != "source") {
-            error = "unknown member \"" + name + "\"";
-            return std::nullopt;
-        }
-    }
-    const JsonValue* action = doc->Find("action");
-    if (!action || action->type() != JsonValue::Type::String) {
-        error = "missing \"action\" (attach, detach, codec-loss or source)";
-        return std::nullopt;
-    }
     JacketRequest r;
-    bool found = false;
-    for (const auto& a : kActions) {
-        if (action->AsString() == a.name) {
-            r.action = a.action;
-            found = true;
-        }
-    }
-    if (!found) {
-        error = "unknown action \"" + action->AsString() + "\" (attach, detach, codec-loss or source)";
-        return std::nullopt;
-    }
+    r.action = kActions[*action];
     const JsonValue* source = doc->Find("source");
     if (r.action == Action::Source) {
         if (!source || source->type() != JsonValue::Type::String || source->AsString().empty()) {

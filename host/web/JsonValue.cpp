@@ -325,6 +325,48 @@ const JsonValue* JsonValue::Find(const std::string& name) const
     return it == m_members.end() ? nullptr : &it->second;
 }
 
+std::optional<JsonValue> JsonValue::ParseObject(std::string_view text, std::string& error)
+{
+    std::optional<JsonValue> doc = Parse(text, error);
+    if (doc && !doc->IsObject()) {
+        error = "expected a JSON object";
+        return std::nullopt;
+    }
+    return doc;
+}
+
+bool JsonValue::OnlyMembers(std::initializer_list<const char*> allowed, std::string& error) const
+{
+    for (const auto& [name, member] : m_members) {
+        bool known = false;
+        for (const char* a : allowed)
+            known = known || name == a;
+        if (!known) {
+            error = "unknown member \"" + name + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::size_t> JsonValue::Choice(const char* name, std::span<const char* const> choices,
+                                             std::string& error) const
+{
+    std::string list;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
+    const JsonValue* m = Find(name);
+    if (!m || m->type() != Type::String) {
+        error = std::string("missing \"") + name + "\" (" + list + ")";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (m->AsString() == choices[i])
+            return i;
+    error = std::string("unknown ") + name + " \"" + m->AsString() + "\" (" + list + ")";
+    return std::nullopt;
+}
+
 const char* JsonValue::TypeName(Type type)
 {
     switch (type) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,8 @@ public:
     static constexpr int kMaxDepth = 16;
 
     static std::optional<JsonValue> Parse(std::string_view text, std::string& error);
+    // A document that must be an object.
+    static std::optional<JsonValue> ParseObject(std::string_view text, std::string& error);
 
     Type type() const { return m_type; }
     bool IsObject() const { return m_type == Type::Object; }
@@ -29,6 +33,13 @@ public:
     const std::map<std::string, JsonValue>& Members() const { return m_members; }
     // The member of an object, or null when absent.
     const JsonValue* Find(const std::string& name) const;
+    // False, naming the first stranger, when the object has members other
+    // than the allowed ones.
+    bool OnlyMembers(std::initializer_list<const char*> allowed, std::string& error) const;
+    // The index of the choice that the string member `name` holds, or
+    // nothing with a reason that lists the choices.
+    std::optional<std::size_t> Choice(const char* name, std::span<const char* const> choices,
+                                      std::string& error) const;
 
     static const char* TypeName(Type type);
 
