@@ -28,6 +28,16 @@
 
 namespace {
 
+sigset_t Signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGUSR2);
+    return set;
+}
+
 // Ends the program cleanly on SIGINT or SIGTERM: the main window is closed
 // as Exit would close it. The signals are taken by one thread with sigwait,
 // so nothing runs in a signal handler.
@@ -35,11 +45,7 @@ class SignalCloser {
 public:
     explicit SignalCloser(std::shared_ptr<UiMessageQueue> ui)
     {
-        sigemptyset(&m_set);
-        sigaddset(&m_set, SIGINT);
-        sigaddset(&m_set, SIGTERM);
-        sigaddset(&m_set, SIGUSR2);
-        pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
+        m_set = Signals();
         m_thread = std::thread([this, ui] {
             int sig = 0;
             while (sigwait(&m_set, &sig) == 0) {
@@ -66,6 +72,10 @@ private:
 
 int Tvk7Main(int argc, char** argv, std::function<bool()> running)
 {
+    // Blocked before any thread starts, so that every thread inherits the
+    // mask and the signals reach only the closer's sigwait.
+    sigset_t signals = Signals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = HostOptions::Parse(args, &error);

@@ -1,0 +1,119 @@
+// Figures of the real meter's web backend (measured, never asserted): the
+// time from an input sent by the page to its effect drawn in the page's
+// canvas, and, with the Help menu toggled every 200 ms, bytes per second
+// to one viewer and tvk7's CPU with one and with eight viewers (through
+// web-load.mjs), next to the same with the screen left alone.
+//   node meter-figures.mjs --tvk7 PATH/tvk7 [--seconds 15] [--out FILE]
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { arg, installCanvasProbe, sleep, startMeter } from './meter-harness.mjs';
+
+const { chromium } = await import('playwright-core');
+const here = dirname(fileURLToPath(import.meta.url));
+const tvk7Path = arg('--tvk7');
+const seconds = Number(arg('--seconds') || 15);
+const out = arg('--out');
+const HELP = { x: 344, y: 614 };
+const HELP_POPUP = [310, 540, 150, 12], MENU_BAR = [0, 588, 480, 52];
+
+const report = [];
+const say = (line) => { console.log(line); report.push(line); };
+
+function cpuSeconds(pid) {
+  const f = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(f[11]) + Number(f[12])) / 100;
+}
+
+function load(url, pid, viewers) {
+  return new Promise((resolve, reject) => {
+    const p = spawn(process.execPath, [join(here, 'web-load.mjs'), '--url', url, '--viewers', String(viewers),
+      '--seconds', String(seconds), '--pid', String(pid)], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let text = '';
+    p.stdout.on('data', (d) => { text += d; });
+    p.on('close', (code) => (code === 0 ? resolve(text.trim()) : reject(new Error(`web-load: exit ${code}`))));
+  });
+}
+
+const root = mkdtempSync(join(tmpdir(), 'tvk-meter-figures-'));
+const { meter, url } = await startMeter(tvk7Path, (listen) => ['--ui', 'web', '--listen', listen, '--root', root,
+  '--jacket', 'scene:street', '--pace', 'realtime'], 30000);
+const post = (body) => fetch(new URL('/api/input', url), {
+  method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
+});
+try {
+  // ---- Latency, in the page: the input sent as the page sends it, the
+  // effect seen in the canvas the page draws into.
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => Number(document.body.dataset.frame || 0) > 0);
+  await installCanvasProbe(page);
+  const bar = await page.evaluate((r) => window.__crop(...r), MENU_BAR);
+  const barColour = await page.evaluate(() => window.__color(470, 630));
+  const opens = [], closes = [], firstFrames = [];
+  for (let i = 0; i < 20; i++) {
+    const t = await page.evaluate(async ({ help, popup, bar, colour, open }) => {
+      const send = (b) => fetch('/api/input', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(b) });
+      const before = Number(document.body.dataset.frame);
+      const start = performance.now();
+      let first = null;
+      const done = open
+        ? () => window.__count(...popup, ...colour, 8) > 0.9 * popup[2] * popup[3]
+        : () => window.__crop(...[0, 588, 480, 52]) === bar;
+      // A tap is a press and a lift; the menu opens on the lift.
+      if (open) { await send({ type: 'down', ...help }); await send({ type: 'up', ...help }); } else { await send({ type: 'key', vk: 27 }); }
+      while (!done() && performance.now() - start < 3000) {
+        if (first === null && Number(document.body.dataset.frame) > before) first = performance.now() - start;
+        await new Promise((r) => setTimeout(r, 1));
+      }
+      const ms = performance.now() - start;
+      return { ms, first: first ?? ms };
+    }, { help: HELP, popup: HELP_POPUP, bar, colour: barColour, open: i % 2 === 0 });
+    (i % 2 === 0 ? opens : closes).push(t.ms);
+    firstFrames.push(t.first);
+    await sleep(150);
+  }
+  await browser.close();
+  const stats = (a) => {
+    const s = [...a].sort((x, y) => x - y);
+    return `median ${s[Math.floor(s.length / 2)].toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms`;
+  };
+  const all = [...opens, ...closes];
+  say(`input to its effect in the page's canvas (20 inputs: 10 taps opening Help, 10 Escapes closing it): ${stats(all)}`);
+  say(`  opening: ${stats(opens)}; closing: ${stats(closes)}; to the first newer frame: ${stats(firstFrames)}`);
+
+  // ---- The program alone, and with viewers while nothing changes.
+  const c0 = cpuSeconds(meter.pid), t0 = performance.now();
+  await sleep(seconds * 1000);
+  say(`no viewer, screen unchanged: tvk7 CPU ${(100 * (cpuSeconds(meter.pid) - c0) / ((performance.now() - t0) / 1000)).toFixed(2)} % of one core`);
+  for (const n of [1, 8]) say(`screen unchanged, ${await load(url, meter.pid, n)}`);
+
+  // ---- The Help menu opened and closed every 200 ms.
+  let toggling = true;
+  const toggler = (async () => {
+    let open = false, next = performance.now();
+    while (toggling) {
+      if (open) await post({ type: 'key', vk: 27 });
+      else { await post({ type: 'down', ...HELP }); await post({ type: 'up', ...HELP }); }
+      open = !open;
+      next += 200;
+      await sleep(Math.max(0, next - performance.now()));
+    }
+    if (open) await post({ type: 'key', vk: 27 });
+  })();
+  await sleep(1000);
+  const c1 = cpuSeconds(meter.pid), t1 = performance.now();
+  await sleep(seconds * 1000);
+  say(`no viewer, menu toggled every 200 ms: tvk7 CPU ${(100 * (cpuSeconds(meter.pid) - c1) / ((performance.now() - t1) / 1000)).toFixed(2)} % of one core`);
+  for (const n of [1, 8]) say(`menu toggled every 200 ms, ${await load(url, meter.pid, n)}`);
+  toggling = false;
+  await toggler;
+} finally {
+  const e = await meter.stop(5000);
+  say(`tvk7 ended: ${JSON.stringify(e)}`);
+  rmSync(root, { recursive: true, force: true });
+  if (out) writeFileSync(out, report.join('\n') + '\n');
+}
