@@ -48,7 +48,8 @@ std::string RenderScreen(int n)
 }
 
 // What presenting one frame to the web costs the user-interface thread.
-void BM_EncodeScreenPng(benchmark::State& state)
+// One screen picture to PNG, with the default and with the fast encoder.
+void BM_EncodeScreenPng(benchmark::State& state, bool (*encode)(const Surface&, std::vector<std::uint8_t>&, std::string*))
 {
     std::vector<std::shared_ptr<Surface>> screens;
     for (int i = 0; i < 8; ++i)
@@ -57,13 +58,14 @@ void BM_EncodeScreenPng(benchmark::State& state)
     for (auto _ : state) {
         std::vector<std::uint8_t> png;
         std::string error;
-        PngFile::Encode(*screens[n++ % screens.size()], png, &error);
+        encode(*screens[n++ % screens.size()], png, &error);
         bytes = png.size();
         benchmark::DoNotOptimize(png);
     }
     state.counters["png_bytes"] = double(bytes);
 }
-BENCHMARK(BM_EncodeScreenPng)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeScreenPng, small, &PngFile::Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeScreenPng, fast, &PngFile::EncodeFast)->Unit(benchmark::kMillisecond);
 
 // Publish to arrival in every one of state.range(0) long-polling viewers.
 void BM_FrameToViewers(benchmark::State& state)

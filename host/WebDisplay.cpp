@@ -51,7 +51,7 @@ void WebDisplay::Encode()
         lock.unlock();
         std::vector<std::uint8_t> png;
         std::string error;
-        if (PngFile::Encode(*frame, png, &error)) {
+        if (PngFile::EncodeFast(*frame, png, &error)) {
             m_store.Publish(std::string(png.begin(), png.end()));
             ++m_frames;
         }

@@ -49,6 +49,57 @@ bool PngFile::Encode(const Surface& surface, std::vector<std::uint8_t>& out, std
     return true;
 }
 
+namespace {
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+}  // namespace
+
+bool PngFile::EncodeFast(const Surface& surface, std::vector<std::uint8_t>& out, std::string* error)
+{
+    const auto w = static_cast<png_uint_32>(surface.Width());
+    const auto h = static_cast<png_uint_32>(surface.Height());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return Fail(error, "PNG encoding failed: out of memory");
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    out.clear();
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        return Fail(error, "PNG encoding failed");
+    }
+    png_set_write_fn(png, &out, AppendToVector, NoFlush);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // Screens are mostly flat areas: the Sub filter and the fastest zlib
+    // level keep them small at a fraction of the default's time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        const Pixel* src = surface.Row(static_cast<std::int32_t>(y));
+        for (png_uint_32 x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(src[x] >> 16);
+            row[3 * x + 1] = static_cast<std::uint8_t>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(src[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 bool PngFile::Write(const Surface& surface, const std::filesystem::path& path, std::string* error)
 {
     std::vector<std::uint8_t> bytes;

@@ -14,6 +14,9 @@ class Surface;
 class PngFile {
 public:
     static bool Encode(const Surface& surface, std::vector<std::uint8_t>& out, std::string* error);
+    // The same picture encoded for speed (larger files): the live frames of
+    // the web display, encoded several times a second.
+    static bool EncodeFast(const Surface& surface, std::vector<std::uint8_t>& out, std::string* error);
     // Writes to a temporary file beside path and renames it, so a failed
     // write never leaves a truncated image.
     static bool Write(const Surface& surface, const std::filesystem::path& path, std::string* error);

@@ -37,6 +37,23 @@ TEST(PngFileTest, WritesAndReadsBackEveryPixel)
     fs::remove_all(dir);
 }
 
+TEST(PngFileTest, FastEncodingKeepsEveryPixel)
+{
+    Surface s(480, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 480; ++x) s.Set(x, y, Pixel((x * 7919 + y * 104729) & 0xFFFFFF));
+    std::vector<std::uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(PngFile::EncodeFast(s, png, &error)) << error;
+    const fs::path dir = TempDir();
+    const fs::path path = dir / "fast.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    auto back = PngFile::Read(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->Pixels(), s.Pixels());
+    fs::remove_all(dir);
+}
+
 TEST(PngFileTest, ReportsFilesItCannotReadOrWrite)
 {
     const fs::path dir = TempDir();
