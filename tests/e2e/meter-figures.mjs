@@ -9,9 +9,10 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { arg, installCanvasProbe, sleep, startMeter } from './meter-harness.mjs';
+import { arg, chromiumOrSkip, launch } from './browser-test.mjs';
+import { installCanvasProbe, sleep, startMeter } from './meter-harness.mjs';
 
-const { chromium } = await import('playwright-core');
+const chromium = await chromiumOrSkip();
 const here = dirname(fileURLToPath(import.meta.url));
 const tvk7Path = arg('--tvk7');
 const seconds = Number(arg('--seconds') || 15);
@@ -46,7 +47,7 @@ const post = (body) => fetch(new URL('/api/input', url), {
 try {
   // ---- Latency, in the page: the input sent as the page sends it, the
   // effect seen in the canvas the page draws into.
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  const browser = await launch(chromium);
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
   await page.goto(url);
   await page.waitForFunction(() => Number(document.body.dataset.frame || 0) > 0);

@@ -8,10 +8,6 @@ import { createInterface } from 'node:readline';
 
 export const SCREEN_W = 480, SCREEN_H = 640;
 
-export function arg(name) {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : undefined;
-}
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

@@ -12,12 +12,11 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
 import {
-  arg, frameNumber, installCanvasProbe, pagePoint, run, sleep, startMeter, tap, writeToneWav,
+  frameNumber, installCanvasProbe, pagePoint, run, sleep, startMeter, tap, writeToneWav,
 } from './meter-harness.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
-const SKIP = 77;
 // Bounds for waits; generous, since the test also runs under the sanitizers.
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 
@@ -38,34 +37,15 @@ const tvk7Path = arg('--tvk7');
 const analyzePath = arg('--analyze');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
 
-if (!existsSync(CHROMIUM)) {
-  console.log(`SKIP: ${CHROMIUM} is missing (apt-get install chromium)`);
-  process.exit(SKIP);
-}
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch (e) {
-  console.log('SKIP: playwright-core is not installed (npm ci in tests/e2e)');
-  process.exit(SKIP);
-}
+const chromium = await chromiumOrSkip();
 if (!tvk7Path || !existsSync(tvk7Path) || !analyzePath || !existsSync(analyzePath)) {
   console.error('usage: node meter.e2e.mjs --tvk7 PATH/tvk7 --analyze PATH/tvk7-analyze [--artefacts DIR]');
   process.exit(1);
 }
 mkdirSync(artefacts, { recursive: true });
 
-let failures = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`not ok - ${name}\n  ${String(e && e.stack || e).split('\n').slice(0, 4).join('\n  ')}`);
-  }
-}
-function expect(cond, what) { if (!cond) throw new Error(what); }
+const checks = new Checks();
+const check = (name, fn) => checks.check(name, fn);
 
 async function until(what, fn, ms = WAIT_MS) {
   const deadline = Date.now() + ms;
@@ -127,7 +107,7 @@ try {
     return r.json();
   };
 
-  browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
+  browser = await launch(chromium);
   const desktop = await browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
   const page = await desktop.newPage();
   page.on('pageerror', (e) => console.log(`# page error: ${e.message}`));
@@ -279,8 +259,7 @@ try {
     expect(existsSync(settings), 'no Program Files/TVK-7/settings.dat');
   });
 } catch (e) {
-  failures++;
-  console.log(`not ok - the test could not go on\n  ${String(e && e.stack || e).split('\n').slice(0, 6).join('\n  ')}`);
+  checks.fail('the test could not go on', e);
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (meter && !meter.exit) await meter.stop(STOP_MS);
@@ -288,5 +267,4 @@ try {
   rmSync(root, { recursive: true, force: true });
 }
 
-console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+checks.finish();

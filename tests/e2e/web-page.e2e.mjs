@@ -10,28 +10,12 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
-const SKIP = 77;
-
-function arg(name) {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : undefined;
-}
 const demoPath = arg('--demo');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
 
-if (!existsSync(CHROMIUM)) {
-  console.log(`SKIP: ${CHROMIUM} is missing (apt-get install chromium)`);
-  process.exit(SKIP);
-}
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch (e) {
-  console.log('SKIP: playwright-core is not installed (npm ci in tests/e2e)');
-  process.exit(SKIP);
-}
+const chromium = await chromiumOrSkip();
 if (!demoPath || !existsSync(demoPath)) {
   console.error('usage: node web-page.e2e.mjs --demo PATH/tvk7-web-demo [--artefacts DIR]');
   process.exit(1);
@@ -61,20 +45,11 @@ async function waitForLine(wanted, ms = 5000) {
 }
 function forget() { lines.length = 0; }
 
-let failures = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`not ok - ${name}\n  ${String(e && e.stack || e).split('\n').slice(0, 4).join('\n  ')}`);
-  }
-}
-function expect(cond, what) { if (!cond) throw new Error(what); }
+const checks = new Checks();
+const check = (name, fn) => checks.check(name, fn);
 
 const url = (await waitForLine(/^listening /)).split(' ')[1];
-const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
+const browser = await launch(chromium);
 
 async function frameNumber(page) {
   return Number(await page.evaluate(() => document.body.dataset.frame || 0));
@@ -323,5 +298,4 @@ try {
   rmSync(root, { recursive: true, force: true });
 }
 
-console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+checks.finish();
