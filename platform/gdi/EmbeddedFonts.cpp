@@ -1,23 +1,14 @@
 #include "platform/gdi/EmbeddedFonts.h"
 
+#include "platform/kernel/EmbeddedFile.h"
+
 // Each font file is pulled into read-only data by the assembler, so the build
 // machine's copy travels with the program. The paths come from CMake.
-#define TVK_EMBED(symbol, path)                                          \
-    asm(".section .rodata\n"                                             \
-        ".global " #symbol "\n"                                          \
-        ".balign 16\n" #symbol ":\n"                                     \
-        ".incbin \"" path "\"\n"                                         \
-        ".global " #symbol "_end\n" #symbol "_end:\n"                    \
-        ".byte 0\n"                                                      \
-        ".previous\n");                                                  \
-    extern "C" const std::uint8_t symbol[];                              \
-    extern "C" const std::uint8_t symbol##_end[];
-
-TVK_EMBED(tvk_font_tahoma, TVK_FONT_TAHOMA)
-TVK_EMBED(tvk_font_sans, TVK_FONT_SANS)
-TVK_EMBED(tvk_font_sans_bold, TVK_FONT_SANS_BOLD)
+TVK_EMBED_FILE(tvk_font_tahoma, TVK_FONT_TAHOMA)
+TVK_EMBED_FILE(tvk_font_sans, TVK_FONT_SANS)
+TVK_EMBED_FILE(tvk_font_sans_bold, TVK_FONT_SANS_BOLD)
 #ifdef TVK_FONT_TAHOMA_BOLD
-TVK_EMBED(tvk_font_tahoma_bold, TVK_FONT_TAHOMA_BOLD)
+TVK_EMBED_FILE(tvk_font_tahoma_bold, TVK_FONT_TAHOMA_BOLD)
 #endif
 
 namespace {
