@@ -1,6 +1,17 @@
-#include "analysis/RangeFlags.h"
+#include "analysis/Chunk.h"
 
 #include "analysis/IntervalRecord.h"
+#include "analysis/LevelAnalyzer.h"
+
+static_assert(kBlocksPerChunk * CLevelAnalyzer::kBlockSamples == kChunkSamples);
+
+void AnalyseChunk(CLevelAnalyzer& analyzer, const std::int16_t* samples, IntervalRecord& record)
+{
+    for (int b = 0; b < kBlocksPerChunk; ++b)
+        analyzer.ProcessBlock(samples + b * CLevelAnalyzer::kBlockSamples);
+    analyzer.FinishInterval(record);
+}
+
 
 int LargestMagnitude(const std::int16_t* samples, std::size_t count)
 {

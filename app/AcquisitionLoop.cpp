@@ -1,6 +1,6 @@
 #include "app/AcquisitionLoop.h"
 
-#include "analysis/RangeFlags.h"
+#include "analysis/Chunk.h"
 #include "app/MeterCore.h"
 #include "app/files/PersistedSettings.h"
 #include "device/CJacketDevice.h"
@@ -11,7 +11,7 @@
 namespace acquisition {
 namespace {
 
-constexpr std::int32_t kChunkBytes = CMeterCore::kChunkSamples * 2;
+constexpr std::int32_t kChunkBytes = kChunkSamples * 2;
 
 // Waits in 100 ms steps for the jacket; false when asked to stop meanwhile.
 bool WaitForJacket(CJacketDevice& device, CMeterCore& core)
@@ -26,19 +26,12 @@ bool WaitForJacket(CJacketDevice& device, CMeterCore& core)
     return true;
 }
 
-void Analyse(CLevelAnalyzer& analyzer, const std::int16_t* samples, IntervalRecord& record)
-{
-    for (int b = 0; b < CMeterCore::kBlocksPerChunk; ++b)
-        analyzer.ProcessBlock(samples + b * CLevelAnalyzer::kBlockSamples);
-    analyzer.FinishInterval(record);
-}
-
 void MonitorChunk(CMeterCore& core)
 {
     IntervalRecord record{};
     {
         CriticalSection::Lock lock(core.m_analysisLock);
-        Analyse(core.m_monitorAnalyzer, core.m_samples, record);
+        AnalyseChunk(core.m_monitorAnalyzer, core.m_samples, record);
     }
     core.m_currentLevel.store(record.levelA.F);
 }
@@ -48,11 +41,11 @@ void RecordChunk(CMeterCore& core)
     IntervalRecord result{};
     {
         CriticalSection::Lock lock(core.m_analysisLock);
-        Analyse(core.m_runAnalyzer, core.m_samples, result);
+        AnalyseChunk(core.m_runAnalyzer, core.m_samples, result);
         core.m_histogram.Add(result.levelA.eqs);
     }
     core.m_currentLevel.store(result.levelA.F);
-    SetRangeFlags(result, core.m_samples, CMeterCore::kChunkSamples);
+    SetRangeFlags(result, core.m_samples, kChunkSamples);
 
     // Without memory the interval's record is lost, not the loop.
     auto* record = new (std::nothrow) IntervalRecord(result);
@@ -88,11 +81,11 @@ std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettin
         std::int32_t input = settings.m_input;
         device.SetInput(DeviceTypeOf(input), 1);
         device.SetGains(0, 0);
-        device.SetCaptureFormat(0, 1, 0, CMeterCore::kChunkSamples);
+        device.SetCaptureFormat(0, 1, 0, kChunkSamples);
         core.SetCalibration(static_cast<float>(settings.m_calibration[input]));
         {
             CriticalSection::Lock lock(core.m_analysisLock);
-            core.m_histogram.ResetBase(CMeterCore::kHistogramBase);
+            core.m_histogram.ResetBase(kHistogramBase);
         }
         for (int i = 0; i < kPrimingChunks; ++i)
             device.Read(core.m_samples, nullptr, kChunkBytes);

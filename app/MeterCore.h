@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/Chunk.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
@@ -11,10 +12,6 @@
 // What the acquisition thread shares with the user interface: the two
 // analyzers, the histogram, the interval list and the flags between them.
 struct CMeterCore {
-    static constexpr int kChunkSamples = 4410;
-    static constexpr int kBlocksPerChunk = kChunkSamples / CLevelAnalyzer::kBlockSamples;
-    static constexpr float kHistogramBase = 35.0f;
-
     // Written by the acquisition thread only.
     std::int16_t m_samples[kChunkSamples] = {};
     // The shut-down handshake: the interface sets 1, the loop answers 0 as

@@ -1,5 +1,6 @@
 // tvk7-analyze's pipeline: decode a WAV with libsndfile, analyse it in
 // 100 ms chunks, format every interval as CSV.
+#include "app/files/PersistedSettings.h"
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/IntervalCsv.h"
 #include "tools/analyze/Recording.h"
@@ -41,7 +42,7 @@ const std::filesystem::path& NoiseRecording()
 void BM_AnalyzePipeline(benchmark::State& state)
 {
     const auto& path = NoiseRecording();
-    std::vector<std::int16_t> chunk(AnalysisRun::kChunkSamples);
+    std::vector<std::int16_t> chunk(kChunkSamples);
     std::size_t bytes = 0;
     for (auto _ : state) {
         Recording recording;
@@ -50,7 +51,7 @@ void BM_AnalyzePipeline(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        AnalysisRun run(AnalysisRun::kDefaultCalibration, {});
+        AnalysisRun run(static_cast<float>(PersistedSettings::kDefaultCalibration), {});
         while (recording.Read(chunk.data(), chunk.size()) == chunk.size()) {
             const IntervalRecord& r = run.AddChunk(chunk.data());
             bytes += intervalcsv::LevelValues(r).size();

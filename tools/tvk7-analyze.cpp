@@ -126,7 +126,7 @@ int main(int argc, char** argv)
 
     AnalysisRun run(options->calibration, {options->criterion, options->threshold, options->exchangeRate});
     Progress progress(recording.Frames());
-    std::vector<std::int16_t> chunk(AnalysisRun::kChunkSamples);
+    std::vector<std::int16_t> chunk(kChunkSamples);
     std::size_t filled = 0;
     std::int64_t read = 0;
     for (;;) {

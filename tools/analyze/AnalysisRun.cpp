@@ -1,6 +1,5 @@
 #include "tools/analyze/AnalysisRun.h"
 
-#include "analysis/RangeFlags.h"
 
 #include <algorithm>
 
@@ -13,9 +12,7 @@ AnalysisRun::AnalysisRun(float calibration, const DoseSettings& dose)
 
 const IntervalRecord& AnalysisRun::AddChunk(const std::int16_t* samples)
 {
-    for (int b = 0; b < 10; ++b)
-        m_analyzer.ProcessBlock(samples + b * CLevelAnalyzer::kBlockSamples);
-    m_analyzer.FinishInterval(m_last);
+    AnalyseChunk(m_analyzer, samples, m_last);
     SetRangeFlags(m_last, samples, kChunkSamples);
     m_histogram.Add(m_last.levelA.eqs);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/Chunk.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
@@ -11,10 +12,6 @@
 // A-weighted Leq into the histogram, and the extremes over the intervals.
 class AnalysisRun {
 public:
-    static constexpr int kChunkSamples = 10 * CLevelAnalyzer::kBlockSamples;
-    static constexpr float kDefaultCalibration = 42.8f;
-    static constexpr float kHistogramBase = 35.0f;
-
     struct DoseSettings {
         float criterion = 85.0f;
         float threshold = 80.0f;
@@ -23,7 +20,7 @@ public:
 
     AnalysisRun(float calibration, const DoseSettings& dose);
 
-    // Analyses one chunk of kChunkSamples; the returned record is the
+    // Analyses one chunk of kChunkSamples samples; the returned record is the
     // interval's and stays valid until the next call.
     const IntervalRecord& AddChunk(const std::int16_t* samples);
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "app/files/PersistedSettings.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 struct AnalyzeOptions {
     std::string input;
-    float calibration = 42.8f;
+    float calibration = static_cast<float>(PersistedSettings::kDefaultCalibration);
     int channel = 0;
     float criterion = 85.0f;
     float threshold = 80.0f;
