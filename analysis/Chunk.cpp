@@ -12,7 +12,6 @@ void AnalyseChunk(CLevelAnalyzer& analyzer, const std::int16_t* samples, Interva
     analyzer.FinishInterval(record);
 }
 
-
 int LargestMagnitude(const std::int16_t* samples, std::size_t count)
 {
     int largest = 0;

@@ -102,9 +102,8 @@ int DelayLine::Decimate(DelayLine& target, int n)
     if (outputs <= 0)
         return 0;
     std::int16_t out[kCapacity / 2];
-    readPos[kDecimateReader] =
-        firkernels::Halfband(halfbandTaps, bufferStart, readPos[kDecimateReader], capacity, capacity + mirror,
-                             outputs, halfbandScale, out);
+    readPos[kDecimateReader] = firkernels::Halfband(halfbandTaps, bufferStart, readPos[kDecimateReader], capacity,
+                                                    capacity + mirror, outputs, halfbandScale, out);
     available[kDecimateReader] -= 2 * outputs;
     return target.Write(out, outputs);
 }

@@ -26,7 +26,7 @@ public:
     struct BandTaps {
         CTapVector in;    // Ij at x[c ± j]
         CTapVector quad;  // +Qj at x[c + j], -Qj at x[c - j]
-        int half = 0;    // H
+        int half = 0;     // H
         bool valid = false;
     };
     // Pairs (Ij, Qj) for j = 0..H-1; pairs H-2 and H-1 only shape the

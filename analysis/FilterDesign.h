@@ -18,8 +18,8 @@ struct HalfbandDesign {
 
 struct OctaveBandDesign {
     std::int16_t coef[2 * kBandPairs];  // I0, Q0, I1, Q1, ...
-    float sum;   // 1 + 2·Σ window weights
-    float norm;  // sum × 16383.5, so I² + Q² of a centre tone is its amplitude²
+    float sum;                          // 1 + 2·Σ window weights
+    float norm;                         // sum × 16383.5, so I² + Q² of a centre tone is its amplitude²
 };
 
 // Half-band low-pass, cut-off at a quarter of the input rate, cos⁴ window.

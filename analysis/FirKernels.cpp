@@ -49,8 +49,8 @@ void HalfbandScalar(const HalfbandTaps& taps, const std::int16_t* x, int count, 
     }
 }
 
-int BandScalar(const CTapVector& in, const CTapVector& quad, const std::int16_t* base, int pos, int capacity,
-               int count, int step, float scale, float& energy)
+int BandScalar(const CTapVector& in, const CTapVector& quad, const std::int16_t* base, int pos, int capacity, int count,
+               int step, float scale, float& energy)
 {
     for (int i = 0; i < count; ++i) {
         Accumulate(energy, in.Dot(base + pos), quad.Dot(base + pos), scale);
@@ -85,7 +85,8 @@ void HalfbandSse2(const HalfbandTaps& taps, const std::int16_t* x, int count, fl
     const __m128i low = _mm_set1_epi32(0xFFFF);
     for (int m = 0; m < needed; m += 4) {
         __m128i w = Load128(x + 2 * m), next = Load128(x + 2 * m + 2);
-        _mm_store_si128(reinterpret_cast<__m128i*>(pairs + m), _mm_or_si128(_mm_and_si128(w, low), _mm_slli_epi32(next, 16)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pairs + m),
+                        _mm_or_si128(_mm_and_si128(w, low), _mm_slli_epi32(next, 16)));
     }
     __m128i word[HalfbandTaps::kPairs];
     for (int q = 0; q < HalfbandTaps::kPairs; ++q)
@@ -100,10 +101,12 @@ void HalfbandSse2(const HalfbandTaps& taps, const std::int16_t* x, int count, fl
             acc[g] = _mm_add_epi32(acc[g], _mm_madd_epi16(Load128(pairs + i + 2 + 2 * q), word[q]));
         }
         __m128i c = _mm_madd_epi16(Load128(x + 2 * i + 36), centre);
-        __m128 f = _mm_movelh_ps(LowPairToFloat(acc[0], acc[1], c),
-                                 LowPairToFloat(_mm_srli_si128(acc[0], 8), _mm_srli_si128(acc[1], 8), _mm_srli_si128(c, 8)));
+        __m128 f =
+            _mm_movelh_ps(LowPairToFloat(acc[0], acc[1], c),
+                          LowPairToFloat(_mm_srli_si128(acc[0], 8), _mm_srli_si128(acc[1], 8), _mm_srli_si128(c, 8)));
         __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(f, scale4), lo), hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128()));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128()));
     }
 }
 
@@ -139,7 +142,8 @@ TVK_AVX2 void HalfbandAvx2(const HalfbandTaps& taps, const std::int16_t* x, int 
                                    _mm256_cvtepi32_pd(_mm256_extracti128_si256(c, 1)));
         __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm256_cvtpd_ps(s0), scale4), lo), hi);
         __m128 v1 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm256_cvtpd_ps(s1), scale4), lo), hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvttps_epi32(v0), _mm_cvttps_epi32(v1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packs_epi32(_mm_cvttps_epi32(v0), _mm_cvttps_epi32(v1)));
     }
 }
 
@@ -155,8 +159,8 @@ std::int64_t Widen128(__m128i lanes)
 }
 
 template <int N>
-int BandSse2(const CTapVector& in, const CTapVector& quad, const std::int16_t* base, int pos, int capacity,
-             int count, int step, float scale, float& energy)
+int BandSse2(const CTapVector& in, const CTapVector& quad, const std::int16_t* base, int pos, int capacity, int count,
+             int step, float scale, float& energy)
 {
     const int first = in.First();
     for (int i = 0; i < count; ++i) {
@@ -330,12 +334,15 @@ int Band(const CTapVector& in, const CTapVector& quad, const std::int16_t* base,
          int step, float scale, float& energy, simd::Level level)
 {
 #if TVK_X86
-    if (in.Exact32() && quad.Exact32() && in.First() == quad.First() &&
-        in.Span() == kBandChunks * CTapVector::kChunk && quad.Span() == in.Span() && simd::Supported(level)) {
+    if (in.Exact32() && quad.Exact32() && in.First() == quad.First() && in.Span() == kBandChunks * CTapVector::kChunk &&
+        quad.Span() == in.Span() && simd::Supported(level)) {
         switch (level) {
-        case simd::Level::avx2: return BandAvx2<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
-        case simd::Level::sse2: return BandSse2<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
-        case simd::Level::scalar: break;
+        case simd::Level::avx2:
+            return BandAvx2<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
+        case simd::Level::sse2:
+            return BandSse2<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
+        case simd::Level::scalar:
+            break;
         }
     }
 #endif

@@ -63,8 +63,7 @@ bool LoadGroup(CArchive& ar, LevelGroup& g, std::string* error)
 
 const char* BandLabel(int k)
 {
-    static const char* const kLabels[kBandCount] = {"8000", "4000", "2000", "1000", "500",
-                                                    "250",  "125",  "63",   "31.5"};
+    static const char* const kLabels[kBandCount] = {"8000", "4000", "2000", "1000", "500", "250", "125", "63", "31.5"};
     return k >= 0 && k < kBandCount ? kLabels[k] : "";
 }
 

@@ -30,9 +30,12 @@ bool Supported(Level level)
 const char* Name(Level level)
 {
     switch (level) {
-    case Level::avx2: return "avx2";
-    case Level::sse2: return "sse2";
-    case Level::scalar: break;
+    case Level::avx2:
+        return "avx2";
+    case Level::sse2:
+        return "sse2";
+    case Level::scalar:
+        break;
     }
     return "scalar";
 }

@@ -43,7 +43,7 @@ constexpr int kFirHistory = 10;
     for (int i = 0; i < n; ++i) {
         const std::int32_t* r = f + i;  // r[-d] is r(d)
         std::int64_t c = h0 * r[-5] + h1 * (r[-4] + r[-6]) + h2 * (r[-3] + r[-7]) + h3 * (r[-2] + r[-8]) +
-                         h4 * (r[-1] + r[-9]) + h5 * (r[0] + r[-10]);
+            h4 * (r[-1] + r[-9]) + h5 * (r[0] + r[-10]);
         y[i] = static_cast<std::int32_t>(c >> 16);
     }
 }
@@ -73,10 +73,7 @@ TVK_AVX2 void CFirAvx2(const std::int32_t* f, int n, const std::int32_t* h, std:
 // Eight samples at a time: squares and terms as exact 64-bit products of
 // the even and the odd 32-bit lanes. The tracker only moves on a term
 // above it, so a group whose terms all lie at or below it is skipped.
-TVK_AVX2 inline __m256i Load8(const std::int32_t* p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+TVK_AVX2 inline __m256i Load8(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int64_t& peak)
 {

@@ -40,10 +40,7 @@ public:
         return prev * prev + d * d / 4;
     }
     // Moves the tracker halfway towards a larger term.
-    static std::int64_t Track(std::int64_t peak, std::int64_t term)
-    {
-        return term > peak ? (term + peak) / 2 : peak;
-    }
+    static std::int64_t Track(std::int64_t peak, std::int64_t term) { return term > peak ? (term + peak) / 2 : peak; }
 
 private:
     static constexpr int kMaxRun = 512;

@@ -21,10 +21,7 @@ CTVKApp& TheApp() { return *static_cast<CTVKApp*>(AfxGetApp()); }
 
 CTVKApp::CTVKApp() : CWinApp(nullptr) {}
 
-CTVKApp::~CTVKApp()
-{
-    delete m_newestRecord;
-}
+CTVKApp::~CTVKApp() { delete m_newestRecord; }
 
 namespace {
 

@@ -31,8 +31,8 @@ struct CMeterCore {
     CriticalSection m_analysisLock;
 
     // The interface's side of m_analysisLock.
-    void ResetRun();                              // run analyzer and histogram
-    void SetCalibration(float offsetDb);          // both analyzers
+    void ResetRun();                      // run analyzer and histogram
+    void SetCalibration(float offsetDb);  // both analyzers
     // Detaches the whole interval list (newest first); the caller owns it.
     IntervalRecord* TakeIntervals();
     static void FreeIntervals(IntervalRecord* newest);

@@ -59,9 +59,8 @@ void BM_AnalyzePipeline(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
     // Seconds of audio per second of work: the real-time factor.
-    state.counters["x_realtime"] =
-        benchmark::Counter(static_cast<double>(kSeconds) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(
+        static_cast<double>(kSeconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnalyzePipeline)->Unit(benchmark::kMillisecond);
 

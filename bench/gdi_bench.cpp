@@ -26,7 +26,8 @@ std::vector<std::uint8_t> SkinFile()
     const std::size_t dataAt = 14 + 40 + 256 * 4;
     std::vector<std::uint8_t> b(dataAt + stride * kSkinHeight, 0);
     auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
     };
     b[0] = 'B';
     b[1] = 'M';

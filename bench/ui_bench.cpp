@@ -48,8 +48,7 @@ END_MESSAGE_MAP()
 
 void Drain()
 {
-    while (::PumpWaitingMessage() == 1) {
-    }
+    while (::PumpWaitingMessage() == 1) {}
 }
 
 void Inject(InputEvent::Kind kind, CPoint p)
@@ -73,7 +72,8 @@ void BM_StylusToPaintFullScreen(benchmark::State& state)
     for (auto _ : state) {
         int before = target.paints;
         Inject(InputEvent::Kind::StylusDown, {240, 300});
-        while (target.paints == before) ::PumpWaitingMessage();
+        while (target.paints == before)
+            ::PumpWaitingMessage();
         state.PauseTiming();
         Inject(InputEvent::Kind::StylusUp, {240, 300});
         Drain();
@@ -112,7 +112,8 @@ void BM_StylusTapOnButton(benchmark::State& state)
         Inject(InputEvent::Kind::StylusUp, {160, 174});
         Drain();  // both paints done
     }
-    if (host.clicks != int(state.iterations())) state.SkipWithError("a tap did not click the button");
+    if (host.clicks != int(state.iterations()))
+        state.SkipWithError("a tap did not click the button");
     host.DestroyWindow();
     Drain();
 }

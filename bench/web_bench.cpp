@@ -49,7 +49,8 @@ std::string RenderScreen(int n)
 
 // What presenting one frame to the web costs the user-interface thread.
 // One screen picture to PNG, with the default and with the fast encoder.
-void BM_EncodeScreenPng(benchmark::State& state, bool (*encode)(const Surface&, std::vector<std::uint8_t>&, std::string*))
+void BM_EncodeScreenPng(benchmark::State& state,
+                        bool (*encode)(const Surface&, std::vector<std::uint8_t>&, std::string*))
 {
     std::vector<std::shared_ptr<Surface>> screens;
     for (int i = 0; i < 8; ++i)

@@ -123,8 +123,7 @@ void CKDXJacket::SetInput(std::int32_t type, std::uint8_t enable)
         SetCaptureFormat(captureStereo, captureEnableA, captureEnableB, captureFrames);
 }
 
-void CKDXJacket::SetCaptureFormat(std::uint8_t stereo, std::uint8_t enableA, std::uint8_t enableB,
-                                  std::int32_t frames)
+void CKDXJacket::SetCaptureFormat(std::uint8_t stereo, std::uint8_t enableA, std::uint8_t enableB, std::int32_t frames)
 {
     CriticalSection::Lock held(lock);
     captureStereo = stereo;

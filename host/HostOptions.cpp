@@ -12,7 +12,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
 {
     HostOptions o;
     auto fail = [&](std::string why) -> std::optional<HostOptions> {
-        if (error) *error = std::move(why);
+        if (error)
+            *error = std::move(why);
         return std::nullopt;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -29,28 +30,43 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             inlineValue = true;
         }
         std::string* slot = nullptr;
-        if (name == "--root") slot = &o.root;
-        else if (name == "--ui") slot = &o.ui;
-        else if (name == "--listen") slot = &o.listen;
-        else if (name == "--script") slot = &o.script;
-        else if (name == "--jacket") slot = &o.jacket;
-        else if (name == "--pace") slot = &o.pace;
-        else if (name == "--jacket-trace") slot = &o.jacketTrace;
-        else if (name == "--token") slot = &o.token;
-        else return fail("unknown option " + a);
+        if (name == "--root")
+            slot = &o.root;
+        else if (name == "--ui")
+            slot = &o.ui;
+        else if (name == "--listen")
+            slot = &o.listen;
+        else if (name == "--script")
+            slot = &o.script;
+        else if (name == "--jacket")
+            slot = &o.jacket;
+        else if (name == "--pace")
+            slot = &o.pace;
+        else if (name == "--jacket-trace")
+            slot = &o.jacketTrace;
+        else if (name == "--token")
+            slot = &o.token;
+        else
+            return fail("unknown option " + a);
         if (!inlineValue) {
-            if (i + 1 >= args.size()) return fail(name + " needs a value");
+            if (i + 1 >= args.size())
+                return fail(name + " needs a value");
             value = args[++i];
         }
-        if (value.empty()) return fail(name + " needs a value");
+        if (value.empty())
+            return fail(name + " needs a value");
         *slot = value;
     }
-    if (o.ui != "web" && o.ui != "headless") return fail("--ui must be web or headless, not " + o.ui);
-    if (o.pace != "realtime" && o.pace != "fast") return fail("--pace must be realtime or fast, not " + o.pace);
+    if (o.ui != "web" && o.ui != "headless")
+        return fail("--ui must be web or headless, not " + o.ui);
+    if (o.pace != "realtime" && o.pace != "fast")
+        return fail("--pace must be realtime or fast, not " + o.pace);
     auto colon = o.listen.rfind(':');
-    if (colon == std::string::npos || colon == 0) return fail("--listen must be HOST:PORT, not " + o.listen);
+    if (colon == std::string::npos || colon == 0)
+        return fail("--listen must be HOST:PORT, not " + o.listen);
     char* end = nullptr;
     long port = std::strtol(o.listen.c_str() + colon + 1, &end, 10);
-    if (!end || *end != '\0' || port < 1 || port > 65535) return fail("--listen has no valid port: " + o.listen);
+    if (!end || *end != '\0' || port < 1 || port > 65535)
+        return fail("--listen has no valid port: " + o.listen);
     return o;
 }

@@ -6,14 +6,14 @@
 
 // The command line of tvk7.
 struct HostOptions {
-    std::string root = "tvk7-root";        // --root: the device root, made when missing
-    std::string ui = "web";                // --ui web|headless
-    std::string listen = "127.0.0.1:8077"; // --listen HOST:PORT (web)
-    std::string script;                    // --script FILE
-    std::string jacket = "scene:street";   // --jacket SOURCE, "none" starts detached
-    std::string pace = "realtime";         // --pace realtime|fast
-    std::string jacketTrace;               // --jacket-trace FILE
-    std::string token;                     // --token: the web page's access token off loopback
+    std::string root = "tvk7-root";         // --root: the device root, made when missing
+    std::string ui = "web";                 // --ui web|headless
+    std::string listen = "127.0.0.1:8077";  // --listen HOST:PORT (web)
+    std::string script;                     // --script FILE
+    std::string jacket = "scene:street";    // --jacket SOURCE, "none" starts detached
+    std::string pace = "realtime";          // --pace realtime|fast
+    std::string jacketTrace;                // --jacket-trace FILE
+    std::string token;                      // --token: the web page's access token off loopback
     bool help = false;
 
     // Nothing and the reason when the arguments are not understood.

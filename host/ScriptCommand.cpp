@@ -11,16 +11,19 @@ namespace {
 
 std::string Lower(std::string s)
 {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 bool ParseInt(const std::string& s, long* out)
 {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 0);
-    if (!end || *end != '\0') return false;
+    if (!end || *end != '\0')
+        return false;
     *out = v;
     return true;
 }
@@ -47,11 +50,11 @@ bool ParseKeyName(const std::string& nameIn, unsigned* key, bool* ctrl, bool* sh
     static const struct {
         const char* name;
         unsigned vk;
-    } kNames[] = {{"up", VK_UP},         {"down", VK_DOWN},   {"left", VK_LEFT},     {"right", VK_RIGHT},
-                  {"enter", VK_RETURN},  {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
-                  {"tab", VK_TAB},       {"backspace", VK_BACK}, {"back", VK_BACK},    {"delete", VK_DELETE},
-                  {"space", VK_SPACE},   {"home", VK_HOME},   {"end", VK_END},       {"app1", 0xC1},
-                  {"app2", 0xC2},        {"app3", 0xC3},      {"app4", 0xC4},        {"app5", 0xC5},
+    } kNames[] = {{"up", VK_UP},        {"down", VK_DOWN},      {"left", VK_LEFT},     {"right", VK_RIGHT},
+                  {"enter", VK_RETURN}, {"return", VK_RETURN},  {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+                  {"tab", VK_TAB},      {"backspace", VK_BACK}, {"back", VK_BACK},     {"delete", VK_DELETE},
+                  {"space", VK_SPACE},  {"home", VK_HOME},      {"end", VK_END},       {"app1", 0xC1},
+                  {"app2", 0xC2},       {"app3", 0xC3},         {"app4", 0xC4},        {"app5", 0xC5},
                   {"app6", 0xC6}};
     for (const auto& k : kNames) {
         if (l == k.name) {
@@ -78,41 +81,49 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& source,
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) -> std::optional<std::vector<ScriptCommand>> {
-        if (error) *error = std::to_string(lineNo) + ": " + why;
+        if (error)
+            *error = std::to_string(lineNo) + ": " + why;
         return std::nullopt;
     };
     while (std::getline(in, raw)) {
         ++lineNo;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
         std::size_t start = raw.find_first_not_of(" \t");
-        if (start == std::string::npos || raw[start] == '#') continue;
+        if (start == std::string::npos || raw[start] == '#')
+            continue;
         std::string line = raw.substr(start);
         std::size_t sp = line.find_first_of(" \t");
         std::string word = Lower(line.substr(0, sp));
         std::string rest;
         if (sp != std::string::npos) {
             std::size_t r = line.find_first_not_of(" \t", sp);
-            if (r != std::string::npos) rest = line.substr(r);
+            if (r != std::string::npos)
+                rest = line.substr(r);
         }
         std::istringstream args(rest);
         std::vector<std::string> parts;
-        for (std::string p; args >> p;) parts.push_back(p);
+        for (std::string p; args >> p;)
+            parts.push_back(p);
         ScriptCommand c;
         c.line = lineNo;
         auto point = [&]() -> bool {
             long x, y;
-            if (parts.size() != 2 || !ParseInt(parts[0], &x) || !ParseInt(parts[1], &y)) return false;
-            if (x < 0 || y < 0 || x >= screen::kWidth || y >= screen::kHeight) return false;
+            if (parts.size() != 2 || !ParseInt(parts[0], &x) || !ParseInt(parts[1], &y))
+                return false;
+            if (x < 0 || y < 0 || x >= screen::kWidth || y >= screen::kHeight)
+                return false;
             c.x = int(x);
             c.y = int(y);
             return true;
         };
         if (word == "tap" || word == "down" || word == "up" || word == "dbl") {
             c.kind = word == "tap" ? ScriptCommand::Kind::Tap
-                     : word == "down" ? ScriptCommand::Kind::Down
-                     : word == "up"   ? ScriptCommand::Kind::Up
-                                      : ScriptCommand::Kind::DoubleTap;
-            if (!point()) return fail(word + " needs X Y on the 480 x 640 screen, got \"" + rest + "\"");
+                : word == "down"   ? ScriptCommand::Kind::Down
+                : word == "up"     ? ScriptCommand::Kind::Up
+                                   : ScriptCommand::Kind::DoubleTap;
+            if (!point())
+                return fail(word + " needs X Y on the 480 x 640 screen, got \"" + rest + "\"");
         } else if (word == "key") {
             c.kind = ScriptCommand::Kind::Key;
             if (parts.size() != 1 || !ParseKeyName(parts[0], &c.key, &c.ctrl, &c.shift)) {
@@ -120,11 +131,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& source,
             }
         } else if (word == "text") {
             c.kind = ScriptCommand::Kind::Text;
-            if (rest.empty()) return fail("text needs a string");
+            if (rest.empty())
+                return fail("text needs a string");
             c.text = rest;
         } else if (word == "menu") {
             c.kind = ScriptCommand::Kind::Menu;
-            if (rest.empty()) return fail("menu needs a path such as File/Save As");
+            if (rest.empty())
+                return fail("menu needs a path such as File/Save As");
             c.text = rest;
         } else if (word == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
@@ -133,19 +146,23 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& source,
             }
         } else if (word == "snapshot") {
             c.kind = ScriptCommand::Kind::Snapshot;
-            if (parts.size() != 1) return fail("snapshot needs one file name");
+            if (parts.size() != 1)
+                return fail("snapshot needs one file name");
             c.text = parts[0];
         } else if (word == "jacket") {
             c.kind = ScriptCommand::Kind::Jacket;
-            if (parts.empty()) return fail("jacket needs attach, detach, codec-loss or source SOURCE");
+            if (parts.empty())
+                return fail("jacket needs attach, detach, codec-loss or source SOURCE");
             const std::string& a = parts[0];
             bool ok = ((a == "attach" || a == "detach" || a == "codec-loss") && parts.size() == 1) ||
-                      (a == "source" && parts.size() == 2);
-            if (!ok) return fail("jacket needs attach, detach, codec-loss or source SOURCE, got \"" + rest + "\"");
+                (a == "source" && parts.size() == 2);
+            if (!ok)
+                return fail("jacket needs attach, detach, codec-loss or source SOURCE, got \"" + rest + "\"");
             c.text = rest;
         } else if (word == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
-            if (!parts.empty()) return fail("quit takes nothing");
+            if (!parts.empty())
+                return fail("quit takes nothing");
         } else {
             return fail("unknown command \"" + word + "\"");
         }

@@ -9,12 +9,12 @@ struct ScriptCommand {
     enum class Kind { Tap, Down, Up, DoubleTap, Key, Text, Menu, Wait, Snapshot, Jacket, Quit };
     Kind kind = Kind::Quit;
     int line = 0;
-    int x = 0, y = 0;         // screen pixels
-    unsigned key = 0;         // virtual key
-    bool ctrl = false;        // key with Ctrl held
-    bool shift = false;       // key with Shift held
+    int x = 0, y = 0;    // screen pixels
+    unsigned key = 0;    // virtual key
+    bool ctrl = false;   // key with Ctrl held
+    bool shift = false;  // key with Shift held
     long waitMs = 0;
-    std::string text;         // text, menu path, snapshot file, jacket action and its argument
+    std::string text;  // text, menu path, snapshot file, jacket action and its argument
 };
 
 // Reads a whole script: one command a line, blank lines and lines starting

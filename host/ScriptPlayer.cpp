@@ -20,12 +20,16 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, std::string scri
 
 ScriptPlayer::~ScriptPlayer() { Stop(); }
 
-void ScriptPlayer::Start() { m_thread = std::thread([this] { Run(); }); }
+void ScriptPlayer::Start()
+{
+    m_thread = std::thread([this] { Run(); });
+}
 
 void ScriptPlayer::Stop()
 {
     m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool ScriptPlayer::Failed() const
@@ -43,7 +47,8 @@ std::string ScriptPlayer::Error() const
 void ScriptPlayer::Fail(const ScriptCommand& c, const std::string& why)
 {
     std::lock_guard guard(m_lock);
-    if (m_error.empty()) m_error = m_name + ":" + std::to_string(c.line) + ": " + why;
+    if (m_error.empty())
+        m_error = m_name + ":" + std::to_string(c.line) + ": " + why;
 }
 
 bool ScriptPlayer::OnUiWhenIdle(std::function<void()> fn)
@@ -55,7 +60,8 @@ bool ScriptPlayer::OnUiWhenIdle(std::function<void()> fn)
         done->set_value();
     });
     while (f.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        if (m_stop) return false;
+        if (m_stop)
+            return false;
     }
     return true;
 }
@@ -68,27 +74,38 @@ bool ScriptPlayer::Play(const ScriptCommand& c)
         inputposter::Stylus(K::StylusDown, c.x, c.y);
         inputposter::Stylus(K::StylusUp, c.x, c.y);
         break;
-    case ScriptCommand::Kind::Down: inputposter::Stylus(K::StylusDown, c.x, c.y); break;
-    case ScriptCommand::Kind::Up: inputposter::Stylus(K::StylusUp, c.x, c.y); break;
+    case ScriptCommand::Kind::Down:
+        inputposter::Stylus(K::StylusDown, c.x, c.y);
+        break;
+    case ScriptCommand::Kind::Up:
+        inputposter::Stylus(K::StylusUp, c.x, c.y);
+        break;
     case ScriptCommand::Kind::DoubleTap:
         for (int i = 0; i < 2; ++i) {
             inputposter::Stylus(K::StylusDown, c.x, c.y);
             inputposter::Stylus(K::StylusUp, c.x, c.y);
         }
         break;
-    case ScriptCommand::Kind::Key: inputposter::Key(c.key, c.ctrl, c.shift); break;
-    case ScriptCommand::Kind::Text: inputposter::Text(c.text); break;
+    case ScriptCommand::Kind::Key:
+        inputposter::Key(c.key, c.ctrl, c.shift);
+        break;
+    case ScriptCommand::Kind::Text:
+        inputposter::Text(c.text);
+        break;
     case ScriptCommand::Kind::Wait:
         // On the system clock, so a sped-up clock shortens it.
-        for (long left = c.waitMs; left > 0 && !m_stop; left -= 100) Thread::Sleep(std::uint32_t(std::min(left, 100L)));
+        for (long left = c.waitMs; left > 0 && !m_stop; left -= 100)
+            Thread::Sleep(std::uint32_t(std::min(left, 100L)));
         break;
     case ScriptCommand::Kind::Menu: {
         std::string error;
         bool ok = false;
         if (!OnUiWhenIdle([&] {
                 CCommandBar* bar = CCommandBar::FromFrame(AfxGetMainWnd());
-                if (!bar) error = "the program has no menu bar";
-                else ok = bar->Invoke(c.text, &error);
+                if (!bar)
+                    error = "the program has no menu bar";
+                else
+                    ok = bar->Invoke(c.text, &error);
             })) {
             return false;
         }
@@ -101,7 +118,8 @@ bool ScriptPlayer::Play(const ScriptCommand& c)
     case ScriptCommand::Kind::Snapshot: {
         std::string error;
         bool ok = false;
-        if (!OnUiWhenIdle([&] { ok = PngFile::Write(*WindowManager::Get().Screen(), c.text, &error); })) return false;
+        if (!OnUiWhenIdle([&] { ok = PngFile::Write(*WindowManager::Get().Screen(), c.text, &error); }))
+            return false;
         if (!ok) {
             Fail(c, "snapshot " + c.text + ": " + error);
             return false;
@@ -119,8 +137,10 @@ bool ScriptPlayer::Play(const ScriptCommand& c)
     case ScriptCommand::Kind::Quit:
         OnUiWhenIdle([] {
             // Closing the main window ends the program as Exit does.
-            if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
-            else ::PostQuitMessage(0);
+            if (CWnd* main = AfxGetMainWnd())
+                main->PostMessage(WM_CLOSE);
+            else
+                ::PostQuitMessage(0);
         });
         return false;
     }
@@ -130,17 +150,22 @@ bool ScriptPlayer::Play(const ScriptCommand& c)
 
 void ScriptPlayer::Run()
 {
-    if (!OnUiWhenIdle([] {})) return;  // the program is up and idle
+    if (!OnUiWhenIdle([] {}))
+        return;  // the program is up and idle
     for (const ScriptCommand& c : m_commands) {
-        if (m_stop) return;
+        if (m_stop)
+            return;
         bool go = Play(c);
         ++m_played;
-        if (!go) break;
+        if (!go)
+            break;
     }
     if (Failed() && !m_stop) {
         OnUiWhenIdle([] {
-            if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
-            else ::PostQuitMessage(1);
+            if (CWnd* main = AfxGetMainWnd())
+                main->PostMessage(WM_CLOSE);
+            else
+                ::PostQuitMessage(1);
         });
     }
 }

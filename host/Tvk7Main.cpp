@@ -1,9 +1,9 @@
 #include "host/Tvk7Main.h"
 
 #include "host/HeadlessBackend.h"
+#include "host/HostOptions.h"
 #include "host/JacketHost.h"
 #include "host/ScriptPlayer.h"
-#include "host/HostOptions.h"
 #include "host/WebDisplay.h"
 #include "host/web/JacketPort.h"
 #include "host/web/SystemDeviceRoot.h"
@@ -19,9 +19,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
-#include <iostream>
 #include <pthread.h>
 #include <sstream>
 #include <thread>
@@ -49,10 +49,13 @@ public:
         m_thread = std::thread([this, ui] {
             int sig = 0;
             while (sigwait(&m_set, &sig) == 0) {
-                if (sig == SIGUSR2) return;  // the program is ending by itself
+                if (sig == SIGUSR2)
+                    return;  // the program is ending by itself
                 ui->RunWhenIdle([] {
-                    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
-                    else ::PostQuitMessage(0);
+                    if (CWnd* main = AfxGetMainWnd())
+                        main->PostMessage(WM_CLOSE);
+                    else
+                        ::PostQuitMessage(0);
                 });
             }
         });
@@ -179,8 +182,10 @@ int Tvk7Main(int argc, char** argv, std::function<bool()> running)
             }
         }
     }
-    if (server) server->Stop();
+    if (server)
+        server->Stop();
     WindowManager::Get().SetBackend(nullptr);
-    if (scriptFailed) return 1;
+    if (scriptFailed)
+        return 1;
     return code < 0 ? 1 : code;
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 WebDisplay::WebDisplay(web::FrameStore& frames, std::function<bool()> running)
-    : m_store(frames), m_running(std::move(running)), m_encoder([this] { Encode(); }) {}
+    : m_store(frames), m_running(std::move(running)), m_encoder([this] { Encode(); })
+{
+}
 
 WebDisplay::~WebDisplay()
 {
@@ -45,7 +47,8 @@ void WebDisplay::Encode()
     std::unique_lock lock(m_lock);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || m_pending; });
-        if (m_stop) return;
+        if (m_stop)
+            return;
         std::unique_ptr<Surface> frame = std::move(m_pending);
         m_busy = true;
         lock.unlock();
@@ -71,10 +74,18 @@ void WebDisplay::Post(const web::InputEvent& event)
     case web::InputEvent::Kind::DoubleTap:  // the window system tells double taps by their timing
         inputposter::Stylus(K::StylusDown, event.x, event.y);
         break;
-    case web::InputEvent::Kind::Up: inputposter::Stylus(K::StylusUp, event.x, event.y); break;
-    case web::InputEvent::Kind::Move: inputposter::Stylus(K::StylusMove, event.x, event.y); break;
-    case web::InputEvent::Kind::Key: inputposter::Key(unsigned(event.vk), event.ctrl, event.shift); break;
-    case web::InputEvent::Kind::Text: inputposter::Text(event.text); break;
+    case web::InputEvent::Kind::Up:
+        inputposter::Stylus(K::StylusUp, event.x, event.y);
+        break;
+    case web::InputEvent::Kind::Move:
+        inputposter::Stylus(K::StylusMove, event.x, event.y);
+        break;
+    case web::InputEvent::Kind::Key:
+        inputposter::Key(unsigned(event.vk), event.ctrl, event.shift);
+        break;
+    case web::InputEvent::Kind::Text:
+        inputposter::Text(event.text);
+        break;
     }
 }
 

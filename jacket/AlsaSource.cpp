@@ -30,8 +30,7 @@ std::unique_ptr<AlsaSource> AlsaSource::Open(const std::string& device, std::str
         error = "alsa:" + device + ": cannot open the capture device (" + snd_strerror(status) + ")";
         return nullptr;
     }
-    status = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
-                                200000);
+    status = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1, 200000);
     if (status < 0) {
         snd_pcm_close(pcm);
         error = "alsa:" + device + ": cannot capture signed 16-bit mono at 44100 Hz (" + snd_strerror(status) + ")";
@@ -61,9 +60,9 @@ void AlsaSource::Generate(float* pascals, std::size_t count)
             continue;
         }
         // An overrun or a suspend: start the capture again, a few times at most.
-        if (got == 0 || ++recoveries > kMaxRecoveries ||
-            snd_pcm_recover(m_pcm, static_cast<int>(got), 1) < 0) {
-            m_trouble = Name() + ": capture failed (" + (got < 0 ? snd_strerror(static_cast<int>(got)) : "no data") + ")";
+        if (got == 0 || ++recoveries > kMaxRecoveries || snd_pcm_recover(m_pcm, static_cast<int>(got), 1) < 0) {
+            m_trouble =
+                Name() + ": capture failed (" + (got < 0 ? snd_strerror(static_cast<int>(got)) : "no data") + ")";
             break;
         }
     }

@@ -4,10 +4,9 @@
 
 // When the samples of the capture stream exist. In realtime pace the
 // stream starts when the capture format is set (or with the first read if
-// none was) and sample n exists at start + n / 44100 s of the system clock, computed from the start each time so that no
-// rounding accumulates; a reader who falls more than the jacket's buffer
-// behind loses the backlog (an overrun) and continues from now. In fast
-// pace every sample exists at once.
+// none was) and sample n exists at start + n / 44100 s of the system clock, computed from the start each time so that
+// no rounding accumulates; a reader who falls more than the jacket's buffer behind loses the backlog (an overrun) and
+// continues from now. In fast pace every sample exists at once.
 class CapturePacer {
 public:
     enum class Pace { Realtime, Fast };

@@ -79,7 +79,7 @@ std::string Codec::Write(std::uint16_t word)
         int channel = address == 0x01 ? 0 : 1;
         m_fine[channel] = value;
         return std::string("level ") + (channel ? "B" : "A") + " fine=" + std::to_string(value) + " " +
-               Db(FineDb(value)) + " gain=" + Db(GainDb(channel));
+            Db(FineDb(value)) + " gain=" + Db(GainDb(channel));
     }
     case 0x04:
     case 0x06: {
@@ -88,8 +88,8 @@ std::string Codec::Write(std::uint16_t word)
         unsigned code = (value >> 4) & 0x7;
         bool reserved = code == 2 || code == 4 || code == 6;
         return std::string("routing ") + (channel ? "B" : "A") + " input=" + ((value & 0x0F) ? "on" : "off") +
-               " source=" + ((value & 0x80) ? "line" : "preamp") + " coarse=" + Db(CoarseDb(value)) +
-               (reserved ? "(reserved code)" : "") + " gain=" + Db(GainDb(channel));
+            " source=" + ((value & 0x80) ? "line" : "preamp") + " coarse=" + Db(CoarseDb(value)) +
+            (reserved ? "(reserved code)" : "") + " gain=" + Db(GainDb(channel));
     }
     default:
         break;

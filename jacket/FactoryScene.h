@@ -29,7 +29,7 @@ private:
     // The current impact: a burst of noise and a ringing of the frame.
     std::int64_t m_impactStart = -1000000;
     std::int64_t m_nextImpact = 0;
-    double m_impactPeak = 0.0;  // Pa
+    double m_impactPeak = 0.0;                     // Pa
     double m_noiseDecay = 1.0, m_ringDecay = 1.0;  // per sample
     double m_noiseLevel = 0.0, m_ringLevel = 0.0;
     Oscillator m_ring;

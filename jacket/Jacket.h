@@ -17,8 +17,8 @@ class KDXDriver;
 struct JacketOptions {
     std::string source = "scene:street";  // a SignalSource form
     CapturePacer::Pace pace = CapturePacer::Pace::Realtime;
-    std::string tracePath;                // --jacket-trace FILE; empty: no trace
-    std::string deviceName = "KDX1:";     // what the driver registers as
+    std::string tracePath;             // --jacket-trace FILE; empty: no trace
+    std::string deviceName = "KDX1:";  // what the driver registers as
     std::uint64_t seed = SignalSource::kDefaultSeed;
 };
 

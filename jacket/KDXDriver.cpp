@@ -222,7 +222,7 @@ bool KDXDriver::SetFormat(const void* in, std::uint32_t inBytes, std::string& no
     f.enable[1] = p[5] != 0;
     f.frames = GetI32(p + 8);
     note = "channels=" + std::to_string(f.channels) + " enable=" + std::to_string(p[4]) + "," + std::to_string(p[5]) +
-           " frames=" + std::to_string(f.frames);
+        " frames=" + std::to_string(f.frames);
     if (f.channels != 1 && f.channels != 2) {
         note += " (channel count must be 1 or 2)";
         return false;
@@ -275,8 +275,8 @@ void KDXDriver::Digitise(int channel, std::uint8_t* out, std::size_t frames)
     }
 }
 
-bool KDXDriver::ReadSamples(void* in, std::uint32_t inBytes, void* out, std::uint32_t outBytes,
-                            std::uint32_t* returned, std::string& note)
+bool KDXDriver::ReadSamples(void* in, std::uint32_t inBytes, void* out, std::uint32_t outBytes, std::uint32_t* returned,
+                            std::string& note)
 {
     std::int64_t deadline = 0;
     std::size_t frames = 0;

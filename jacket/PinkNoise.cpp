@@ -15,8 +15,8 @@ PinkNoise::PinkNoise(std::uint64_t seed) : m_random(seed)
         for (int j = 0; j < kPoles; ++j)
             all += kGain[i] * kGain[j] / (1.0 - kPole[i] * kPole[j]);
     }
-    double variance = all - s0 * s0 - s1 * s1 + (s0 + kDirect) * (s0 + kDirect) +
-                      (s1 + kDelayedGain) * (s1 + kDelayedGain);
+    double variance =
+        all - s0 * s0 - s1 * s1 + (s0 + kDirect) * (s0 + kDirect) + (s1 + kDelayedGain) * (s1 + kDelayedGain);
     m_scale = 1.0 / std::sqrt(variance);
     // Start in the filters' steady state rather than from silence, so that
     // the first seconds have the level of the rest.

@@ -31,7 +31,7 @@ void QuietScene::Generate(float* pascals, std::size_t count)
         std::size_t n = std::min(kBlock, count - start);
         double seconds = static_cast<double>(m_t) / kSampleRate;
         double driftDb = 1.2 * std::sin(kTwoPi * seconds / 23.0 + m_driftPhase1) +
-                         0.6 * std::sin(kTwoPi * seconds / 7.3 + m_driftPhase2);
+            0.6 * std::sin(kTwoPi * seconds / 7.3 + m_driftPhase2);
         double drift = std::pow(10.0, driftDb / 20.0);
         double rumble = m_rumbleRms * drift;
         double air = m_airRms * drift;

@@ -23,7 +23,7 @@ public:
     {
         std::uint64_t r = Next();
         double sum = static_cast<double>(r & 0xFFFF) + static_cast<double>((r >> 16) & 0xFFFF) +
-                     static_cast<double>((r >> 32) & 0xFFFF) + static_cast<double>(r >> 48);
+            static_cast<double>((r >> 32) & 0xFFFF) + static_cast<double>(r >> 48);
         // Four uniforms of 65536 steps: mean 131070, variance 4 * (65536² - 1) / 12.
         return (sum - 131070.0) * (1.7320508075688772 / 65536.0);
     }

@@ -33,7 +33,8 @@ void StreetScene::Spawn(double now)
     double engineHz = truck ? m_random.Uniform(35.0, 55.0) : m_random.Uniform(60.0, 110.0);
     m_vehicles.push_back(Vehicle{centre, m_random.Uniform(0.8, 2.0), peak, engineHz, truck ? 0.5 : 0.25,
                                  Random(m_random.Next()), Biquad::LowPass(cutoff, 0.707),
-                                 Biquad::LowPass(cutoff * 1.5, 0.707), Oscillator(engineHz), Oscillator(engineHz * 2.0)});
+                                 Biquad::LowPass(cutoff * 1.5, 0.707), Oscillator(engineHz),
+                                 Oscillator(engineHz * 2.0)});
     m_nextSpawn = now + m_random.Uniform(3.0, 9.0);
 }
 

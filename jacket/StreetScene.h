@@ -18,11 +18,11 @@ public:
 
 private:
     struct Vehicle {
-        double centre;      // s, time of closest approach
-        double tau;         // s, closest distance over speed
-        double peak;        // Pa at closest approach
+        double centre;  // s, time of closest approach
+        double tau;     // s, closest distance over speed
+        double peak;    // Pa at closest approach
         double engineHz;
-        double engineShare; // of the amplitude in the engine note
+        double engineShare;  // of the amplitude in the engine note
         Random noise;
         Biquad low1, low2;
         Oscillator engine, harmonic;

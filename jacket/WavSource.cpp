@@ -48,8 +48,8 @@ std::unique_ptr<WavSource> WavSource::Open(const std::string& path, std::string&
         int status = 0;
         source->m_converter = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &status);
         if (!source->m_converter) {
-            error = "wav:" + path + ": cannot convert its rate of " + std::to_string(info.samplerate) +
-                    " Hz (" + src_strerror(status) + ")";
+            error = "wav:" + path + ": cannot convert its rate of " + std::to_string(info.samplerate) + " Hz (" +
+                src_strerror(status) + ")";
             return nullptr;
         }
     }

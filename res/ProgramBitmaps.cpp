@@ -6,16 +6,14 @@ namespace {
 
 constexpr std::array<unsigned, 32> kRequired = [] {
     std::array<unsigned, 32> ids{};
-    for (unsigned i = 0; i < ids.size(); ++i) ids[i] = 131 + i;
+    for (unsigned i = 0; i < ids.size(); ++i)
+        ids[i] = 131 + i;
     return ids;
 }();
 
 }  // namespace
 
-std::span<const unsigned> RequiredBitmapIds()
-{
-    return kRequired;
-}
+std::span<const unsigned> RequiredBitmapIds() { return kRequired; }
 
 bool InstallProgramBitmaps(std::string* error)
 {

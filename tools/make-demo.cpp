@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         return 2;
     }
     bool ok = sf_writef_short(out, samples.data(), static_cast<sf_count_t>(samples.size())) ==
-              static_cast<sf_count_t>(samples.size());
+        static_cast<sf_count_t>(samples.size());
     ok = sf_close(out) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "tvk7-make-demo: %s: write failed\n", argv[1]);

@@ -38,8 +38,8 @@ public:
         m_percent = percent;
         const int width = 40;
         int filled = percent * width / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                     width - filled, "", percent);
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled,
+                     "", percent);
         std::fflush(stderr);
     }
     void Finish()
@@ -141,8 +141,8 @@ int main(int argc, char** argv)
         const IntervalRecord& r = run.AddChunk(chunk.data());
         if (csv) {
             std::fprintf(csv.get(), "%d,%s,%d,%d,%s\n", run.Intervals(),
-                         intervalcsv::FormatFloat(static_cast<float>(run.Intervals() * 0.1)).c_str(), r.under,
-                         r.over, intervalcsv::LevelValues(r).c_str());
+                         intervalcsv::FormatFloat(static_cast<float>(run.Intervals() * 0.1)).c_str(), r.under, r.over,
+                         intervalcsv::LevelValues(r).c_str());
         }
         if (tvk && !tvk->Add(r))
             return Fail(options->tvkPath + ": " + tvk->Error());

@@ -14,11 +14,10 @@ namespace {
 constexpr int kDamaged = 1;
 constexpr int kUsage = 2;
 
-const char* kUsageText =
-    "usage: tvkdump FILE [--csv | --json]\n"
-    "\n"
-    "Reads a measurement file (*.tvk) or a settings file (settings.dat), checks its\n"
-    "structure and lists it; --csv writes one row per interval, --json the whole file.\n";
+const char* kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
+                         "\n"
+                         "Reads a measurement file (*.tvk) or a settings file (settings.dat), checks its\n"
+                         "structure and lists it; --csv writes one row per interval, --json the whole file.\n";
 
 // Settings files start with their version number; measurement files with an
 // item tag.
@@ -28,7 +27,7 @@ bool LooksLikeSettings(CFile& file)
     std::size_t n = file.Read(head, sizeof head);
     file.Seek(0, CFile::begin);
     return n == 4 && head[0] >= 1 && head[0] <= 0x7F && head[0] != 0x6F && head[0] != 0x7A && head[1] == 0 &&
-           head[2] == 0 && head[3] == 0;
+        head[2] == 0 && head[3] == 0;
 }
 
 }  // namespace
@@ -89,8 +88,9 @@ int main(int argc, char** argv)
     }
 
     MeasurementFile m = ReadMeasurementFile(ar);
-    std::string out = csv ? dumpformats::MeasurementCsv(m) : json ? dumpformats::MeasurementJson(m)
-                                                                  : dumpformats::MeasurementListing(m);
+    std::string out = csv ? dumpformats::MeasurementCsv(m)
+        : json            ? dumpformats::MeasurementJson(m)
+                          : dumpformats::MeasurementListing(m);
     std::fputs(out.c_str(), stdout);
     if (!m.error.empty()) {
         std::fprintf(stderr, "tvkdump: %s: offset %llu: %s\n", path.c_str(),

@@ -38,8 +38,8 @@ MeasurementFile ReadMeasurementFile(CArchive& ar)
             MeasurementFile::Test test;
             test.offset = at;
             std::uint8_t reserved[items::kStartReservedBytes];
-            if (!ar.ReadBytes(reserved, sizeof reserved) || !ar.ReadString(test.job) ||
-                !ar.ReadString(test.area) || !ar.ReadI32(test.number))
+            if (!ar.ReadBytes(reserved, sizeof reserved) || !ar.ReadString(test.job) || !ar.ReadString(test.area) ||
+                !ar.ReadI32(test.number))
                 return damage(at, "truncated start-of-test item (" + ar.LastError() + ")");
             file.tests.push_back(std::move(test));
             break;

@@ -25,7 +25,7 @@ struct MeasurementFile {
 
     std::vector<Marker> markers;  // written while no test had started
     std::vector<Test> tests;
-    bool ended = false;           // the end item was read
+    bool ended = false;  // the end item was read
 
     // Empty when the whole file is sound; else what is wrong and where.
     std::string error;

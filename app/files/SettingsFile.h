@@ -16,8 +16,8 @@ inline constexpr std::int32_t kVersion = 4;
 
 struct ReadReport {
     std::int32_t version = 0;
-    bool complete = false;    // every field of the version was there
-    std::uint64_t offset = 0; // where reading stopped when not complete
+    bool complete = false;     // every field of the version was there
+    std::uint64_t offset = 0;  // where reading stopped when not complete
     std::string error;
 };
 

@@ -10,7 +10,7 @@ namespace {
 bool TokenChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == '~';
+        c == '.' || c == '~';
 }
 
 std::string_view Trim(std::string_view s)
@@ -51,7 +51,7 @@ bool AccessToken::Valid(std::string_view token, std::string& error)
 {
     if (token.size() < kMinLength || token.size() > kMaxLength) {
         error = "the access token must be " + std::to_string(kMinLength) + " to " + std::to_string(kMaxLength) +
-                " characters long";
+            " characters long";
         return false;
     }
     for (char c : token) {

@@ -70,10 +70,7 @@ std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const char* ext
     return files;
 }
 
-std::vector<FileEntry> FileCatalog::Measurements() const
-{
-    return List(m_root.HostRoot(), ".tvk");
-}
+std::vector<FileEntry> FileCatalog::Measurements() const { return List(m_root.HostRoot(), ".tvk"); }
 
 std::vector<FileEntry> FileCatalog::Sources() const
 {
@@ -123,8 +120,7 @@ std::string FileCatalog::ToJson(const std::vector<FileEntry>& files)
     std::string j = "[";
     for (std::size_t i = 0; i < files.size(); ++i) {
         j += (i ? "," : "") + std::string("{\"path\":") + dumpformats::JsonString(files[i].devicePath) +
-             ",\"size\":" + std::to_string(files[i].size) + ",\"time\":" + dumpformats::JsonString(files[i].time) +
-             "}";
+            ",\"size\":" + std::to_string(files[i].size) + ",\"time\":" + dumpformats::JsonString(files[i].time) + "}";
     }
     return j + "]";
 }

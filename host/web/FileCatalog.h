@@ -13,7 +13,7 @@ namespace web {
 struct FileEntry {
     std::string devicePath;  // "\My Documents\a.tvk"
     std::uintmax_t size = 0;
-    std::string time;        // last written, UTC, "2026-12-18T15:30:57Z"
+    std::string time;  // last written, UTC, "2026-12-18T15:30:57Z"
 };
 
 // The files the page may see: measurement files anywhere below the device

@@ -9,8 +9,8 @@ namespace web {
 namespace {
 
 constexpr const char* kTypeNames[] = {"down", "up", "dbl", "move", "key", "text"};
-constexpr InputEvent::Kind kTypeKinds[] = {InputEvent::Kind::Down, InputEvent::Kind::Up, InputEvent::Kind::DoubleTap,
-                                           InputEvent::Kind::Move, InputEvent::Kind::Key,  InputEvent::Kind::Text};
+constexpr InputEvent::Kind kTypeKinds[] = {InputEvent::Kind::Down, InputEvent::Kind::Up,  InputEvent::Kind::DoubleTap,
+                                           InputEvent::Kind::Move, InputEvent::Kind::Key, InputEvent::Kind::Text};
 
 bool Integer(const JsonValue& v, const char* name, int min, int max, int& out, std::string& error)
 {
@@ -62,7 +62,7 @@ std::optional<InputEvent> InputRequest::Parse(std::string_view body, std::string
     switch (e.kind) {
     case InputEvent::Kind::Key:
         ok = doc->OnlyMembers({"type", "vk", "ctrl", "shift"}, error) && Integer(*doc, "vk", 1, 254, e.vk, error) &&
-             OptionalBool(*doc, "ctrl", e.ctrl, error) && OptionalBool(*doc, "shift", e.shift, error);
+            OptionalBool(*doc, "ctrl", e.ctrl, error) && OptionalBool(*doc, "shift", e.shift, error);
         break;
     case InputEvent::Kind::Text: {
         ok = doc->OnlyMembers({"type", "text"}, error);
@@ -88,7 +88,7 @@ std::optional<InputEvent> InputRequest::Parse(std::string_view body, std::string
     }
     default:
         ok = doc->OnlyMembers({"type", "x", "y"}, error) && Integer(*doc, "x", 0, screen::kWidth - 1, e.x, error) &&
-             Integer(*doc, "y", 0, screen::kHeight - 1, e.y, error);
+            Integer(*doc, "y", 0, screen::kHeight - 1, e.y, error);
         break;
     }
     if (!ok)

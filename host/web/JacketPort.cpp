@@ -4,15 +4,9 @@
 
 namespace web {
 
-JacketState JacketPort::State() const
-{
-    return {m_jacket.IsAttached(), m_jacket.SourceName()};
-}
+JacketState JacketPort::State() const { return {m_jacket.IsAttached(), m_jacket.SourceName()}; }
 
-bool JacketPort::Attach(std::string& error)
-{
-    return m_jacket.Attach(&error);
-}
+bool JacketPort::Attach(std::string& error) { return m_jacket.Attach(&error); }
 
 bool JacketPort::Detach(std::string& error)
 {
@@ -30,9 +24,6 @@ bool JacketPort::LoseCodec(std::string& error)
     return false;
 }
 
-bool JacketPort::SetSource(const std::string& form, std::string& error)
-{
-    return m_jacket.SetSource(form, error);
-}
+bool JacketPort::SetSource(const std::string& form, std::string& error) { return m_jacket.SetSource(form, error); }
 
 }  // namespace web

@@ -12,10 +12,7 @@ constexpr JacketRequest::Action kActions[] = {JacketRequest::Action::Attach, Jac
 // Kinds whose parameters the jacket itself checks and cannot name a file.
 constexpr const char* kPassedKinds[] = {"scene:", "tone:", "noise:", "calibrator:"};
 
-bool StartsWith(const std::string& s, const char* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -59,8 +56,8 @@ std::optional<std::string> JacketRequest::ResolveSource(const std::string& form,
         return "wav:" + host->string();
     }
     error = "\"" + form +
-            "\" is not a source the page can choose (scene:NAME, tone:HZ:DB, noise:pink:DB, noise:white:DB, "
-            "calibrator:94, calibrator:114, silence, wav:\\Sources\\FILE.wav)";
+        "\" is not a source the page can choose (scene:NAME, tone:HZ:DB, noise:pink:DB, noise:white:DB, "
+        "calibrator:94, calibrator:114, silence, wav:\\Sources\\FILE.wav)";
     return std::nullopt;
 }
 

@@ -53,12 +53,24 @@ private:
         if (depth >= JsonValue::kMaxDepth)
             return Fail("nesting too deep");
         switch (Peek()) {
-        case '{': return Object(out, depth);
-        case '[': return Array(out, depth);
-        case '"': out.m_type = JsonValue::Type::String; return String(out.m_string);
-        case 't': out.m_type = JsonValue::Type::Bool; out.m_bool = true; return Literal("true");
-        case 'f': out.m_type = JsonValue::Type::Bool; out.m_bool = false; return Literal("false");
-        case 'n': out.m_type = JsonValue::Type::Null; return Literal("null");
+        case '{':
+            return Object(out, depth);
+        case '[':
+            return Array(out, depth);
+        case '"':
+            out.m_type = JsonValue::Type::String;
+            return String(out.m_string);
+        case 't':
+            out.m_type = JsonValue::Type::Bool;
+            out.m_bool = true;
+            return Literal("true");
+        case 'f':
+            out.m_type = JsonValue::Type::Bool;
+            out.m_bool = false;
+            return Literal("false");
+        case 'n':
+            out.m_type = JsonValue::Type::Null;
+            return Literal("null");
         default:
             if (Peek() == '-' || (Peek() >= '0' && Peek() <= '9'))
                 return Number(out);
@@ -212,16 +224,35 @@ private:
         char c = Peek();
         ++m_pos;
         switch (c) {
-        case '"': s += '"'; return true;
-        case '\\': s += '\\'; return true;
-        case '/': s += '/'; return true;
-        case 'b': s += '\b'; return true;
-        case 'f': s += '\f'; return true;
-        case 'n': s += '\n'; return true;
-        case 'r': s += '\r'; return true;
-        case 't': s += '\t'; return true;
-        case 'u': break;
-        default: --m_pos; return Fail("invalid escape");
+        case '"':
+            s += '"';
+            return true;
+        case '\\':
+            s += '\\';
+            return true;
+        case '/':
+            s += '/';
+            return true;
+        case 'b':
+            s += '\b';
+            return true;
+        case 'f':
+            s += '\f';
+            return true;
+        case 'n':
+            s += '\n';
+            return true;
+        case 'r':
+            s += '\r';
+            return true;
+        case 't':
+            s += '\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            --m_pos;
+            return Fail("invalid escape");
         }
         std::uint32_t cp;
         if (!Hex4(cp))
@@ -370,12 +401,18 @@ std::optional<std::size_t> JsonValue::Choice(const char* name, std::span<const c
 const char* JsonValue::TypeName(Type type)
 {
     switch (type) {
-    case Type::Null: return "null";
-    case Type::Bool: return "a boolean";
-    case Type::Number: return "a number";
-    case Type::String: return "a string";
-    case Type::Array: return "an array";
-    case Type::Object: return "an object";
+    case Type::Null:
+        return "null";
+    case Type::Bool:
+        return "a boolean";
+    case Type::Number:
+        return "a number";
+    case Type::String:
+        return "a string";
+    case Type::Array:
+        return "an array";
+    case Type::Object:
+        return "an object";
     }
     return "?";
 }

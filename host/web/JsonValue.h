@@ -38,8 +38,7 @@ public:
     bool OnlyMembers(std::initializer_list<const char*> allowed, std::string& error) const;
     // The index of the choice that the string member `name` holds, or
     // nothing with a reason that lists the choices.
-    std::optional<std::size_t> Choice(const char* name, std::span<const char* const> choices,
-                                      std::string& error) const;
+    std::optional<std::size_t> Choice(const char* name, std::span<const char* const> choices, std::string& error) const;
 
     static const char* TypeName(Type type);
 

@@ -65,8 +65,8 @@ public:
 };
 
 struct MeterState {
-    bool running = false;    // a test is running
-    bool panelUp = false;    // the soft input panel is raised
+    bool running = false;  // a test is running
+    bool panelUp = false;  // the soft input panel is raised
 };
 
 class MeterStatus {
@@ -81,8 +81,7 @@ public:
     virtual ~DeviceRoot() = default;
     virtual std::filesystem::path HostRoot() const = 0;
     // Nothing (and the reason) for a path that is not plainly below the root.
-    virtual std::optional<std::filesystem::path> ToHost(const std::string& devicePath,
-                                                        std::string* error) const = 0;
+    virtual std::optional<std::filesystem::path> ToHost(const std::string& devicePath, std::string* error) const = 0;
     virtual std::optional<std::string> ToDevice(const std::filesystem::path& hostPath) const = 0;
 };
 

@@ -1,11 +1,11 @@
 #include "host/web/WebServer.h"
 
+#include "app/files/MeasurementReader.h"
 #include "host/web/AccessToken.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/InputRequest.h"
 #include "host/web/JacketRequest.h"
 #include "host/web/WebPage.h"
-#include "app/files/MeasurementReader.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
 #include "tools/dump/DumpFormats.h"
@@ -38,7 +38,7 @@ std::string SafeFileName(const std::string& name)
     std::string out;
     for (char c : name) {
         bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                     c == '-' || c == '_' || c == ' ';
+            c == '-' || c == '_' || c == ' ';
         out += plain ? c : '_';
     }
     return out.empty() ? "file" : out;
@@ -192,9 +192,8 @@ void WebServer::Impl::Routes()
 {
     m_server.set_pre_routing_handler(
         [this](const httplib::Request& req, httplib::Response& res) { return Admit(req, res); });
-    m_server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        Error(res, 500, "internal error");
-    });
+    m_server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { Error(res, 500, "internal error"); });
     m_server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty())
             return;
@@ -205,9 +204,8 @@ void WebServer::Impl::Routes()
         else if (res.status >= 400)
             Error(res, res.status, "bad request");
     });
-    m_server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
-                                  {"Cache-Control", "no-store"},
-                                  {"Referrer-Policy", "no-referrer"}});
+    m_server.set_default_headers(
+        {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}, {"Referrer-Policy", "no-referrer"}});
 
     m_server.Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Security-Policy",
@@ -344,10 +342,7 @@ std::string WebServer::Impl::StateJson() const
     return j + "\"frame\":" + std::to_string(frame) + "}";
 }
 
-void WebServer::Impl::State(httplib::Response& res)
-{
-    res.set_content(StateJson(), "application/json");
-}
+void WebServer::Impl::State(httplib::Response& res) { res.set_content(StateJson(), "application/json"); }
 
 void WebServer::Impl::Jacket(const httplib::Request& req, httplib::Response& res)
 {
@@ -364,9 +359,15 @@ void WebServer::Impl::Jacket(const httplib::Request& req, httplib::Response& res
     bool ok = false;
     int failure = 409;
     switch (r->action) {
-    case JacketRequest::Action::Attach: ok = m_ports.jacket->Attach(error); break;
-    case JacketRequest::Action::Detach: ok = m_ports.jacket->Detach(error); break;
-    case JacketRequest::Action::CodecLoss: ok = m_ports.jacket->LoseCodec(error); break;
+    case JacketRequest::Action::Attach:
+        ok = m_ports.jacket->Attach(error);
+        break;
+    case JacketRequest::Action::Detach:
+        ok = m_ports.jacket->Detach(error);
+        break;
+    case JacketRequest::Action::CodecLoss:
+        ok = m_ports.jacket->LoseCodec(error);
+        break;
     case JacketRequest::Action::Source: {
         failure = 400;
         std::optional<std::string> form = JacketRequest::ResolveSource(r->source, *m_files, error);
@@ -427,16 +428,15 @@ void WebServer::Impl::Download(const httplib::Request& req, httplib::Response& r
             return;
         }
         res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".tvk\"");
-        res.set_content_provider(
-            static_cast<std::size_t>(size), "application/octet-stream",
-            [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                char buf[64 * 1024];
-                in->seekg(static_cast<std::streamoff>(offset));
-                in->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
-                std::streamsize got = in->gcount();
-                // A file cut short while sending ends the response early.
-                return got > 0 && sink.write(buf, static_cast<std::size_t>(got));
-            });
+        res.set_content_provider(static_cast<std::size_t>(size), "application/octet-stream",
+                                 [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     char buf[64 * 1024];
+                                     in->seekg(static_cast<std::streamoff>(offset));
+                                     in->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
+                                     std::streamsize got = in->gcount();
+                                     // A file cut short while sending ends the response early.
+                                     return got > 0 && sink.write(buf, static_cast<std::size_t>(got));
+                                 });
         return;
     }
     CFile file;

@@ -74,8 +74,8 @@ private:
     CFile* m_file;
     Mode m_mode;
     std::vector<std::uint8_t> m_buffer;
-    std::size_t m_used = 0;   // storing: bytes in the buffer; loading: bytes held
-    std::size_t m_next = 0;   // loading: next byte to hand out
+    std::size_t m_used = 0;  // storing: bytes in the buffer; loading: bytes held
+    std::size_t m_next = 0;  // loading: next byte to hand out
     std::uint64_t m_offset = 0;
     bool m_failed = false;
     std::string m_error;

@@ -15,12 +15,14 @@ CDocTemplate::~CDocTemplate() = default;
 
 void CDocTemplate::RemoveDocument(CDocument* doc)
 {
-    if (doc->m_pDocTemplate == this) doc->m_pDocTemplate = nullptr;
+    if (doc->m_pDocTemplate == this)
+        doc->m_pDocTemplate = nullptr;
 }
 
 CDocument* CDocTemplate::CreateNewDocument()
 {
-    if (!m_pDocClass) return nullptr;
+    if (!m_pDocClass)
+        return nullptr;
     CCmdTarget* object = m_pDocClass->CreateObject();
     auto* doc = dynamic_cast<CDocument*>(object);
     if (!doc) {
@@ -33,7 +35,8 @@ CDocument* CDocTemplate::CreateNewDocument()
 
 CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd*)
 {
-    if (!m_pFrameClass) return nullptr;
+    if (!m_pFrameClass)
+        return nullptr;
     CCmdTarget* object = m_pFrameClass->CreateObject();
     auto* frame = dynamic_cast<CFrameWnd*>(object);
     if (!frame) {
@@ -48,7 +51,8 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd*)
     std::weak_ptr<bool> alive = frame->AliveToken();
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
         // A frame whose window existed for a while deleted itself with it.
-        if (!alive.expired()) delete frame;
+        if (!alive.expired())
+            delete frame;
         return nullptr;
     }
     return frame;

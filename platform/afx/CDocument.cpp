@@ -14,8 +14,10 @@ CDocument::CDocument() = default;
 
 CDocument::~CDocument()
 {
-    for (CView* v : m_views) v->m_pDocument = nullptr;
-    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+    for (CView* v : m_views)
+        v->m_pDocument = nullptr;
+    if (m_pDocTemplate)
+        m_pDocTemplate->RemoveDocument(this);
 }
 
 BOOL CDocument::OnNewDocument()
@@ -30,29 +32,35 @@ void CDocument::DeleteContents() {}
 
 void CDocument::OnCloseDocument()
 {
-    if (m_closing) return;
+    if (m_closing)
+        return;
     m_closing = true;
     // Closing the frames destroys the views; the last one deletes us.
     std::vector<CView*> views = m_views;
     bool autoDelete = m_bAutoDelete;
     m_bAutoDelete = false;
     for (CView* v : views) {
-        if (CWnd* frame = v->GetTopLevelParent()) frame->DestroyWindow();
+        if (CWnd* frame = v->GetTopLevelParent())
+            frame->DestroyWindow();
     }
     DeleteContents();
-    if (autoDelete) delete this;
-    else m_closing = false;
+    if (autoDelete)
+        delete this;
+    else
+        m_closing = false;
 }
 
 BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* extra, AFX_CMDHANDLERINFO* info)
 {
-    if (CCmdTarget::OnCmdMsg(nID, nCode, extra, info)) return TRUE;
+    if (CCmdTarget::OnCmdMsg(nID, nCode, extra, info))
+        return TRUE;
     return m_pDocTemplate && m_pDocTemplate->OnCmdMsg(nID, nCode, extra, info);
 }
 
 void CDocument::AddView(CView* view)
 {
-    if (std::find(m_views.begin(), m_views.end(), view) != m_views.end()) return;
+    if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+        return;
     m_views.push_back(view);
     view->m_pDocument = this;
 }
@@ -70,6 +78,7 @@ void CDocument::RemoveView(CView* view)
 void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CCmdTarget* hintObject)
 {
     for (CView* v : m_views) {
-        if (v != sender) v->OnUpdate(sender, hint, hintObject);
+        if (v != sender)
+            v->OnUpdate(sender, hint, hintObject);
     }
 }

@@ -21,8 +21,8 @@ public:
 
     // Creates the window over the shell's client area, with the accelerators
     // and title of resource id, and the view the context names.
-    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                           CWnd* parent = nullptr, CCreateContext* context = nullptr);
+    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+                           CCreateContext* context = nullptr);
     virtual BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context);
     CWnd* CreateView(CCreateContext* context, UINT id = 0xE900);
     virtual void RecalcLayout();

@@ -12,12 +12,14 @@ CSingleDocTemplate::CSingleDocTemplate(UINT resourceId, const CRuntimeClass* doc
 
 CSingleDocTemplate::~CSingleDocTemplate()
 {
-    if (m_pOnlyDoc) m_pOnlyDoc->m_pDocTemplate = nullptr;
+    if (m_pOnlyDoc)
+        m_pOnlyDoc->m_pDocTemplate = nullptr;
 }
 
 void CSingleDocTemplate::RemoveDocument(CDocument* doc)
 {
-    if (doc == m_pOnlyDoc) m_pOnlyDoc = nullptr;
+    if (doc == m_pOnlyDoc)
+        m_pOnlyDoc = nullptr;
     CDocTemplate::RemoveDocument(doc);
 }
 
@@ -25,11 +27,13 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisib
 {
     if (m_pOnlyDoc) {
         // The one document is reused for a new file.
-        if (path || !m_pOnlyDoc->OnNewDocument()) return nullptr;
+        if (path || !m_pOnlyDoc->OnNewDocument())
+            return nullptr;
         return m_pOnlyDoc;
     }
     CDocument* doc = CreateNewDocument();
-    if (!doc) return nullptr;
+    if (!doc)
+        return nullptr;
     m_pOnlyDoc = doc;
     doc->m_bAutoDelete = false;  // not while the frame is being made
     CFrameWnd* frame = CreateNewFrame(doc, nullptr);

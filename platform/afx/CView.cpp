@@ -18,7 +18,8 @@ CView::CView() = default;
 
 CView::~CView()
 {
-    if (m_pDocument) m_pDocument->RemoveView(this);
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
 }
 
 CFrameWnd* CView::GetParentFrame() const { return dynamic_cast<CFrameWnd*>(GetParent()); }
@@ -31,7 +32,8 @@ void CView::OnPrepareDC(CDC*) {}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* extra, AFX_CMDHANDLERINFO* info)
 {
-    if (CWnd::OnCmdMsg(nID, nCode, extra, info)) return TRUE;
+    if (CWnd::OnCmdMsg(nID, nCode, extra, info))
+        return TRUE;
     return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, extra, info);
 }
 
@@ -39,9 +41,11 @@ void CView::PostNcDestroy() { delete this; }
 
 int CView::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CWnd::OnCreate(cs) == -1) return -1;
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
     auto* context = static_cast<CCreateContext*>(cs->lpCreateParams);
-    if (context && context->m_pCurrentDoc) context->m_pCurrentDoc->AddView(this);
+    if (context && context->m_pCurrentDoc)
+        context->m_pCurrentDoc->AddView(this);
     return 0;
 }
 
@@ -54,7 +58,8 @@ void CView::OnPaint()
 
 void CView::OnDestroy()
 {
-    if (CFrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this) frame->SetActiveView(nullptr);
+    if (CFrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this)
+        frame->SetActiveView(nullptr);
     CWnd::OnDestroy();
 }
 

@@ -20,7 +20,8 @@ END_MESSAGE_MAP()
 
 CWinApp::CWinApp(const char* appName)
 {
-    if (appName) m_appName = appName;
+    if (appName)
+        m_appName = appName;
     m_pszAppName = m_appName.c_str();
     m_bAutoDelete = false;
     g_app = this;
@@ -28,12 +29,14 @@ CWinApp::CWinApp(const char* appName)
 
 CWinApp::~CWinApp()
 {
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
 }
 
 BOOL CWinApp::InitApplication()
 {
-    if (m_appName.empty()) m_appName = LoadResourceString(AFX_IDS_APP_TITLE);
+    if (m_appName.empty())
+        m_appName = LoadResourceString(AFX_IDS_APP_TITLE);
     m_pszAppName = m_appName.c_str();
     // This thread's queue takes the input of the display backend.
     WindowManager::Get().SetInputQueue(UiMessageQueue::ForThisThread());
@@ -64,7 +67,8 @@ BOOL CWinApp::OnIdle(long count)
 
 void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
 {
-    if (docTemplate) m_templates.emplace_back(docTemplate);
+    if (docTemplate)
+        m_templates.emplace_back(docTemplate);
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) { info.m_nShellCommand = CCommandLineInfo::FileNew; }
@@ -74,7 +78,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
     switch (info.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
         // The application's own handler if it maps one, the default otherwise.
-        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr)) OnFileNew();
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
+            OnFileNew();
         return m_pMainWnd ? TRUE : FALSE;
     case CCommandLineInfo::FileOpen:
         return FALSE;
@@ -86,7 +91,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
 
 void CWinApp::OnFileNew()
 {
-    if (m_templates.empty()) return;
+    if (m_templates.empty())
+        return;
     m_templates.front()->OpenDocumentFile(nullptr);
 }
 
@@ -94,7 +100,8 @@ void CWinApp::OnFileOpen() {}
 
 void CWinApp::OnAppExit()
 {
-    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 CWinApp* AfxGetApp() { return g_app; }
@@ -112,8 +119,10 @@ int AfxMessageBox(std::string_view text, UINT type, UINT)
 int AfxWinMain()
 {
     CWinApp* app = AfxGetApp();
-    if (!app) return -1;
-    if (!app->InitApplication()) return -1;
+    if (!app)
+        return -1;
+    if (!app->InitApplication())
+        return -1;
     if (!app->InitInstance()) {
         app->ExitInstance();
         return -1;

@@ -29,9 +29,11 @@ int CWinThread::Run()
     bool idle = true;
     for (;;) {
         while (idle && !queue->HasWork()) {
-            if (!OnIdle(idleCount++)) idle = false;
+            if (!OnIdle(idleCount++))
+                idle = false;
         }
-        if (!PumpMessage()) return ExitInstance();
+        if (!PumpMessage())
+            return ExitInstance();
         idle = true;
         idleCount = 0;
     }
@@ -45,7 +47,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, void* param, int, UINT, DWORD, v
     object->m_thread = Thread::Start([object, proc, param, ready]() -> std::uint32_t {
         ready.wait();  // the starter has stored the thread in its object
         UINT result = proc(param);
-        if (object->m_bAutoDelete) delete object;
+        if (object->m_bAutoDelete)
+            delete object;
         return result;
     });
     if (!object->m_thread.IsValid()) {

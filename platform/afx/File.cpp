@@ -143,10 +143,7 @@ std::int64_t CFile::Seek(std::int64_t offset, SeekPosition from)
     return pos;
 }
 
-std::int64_t CFile::GetPosition() const
-{
-    return m_fd < 0 ? -1 : ::lseek(m_fd, 0, SEEK_CUR);
-}
+std::int64_t CFile::GetPosition() const { return m_fd < 0 ? -1 : ::lseek(m_fd, 0, SEEK_CUR); }
 
 std::int64_t CFile::GetLength() const
 {

@@ -14,10 +14,7 @@ bool CBitmap::Fail(std::string what)
     return false;
 }
 
-bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
-{
-    return CreateBitmap(width, height);
-}
+bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) { return CreateBitmap(width, height); }
 
 bool CBitmap::CreateBitmap(int width, int height)
 {
@@ -31,9 +28,11 @@ bool CBitmap::CreateBitmap(int width, int height)
 bool CBitmap::LoadBitmap(unsigned id)
 {
     const BitmapResourceTable* table = BitmapResourceTable::Current();
-    if (!table) return Fail("no bitmap resources are installed (bitmap " + std::to_string(id) + ")");
+    if (!table)
+        return Fail("no bitmap resources are installed (bitmap " + std::to_string(id) + ")");
     const BitmapResource* res = table->Find(id);
-    if (!res) return Fail("bitmap resource " + std::to_string(id) + " is missing");
+    if (!res)
+        return Fail("bitmap resource " + std::to_string(id) + " is missing");
     if (!LoadBmp({res->data, res->size}))
         return Fail("bitmap resource " + std::to_string(id) + " (" + res->name + "): " + m_error);
     return true;
@@ -43,7 +42,8 @@ bool CBitmap::LoadBmp(std::span<const std::uint8_t> bytes)
 {
     std::string error;
     auto surface = BmpDecoder::Decode(bytes, &error);
-    if (!surface) return Fail(error);
+    if (!surface)
+        return Fail(error);
     m_surface = std::move(surface);
     m_error.clear();
     return true;
@@ -52,16 +52,20 @@ bool CBitmap::LoadBmp(std::span<const std::uint8_t> bytes)
 bool CBitmap::LoadBmpFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path.string() + ": cannot be opened");
+    if (!in)
+        return Fail(path.string() + ": cannot be opened");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(path.string() + ": read error");
-    if (!LoadBmp(bytes)) return Fail(path.string() + ": " + m_error);
+    if (in.bad())
+        return Fail(path.string() + ": read error");
+    if (!LoadBmp(bytes))
+        return Fail(path.string() + ": " + m_error);
     return true;
 }
 
 bool CBitmap::Attach(std::shared_ptr<Surface> surface)
 {
-    if (!surface) return Fail("no surface to attach");
+    if (!surface)
+        return Fail("no surface to attach");
     m_surface = std::move(surface);
     m_error.clear();
     return true;
@@ -76,7 +80,8 @@ bool CBitmap::DeleteObject()
 
 int CBitmap::GetBitmap(BITMAP* bm) const
 {
-    if (!bm || !m_surface) return 0;
+    if (!bm || !m_surface)
+        return 0;
     bm->bmType = 0;
     bm->bmWidth = m_surface->Width();
     bm->bmHeight = m_surface->Height();
@@ -89,6 +94,7 @@ int CBitmap::GetBitmap(BITMAP* bm) const
 
 CSize CBitmap::GetSize() const
 {
-    if (!m_surface) return {};
+    if (!m_surface)
+        return {};
     return {m_surface->Width(), m_surface->Height()};
 }

@@ -12,7 +12,8 @@ std::atomic<const BitmapResourceTable*> g_current{nullptr};
 const BitmapResource* BitmapResourceTable::Find(unsigned id) const
 {
     for (const BitmapResource& r : m_entries)
-        if (r.id == id) return &r;
+        if (r.id == id)
+            return &r;
     return nullptr;
 }
 
@@ -30,20 +31,21 @@ bool BitmapResourceTable::Verify(std::span<const unsigned> ids, std::string* err
         if (!BmpDecoder::Decode({r->data, r->size}, &why))
             damaged += (damaged.empty() ? "" : "; ") + std::to_string(id) + " (" + r->name + "): " + why;
     }
-    if (missing.empty() && damaged.empty()) return true;
+    if (missing.empty() && damaged.empty())
+        return true;
     if (error) {
         *error = "bitmap resources";
-        if (!missing.empty()) *error += " missing: " + missing;
-        if (!missing.empty() && !damaged.empty()) *error += ";";
-        if (!damaged.empty()) *error += " damaged: " + damaged;
+        if (!missing.empty())
+            *error += " missing: " + missing;
+        if (!missing.empty() && !damaged.empty())
+            *error += ";";
+        if (!damaged.empty())
+            *error += " damaged: " + damaged;
     }
     return false;
 }
 
-const BitmapResourceTable* BitmapResourceTable::Current()
-{
-    return g_current.load();
-}
+const BitmapResourceTable* BitmapResourceTable::Current() { return g_current.load(); }
 
 const BitmapResourceTable* BitmapResourceTable::SetCurrent(const BitmapResourceTable* table)
 {

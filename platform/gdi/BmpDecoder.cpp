@@ -18,12 +18,13 @@ std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at)
 std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at)
 {
     return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
-           (std::uint32_t(b[at + 3]) << 24);
+        (std::uint32_t(b[at + 3]) << 24);
 }
 
 std::shared_ptr<Surface> Fail(std::string* error, std::string what)
 {
-    if (error) *error = std::move(what);
+    if (error)
+        *error = std::move(what);
     return nullptr;
 }
 
@@ -34,13 +35,15 @@ std::shared_ptr<Surface> BmpDecoder::Decode(std::span<const std::uint8_t> file, 
     const std::size_t size = file.size();
     if (size < kFileHeaderSize + 4)
         return Fail(error, "truncated BMP: " + std::to_string(size) + " bytes, shorter than its headers");
-    if (file[0] != 'B' || file[1] != 'M') return Fail(error, "not a BMP file: no 'BM' signature");
+    if (file[0] != 'B' || file[1] != 'M')
+        return Fail(error, "not a BMP file: no 'BM' signature");
     const std::uint32_t dataOffset = U32(file, 10);
     const std::uint32_t infoSize = U32(file, 14);
     if (infoSize < kMinInfoHeaderSize)
-        return Fail(error, "bad BMP header: info header of " + std::to_string(infoSize) +
-                               " bytes (40 or more expected)");
-    if (kFileHeaderSize + infoSize > size) return Fail(error, "truncated BMP: the info header is cut off");
+        return Fail(error,
+                    "bad BMP header: info header of " + std::to_string(infoSize) + " bytes (40 or more expected)");
+    if (kFileHeaderSize + infoSize > size)
+        return Fail(error, "truncated BMP: the info header is cut off");
 
     const auto width = static_cast<std::int32_t>(U32(file, 18));
     const auto rawHeight = static_cast<std::int32_t>(U32(file, 22));
@@ -49,13 +52,15 @@ std::shared_ptr<Surface> BmpDecoder::Decode(std::span<const std::uint8_t> file, 
     const std::uint32_t compression = U32(file, 30);
     const std::uint32_t colorsUsed = U32(file, 46);
 
-    if (planes != 1) return Fail(error, "bad BMP header: " + std::to_string(planes) + " planes (1 expected)");
+    if (planes != 1)
+        return Fail(error, "bad BMP header: " + std::to_string(planes) + " planes (1 expected)");
     if (bits != 8)
-        return Fail(error, "unsupported BMP bit depth " + std::to_string(bits) +
-                               " (only 8-bit palette bitmaps are read)");
+        return Fail(error,
+                    "unsupported BMP bit depth " + std::to_string(bits) + " (only 8-bit palette bitmaps are read)");
     if (compression != 0)
-        return Fail(error, "unsupported BMP compression " + std::to_string(compression) +
-                               " (only uncompressed bitmaps are read)");
+        return Fail(error,
+                    "unsupported BMP compression " + std::to_string(compression) +
+                        " (only uncompressed bitmaps are read)");
     if (width <= 0 || width > kMaxSide || rawHeight == 0 || rawHeight < -kMaxSide || rawHeight > kMaxSide)
         return Fail(error, "bad BMP header: size " + std::to_string(width) + " x " + std::to_string(rawHeight));
     const bool topDown = rawHeight < 0;
@@ -66,17 +71,20 @@ std::shared_ptr<Surface> BmpDecoder::Decode(std::span<const std::uint8_t> file, 
     const std::uint32_t colors = colorsUsed == 0 ? 256 : colorsUsed;
     const std::size_t paletteAt = kFileHeaderSize + infoSize;
     const std::size_t paletteEnd = paletteAt + std::size_t(colors) * 4;
-    if (paletteEnd > size) return Fail(error, "truncated BMP: the palette is cut off");
+    if (paletteEnd > size)
+        return Fail(error, "truncated BMP: the palette is cut off");
     if (dataOffset < paletteEnd || dataOffset > size)
-        return Fail(error, "bad BMP header: pixel data offset " + std::to_string(dataOffset) +
-                               " outside the file's pixel area");
+        return Fail(error,
+                    "bad BMP header: pixel data offset " + std::to_string(dataOffset) +
+                        " outside the file's pixel area");
 
     const std::size_t stride = (std::size_t(width) + 3) / 4 * 4;
     const std::size_t needed = stride * std::size_t(height);
     if (size - dataOffset < needed)
-        return Fail(error, "truncated BMP: " + std::to_string(size - dataOffset) + " bytes of pixel data, " +
-                               std::to_string(needed) + " needed for " + std::to_string(width) + " x " +
-                               std::to_string(height));
+        return Fail(error,
+                    "truncated BMP: " + std::to_string(size - dataOffset) + " bytes of pixel data, " +
+                        std::to_string(needed) + " needed for " + std::to_string(width) + " x " +
+                        std::to_string(height));
 
     std::array<Pixel, 256> palette{};
     for (std::uint32_t i = 0; i < colors; ++i) {
@@ -92,9 +100,9 @@ std::shared_ptr<Surface> BmpDecoder::Decode(std::span<const std::uint8_t> file, 
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint8_t index = src[x];
             if (index >= colors)
-                return Fail(error, "damaged BMP: pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                       ") uses colour " + std::to_string(index) + " of a " +
-                                       std::to_string(colors) + "-colour palette");
+                return Fail(error,
+                            "damaged BMP: pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses colour " +
+                                std::to_string(index) + " of a " + std::to_string(colors) + "-colour palette");
             dst[x] = palette[index];
         }
     }

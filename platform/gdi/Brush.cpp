@@ -13,17 +13,23 @@ bool CBrush::CreateSolidBrush(COLORREF color)
 bool CBrush::CreateStockObject(int index)
 {
     switch (index) {
-    case WHITE_BRUSH: return CreateSolidBrush(RGB(255, 255, 255));
-    case LTGRAY_BRUSH: return CreateSolidBrush(RGB(192, 192, 192));
-    case GRAY_BRUSH: return CreateSolidBrush(RGB(128, 128, 128));
-    case DKGRAY_BRUSH: return CreateSolidBrush(RGB(64, 64, 64));
-    case BLACK_BRUSH: return CreateSolidBrush(RGB(0, 0, 0));
+    case WHITE_BRUSH:
+        return CreateSolidBrush(RGB(255, 255, 255));
+    case LTGRAY_BRUSH:
+        return CreateSolidBrush(RGB(192, 192, 192));
+    case GRAY_BRUSH:
+        return CreateSolidBrush(RGB(128, 128, 128));
+    case DKGRAY_BRUSH:
+        return CreateSolidBrush(RGB(64, 64, 64));
+    case BLACK_BRUSH:
+        return CreateSolidBrush(RGB(0, 0, 0));
     case NULL_BRUSH:
         m_created = true;
         m_hollow = true;
         m_color = 0;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

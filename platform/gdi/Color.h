@@ -20,10 +20,7 @@ constexpr Pixel ColorToPixel(COLORREF c)
 {
     return (Pixel(GetRValue(c)) << 16) | (Pixel(GetGValue(c)) << 8) | Pixel(GetBValue(c));
 }
-constexpr COLORREF PixelToColor(Pixel p)
-{
-    return RGB(std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p));
-}
+constexpr COLORREF PixelToColor(Pixel p) { return RGB(std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)); }
 
 // What GetPixel answers outside the drawable area.
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;

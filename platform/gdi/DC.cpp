@@ -1,11 +1,11 @@
 #include "platform/gdi/DC.h"
 
+#include "platform/afx/TextCodec.h"
 #include "platform/gdi/FontFace.h"
 #include "platform/gdi/ScreenMetrics.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SurfacePainter.h"
 #include "platform/gdi/TextLayout.h"
-#include "platform/afx/TextCodec.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,16 +41,14 @@ CFont& StockFont()
 
 int RegionKind(const Region& r)
 {
-    if (r.IsEmpty()) return NULLREGION;
+    if (r.IsEmpty())
+        return NULLREGION;
     return r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 }  // namespace
 
-CDC::CDC()
-{
-    Reset();
-}
+CDC::CDC() { Reset(); }
 
 CDC::~CDC() = default;
 
@@ -84,7 +82,8 @@ void CDC::Reset()
 bool CDC::CreateCompatibleDC(CDC*)
 {
     Reset();
-    if (!m_defaultBitmap.CreateBitmap(1, 1)) return false;
+    if (!m_defaultBitmap.CreateBitmap(1, 1))
+        return false;
     m_memory = true;
     m_bitmap = &m_defaultBitmap;
     m_target = m_defaultBitmap.GetSurface();
@@ -103,7 +102,8 @@ bool CDC::DeleteDC()
 bool CDC::AttachSurface(std::shared_ptr<Surface> target, CPoint origin, const Region& visible)
 {
     Reset();
-    if (!target) return false;
+    if (!target)
+        return false;
     m_target = std::move(target);
     m_origin = origin;
     SetVisibleRegion(visible);
@@ -124,12 +124,14 @@ void CDC::UpdateClip()
         return;
     }
     m_clip.Intersect(m_target->Bounds());
-    if (m_hasOwnClip) m_clip.Intersect(m_ownClip);
+    if (m_hasOwnClip)
+        m_clip.Intersect(m_ownClip);
 }
 
 CPen* CDC::SelectObject(CPen* pen)
 {
-    if (!m_target || !pen || !pen->GetSafeHandle()) return nullptr;
+    if (!m_target || !pen || !pen->GetSafeHandle())
+        return nullptr;
     CPen* previous = m_pen;
     m_pen = pen;
     m_penStyle = pen->Style();
@@ -141,7 +143,8 @@ CPen* CDC::SelectObject(CPen* pen)
 
 CBrush* CDC::SelectObject(CBrush* brush)
 {
-    if (!m_target || !brush || !brush->GetSafeHandle()) return nullptr;
+    if (!m_target || !brush || !brush->GetSafeHandle())
+        return nullptr;
     CBrush* previous = m_brush;
     m_brush = brush;
     m_brushHollow = brush->IsHollow();
@@ -151,7 +154,8 @@ CBrush* CDC::SelectObject(CBrush* brush)
 
 CFont* CDC::SelectObject(CFont* font)
 {
-    if (!m_target || !font || !font->GetSafeHandle()) return nullptr;
+    if (!m_target || !font || !font->GetSafeHandle())
+        return nullptr;
     CFont* previous = m_font ? m_font : &StockFont();
     m_font = font;
     m_face = font->Face();
@@ -160,7 +164,8 @@ CFont* CDC::SelectObject(CFont* font)
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)
 {
-    if (!m_memory || !bitmap || !bitmap->GetSurface()) return nullptr;
+    if (!m_memory || !bitmap || !bitmap->GetSurface())
+        return nullptr;
     CBitmap* previous = m_bitmap;
     m_bitmap = bitmap;
     m_target = bitmap->GetSurface();
@@ -185,7 +190,8 @@ COLORREF CDC::SetBkColor(COLORREF color)
 
 int CDC::SetBkMode(int mode)
 {
-    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return 0;
     const int previous = m_bkMode;
     m_bkMode = mode;
     return previous;
@@ -198,10 +204,7 @@ CPoint CDC::SetViewportOrg(int x, int y)
     return previous;
 }
 
-CPoint CDC::OffsetViewportOrg(int dx, int dy)
-{
-    return SetViewportOrg(m_origin.x + dx, m_origin.y + dy);
-}
+CPoint CDC::OffsetViewportOrg(int dx, int dy) { return SetViewportOrg(m_origin.x + dx, m_origin.y + dy); }
 
 CRect CDC::ToDevice(const CRect& r) const
 {
@@ -212,7 +215,8 @@ CRect CDC::ToDevice(const CRect& r) const
 
 int CDC::SelectClipRgn(const Region* region)
 {
-    if (!m_target) return RGN_ERROR;
+    if (!m_target)
+        return RGN_ERROR;
     m_hasOwnClip = region != nullptr;
     m_ownClip.Clear();
     if (region) {
@@ -225,10 +229,13 @@ int CDC::SelectClipRgn(const Region* region)
 
 int CDC::IntersectClipRect(int left, int top, int right, int bottom)
 {
-    if (!m_target) return RGN_ERROR;
+    if (!m_target)
+        return RGN_ERROR;
     const CRect r = ToDevice({left, top, right, bottom});
-    if (m_hasOwnClip) m_ownClip.Intersect(r);
-    else m_ownClip = Region(r);
+    if (m_hasOwnClip)
+        m_ownClip.Intersect(r);
+    else
+        m_ownClip = Region(r);
     m_hasOwnClip = true;
     UpdateClip();
     return RegionKind(m_clip);
@@ -236,8 +243,10 @@ int CDC::IntersectClipRect(int left, int top, int right, int bottom)
 
 int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
 {
-    if (!m_target) return RGN_ERROR;
-    if (!m_hasOwnClip) m_ownClip = Region(m_target->Bounds());
+    if (!m_target)
+        return RGN_ERROR;
+    if (!m_hasOwnClip)
+        m_ownClip = Region(m_target->Bounds());
     m_ownClip.Subtract(ToDevice({left, top, right, bottom}));
     m_hasOwnClip = true;
     UpdateClip();
@@ -246,21 +255,17 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
 
 int CDC::GetClipBox(CRect* rect) const
 {
-    if (!m_target || !rect) return RGN_ERROR;
+    if (!m_target || !rect)
+        return RGN_ERROR;
     *rect = m_clip.Bounds();
-    if (!rect->IsRectEmpty()) rect->OffsetRect(-m_origin.x, -m_origin.y);
+    if (!rect->IsRectEmpty())
+        rect->OffsetRect(-m_origin.x, -m_origin.y);
     return RegionKind(m_clip);
 }
 
-bool CDC::PtVisible(int x, int y) const
-{
-    return m_clip.Contains({x + m_origin.x, y + m_origin.y});
-}
+bool CDC::PtVisible(int x, int y) const { return m_clip.Contains({x + m_origin.x, y + m_origin.y}); }
 
-bool CDC::RectVisible(const CRect& rect) const
-{
-    return m_clip.Intersects(ToDevice(rect));
-}
+bool CDC::RectVisible(const CRect& rect) const { return m_clip.Intersects(ToDevice(rect)); }
 
 CPoint CDC::MoveTo(int x, int y)
 {
@@ -272,7 +277,8 @@ CPoint CDC::MoveTo(int x, int y)
 
 bool CDC::LineTo(int x, int y)
 {
-    if (!m_target) return false;
+    if (!m_target)
+        return false;
     DrawLine(m_position.x, m_position.y, x, y);
     m_position = {x, y};
     return true;
@@ -292,7 +298,8 @@ void CDC::PlotPenPoint(int x, int y)
 
 void CDC::DrawLine(int x0, int y0, int x1, int y1)
 {
-    if (m_penStyle == PS_NULL || !Drawable()) return;
+    if (m_penStyle == PS_NULL || !Drawable())
+        return;
     x0 += m_origin.x;
     x1 += m_origin.x;
     y0 += m_origin.y;
@@ -305,19 +312,29 @@ void CDC::DrawLine(int x0, int y0, int x1, int y1)
     int x = x0, y = y0;
     for (int i = 0; i < steps; ++i) {
         bool on = true;
-        if (m_penStyle == PS_DOT) on = m_dashPhase % kDotPeriod < kDotOn;
-        else if (m_penStyle == PS_DASH) on = m_dashPhase % kDashPeriod < kDashOn;
+        if (m_penStyle == PS_DOT)
+            on = m_dashPhase % kDotPeriod < kDotOn;
+        else if (m_penStyle == PS_DASH)
+            on = m_dashPhase % kDashPeriod < kDashOn;
         ++m_dashPhase;
-        if (on) PlotPenPoint(x, y);
+        if (on)
+            PlotPenPoint(x, y);
         const int e = err;
-        if (e > -dx) { err -= dy; x += sx; }
-        if (e < dy) { err += dx; y += sy; }
+        if (e > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e < dy) {
+            err += dx;
+            y += sy;
+        }
     }
 }
 
 void CDC::FillSolidRect(const CRect& rect, COLORREF color)
 {
-    if (!Drawable()) return;
+    if (!Drawable())
+        return;
     SurfacePainter(*m_target, m_clip).Fill(ToDevice(rect), ColorToPixel(color));
 }
 
@@ -328,13 +345,15 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
 
 void CDC::FillRect(const CRect* rect, CBrush* brush)
 {
-    if (!rect || !brush || !brush->GetSafeHandle() || brush->IsHollow()) return;
+    if (!rect || !brush || !brush->GetSafeHandle() || brush->IsHollow())
+        return;
     FillSolidRect(*rect, brush->Color());
 }
 
 void CDC::FrameRect(const CRect* rect, CBrush* brush)
 {
-    if (!rect || !brush || !brush->GetSafeHandle() || brush->IsHollow() || rect->IsRectEmpty()) return;
+    if (!rect || !brush || !brush->GetSafeHandle() || brush->IsHollow() || rect->IsRectEmpty())
+        return;
     const CRect& r = *rect;
     const COLORREF c = brush->Color();
     FillSolidRect(CRect(r.left, r.top, r.right, r.top + 1), c);
@@ -354,15 +373,20 @@ void CDC::Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight)
 
 bool CDC::Rectangle(int left, int top, int right, int bottom)
 {
-    if (!m_target) return false;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    if (!m_target)
+        return false;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
     if (m_penStyle == PS_NULL) {
         // Without an outline the filled area is one pixel smaller each way.
-        if (!m_brushHollow) FillSolidRect(CRect(left, top, right - 1, bottom - 1), m_brushColor);
+        if (!m_brushHollow)
+            FillSolidRect(CRect(left, top, right - 1, bottom - 1), m_brushColor);
         return true;
     }
-    if (!m_brushHollow) FillSolidRect(CRect(left + 1, top + 1, right - 1, bottom - 1), m_brushColor);
+    if (!m_brushHollow)
+        FillSolidRect(CRect(left + 1, top + 1, right - 1, bottom - 1), m_brushColor);
     const CPoint saved = m_position;
     MoveTo(left, top);
     LineTo(right - 1, top);
@@ -375,70 +399,79 @@ bool CDC::Rectangle(int left, int top, int right, int bottom)
 
 void CDC::InvertRect(const CRect& rect)
 {
-    if (!Drawable()) return;
+    if (!Drawable())
+        return;
     SurfacePainter(*m_target, m_clip).Invert(ToDevice(rect));
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color)
 {
-    if (!m_target || !PtVisible(x, y)) return CLR_INVALID;
+    if (!m_target || !PtVisible(x, y))
+        return CLR_INVALID;
     SurfacePainter(*m_target, m_clip).Plot(x + m_origin.x, y + m_origin.y, ColorToPixel(color));
     return color & 0x00FFFFFF;
 }
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    if (!m_target || !PtVisible(x, y)) return CLR_INVALID;
+    if (!m_target || !PtVisible(x, y))
+        return CLR_INVALID;
     return PixelToColor(m_target->At(x + m_origin.x, y + m_origin.y));
 }
 
 bool CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, std::uint32_t rop)
 {
-    if (!m_target) return false;
-    if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != BLACKNESS && rop != WHITENESS) return false;
-    if (width <= 0 || height <= 0) return true;
+    if (!m_target)
+        return false;
+    if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != BLACKNESS && rop != WHITENESS)
+        return false;
+    if (width <= 0 || height <= 0)
+        return true;
     CRect dst = ToDevice({x, y, x + width, y + height});
     if (rop == BLACKNESS || rop == WHITENESS) {
         if (Drawable())
             SurfacePainter(*m_target, m_clip).Fill(dst, rop == BLACKNESS ? 0x000000 : 0xFFFFFF);
         return true;
     }
-    if (!src || !src->m_target) return false;
+    if (!src || !src->m_target)
+        return false;
     // Only the part of the source rectangle that lies on the source is copied.
     CRect from{xSrc + src->m_origin.x, ySrc + src->m_origin.y, 0, 0};
     from.right = from.left + width;
     from.bottom = from.top + height;
     CRect on;
-    if (!on.IntersectRect(from, src->m_target->Bounds())) return true;
+    if (!on.IntersectRect(from, src->m_target->Bounds()))
+        return true;
     dst.left += on.left - from.left;
     dst.top += on.top - from.top;
     dst.right = dst.left + on.Width();
     dst.bottom = dst.top + on.Height();
     // And only the part of the destination that lies on the target.
     CRect inside;
-    if (!inside.IntersectRect(dst, m_target->Bounds())) return true;
+    if (!inside.IntersectRect(dst, m_target->Bounds()))
+        return true;
     on.left += inside.left - dst.left;
     on.top += inside.top - dst.top;
-    if (Drawable()) SurfacePainter(*m_target, m_clip).Blit(inside, *src->m_target, on.TopLeft(), rop);
+    if (Drawable())
+        SurfacePainter(*m_target, m_clip).Blit(inside, *src->m_target, on.TopLeft(), rop);
     return true;
 }
 
-const std::shared_ptr<FontFace>& CDC::SelectedFace() const
-{
-    return m_face ? m_face : StockFont().Face();
-}
+const std::shared_ptr<FontFace>& CDC::SelectedFace() const { return m_face ? m_face : StockFont().Face(); }
 
 namespace {
 
 // Draws one line of text with its cell's top-left at (x, y), device
 // coordinates, optionally filling the cell first.
-void DrawRun(Surface& target, const Region& clip, FontFace& face, std::u32string_view text, int width, int x,
-             int y, COLORREF textColor, const COLORREF* background)
+void DrawRun(Surface& target, const Region& clip, FontFace& face, std::u32string_view text, int width, int x, int y,
+             COLORREF textColor, const COLORREF* background)
 {
     const TEXTMETRIC& tm = face.Metrics();
-    if (clip.IsEmpty()) return;
+    if (clip.IsEmpty())
+        return;
     SurfacePainter painter(target, clip);
-    if (background && width > 0) painter.Fill({x, y, x + width, y + tm.tmHeight}, ColorToPixel(*background));
+    if (background && width > 0)
+        painter.Fill({x, y, x + width, y + tm.tmHeight}, ColorToPixel(*background));
     const Pixel p = ColorToPixel(textColor);
     const int baseline = y + tm.tmAscent;
     int pen = x;
@@ -446,7 +479,8 @@ void DrawRun(Surface& target, const Region& clip, FontFace& face, std::u32string
     for (char32_t c : text) {
         const Glyph& g = face.GetGlyph(c);
         const int gx = pen + g.left;
-        if (gx < bounds.right && gx + g.width > bounds.left) painter.DrawGlyph(gx, baseline - g.top, g, p);
+        if (gx < bounds.right && gx + g.width > bounds.left)
+            painter.DrawGlyph(gx, baseline - g.top, g, p);
         pen += g.advance;
     }
 }
@@ -455,9 +489,11 @@ void DrawRun(Surface& target, const Region& clip, FontFace& face, std::u32string
 
 int CDC::DrawText(std::string_view text, CRect* rect, unsigned format)
 {
-    if (!rect || !m_target) return 0;
+    if (!rect || !m_target)
+        return 0;
     const std::shared_ptr<FontFace>& face = SelectedFace();
-    if (!face) return 0;
+    if (!face)
+        return 0;
     const std::u32string chars = textcodec::Utf8ToCodePoints(text);
     if (chars.empty()) {
         if (format & DT_CALCRECT) {
@@ -471,26 +507,32 @@ int CDC::DrawText(std::string_view text, CRect* rect, unsigned format)
     const int total = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (const auto& line : lines) widest = std::max(widest, line.width);
+        for (const auto& line : lines)
+            widest = std::max(widest, line.width);
         rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
     }
-    if (!Drawable()) return total;
+    if (!Drawable())
+        return total;
 
     int y = rect->top;
-    if (format & DT_BOTTOM) y = rect->bottom - total;
-    else if (format & DT_VCENTER) y = rect->top + (rect->Height() - total) / 2;
+    if (format & DT_BOTTOM)
+        y = rect->bottom - total;
+    else if (format & DT_VCENTER)
+        y = rect->top + (rect->Height() - total) / 2;
 
     Region clip = m_clip;
-    if (!(format & DT_NOCLIP)) clip.Intersect(ToDevice(*rect));
+    if (!(format & DT_NOCLIP))
+        clip.Intersect(ToDevice(*rect));
     const COLORREF* background = m_bkMode == OPAQUE ? &m_bkColor : nullptr;
     for (const auto& line : lines) {
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (rect->Width() - line.width) / 2;
-        else if (format & DT_RIGHT) x = rect->right - line.width;
-        DrawRun(*m_target, clip, *face, line.text, line.width, x + m_origin.x, y + m_origin.y, m_textColor,
-                background);
+        if (format & DT_CENTER)
+            x = rect->left + (rect->Width() - line.width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - line.width;
+        DrawRun(*m_target, clip, *face, line.text, line.width, x + m_origin.x, y + m_origin.y, m_textColor, background);
         y += lineHeight;
     }
     return total;
@@ -504,16 +546,21 @@ int CDC::DrawText(std::string_view text, const CRect& rect, unsigned format)
 
 bool CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, std::string_view text)
 {
-    if (!m_target) return false;
+    if (!m_target)
+        return false;
     if ((options & ETO_OPAQUE) && rect && Drawable())
         SurfacePainter(*m_target, m_clip).Fill(ToDevice(*rect), ColorToPixel(m_bkColor));
-    if (text.empty()) return true;
+    if (text.empty())
+        return true;
     const std::shared_ptr<FontFace>& face = SelectedFace();
-    if (!face) return false;
-    if (!Drawable()) return true;
+    if (!face)
+        return false;
+    if (!Drawable())
+        return true;
     const std::u32string chars = textcodec::Utf8ToCodePoints(text);
     Region clip = m_clip;
-    if ((options & ETO_CLIPPED) && rect) clip.Intersect(ToDevice(*rect));
+    if ((options & ETO_CLIPPED) && rect)
+        clip.Intersect(ToDevice(*rect));
     const bool fillCells = m_bkMode == OPAQUE && !(options & ETO_OPAQUE);
     DrawRun(*m_target, clip, *face, chars, face->MeasureWidth(chars), x + m_origin.x, y + m_origin.y, m_textColor,
             fillCells ? &m_bkColor : nullptr);
@@ -523,14 +570,16 @@ bool CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, std::str
 CSize CDC::GetTextExtent(std::string_view text) const
 {
     const std::shared_ptr<FontFace>& face = SelectedFace();
-    if (!face) return {};
+    if (!face)
+        return {};
     return {face->MeasureWidth(textcodec::Utf8ToCodePoints(text)), face->Metrics().tmHeight};
 }
 
 bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
     const std::shared_ptr<FontFace>& face = SelectedFace();
-    if (!tm || !face) return false;
+    if (!tm || !face)
+        return false;
     *tm = face->Metrics();
     return true;
 }
@@ -539,11 +588,17 @@ int CDC::GetDeviceCaps(int index) const
 {
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return screen::kDpi;
-    case HORZRES: return screen::kWidth;
-    case VERTRES: return screen::kHeight;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    default: return 0;
+    case LOGPIXELSY:
+        return screen::kDpi;
+    case HORZRES:
+        return screen::kWidth;
+    case VERTRES:
+        return screen::kHeight;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    default:
+        return 0;
     }
 }

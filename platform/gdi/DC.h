@@ -152,10 +152,10 @@ private:
     CBitmap* m_bitmap = nullptr;
 
     CPoint m_origin;
-    Region m_visible;               // surface coordinates
+    Region m_visible;  // surface coordinates
     bool m_hasOwnClip = false;
-    Region m_ownClip;               // surface coordinates
-    Region m_clip;                  // what drawing honours: visible & own & surface
+    Region m_ownClip;  // surface coordinates
+    Region m_clip;     // what drawing honours: visible & own & surface
 
     CPen* m_pen = nullptr;
     int m_penStyle = PS_SOLID;
@@ -171,5 +171,5 @@ private:
     COLORREF m_bkColor = 0;
     int m_bkMode = 0;
     CPoint m_position;
-    int m_dashPhase = 0;            // pixels of the pattern already used since MoveTo
+    int m_dashPhase = 0;  // pixels of the pattern already used since MoveTo
 };

@@ -21,15 +21,18 @@ std::span<const std::uint8_t> Span(const std::uint8_t* begin, const std::uint8_t
 std::span<const std::uint8_t> EmbeddedFonts::Data(File file)
 {
     switch (file) {
-    case File::Tahoma: return Span(tvk_font_tahoma, tvk_font_tahoma_end);
+    case File::Tahoma:
+        return Span(tvk_font_tahoma, tvk_font_tahoma_end);
     case File::TahomaBold:
 #ifdef TVK_FONT_TAHOMA_BOLD
         return Span(tvk_font_tahoma_bold, tvk_font_tahoma_bold_end);
 #else
         return {};
 #endif
-    case File::Sans: return Span(tvk_font_sans, tvk_font_sans_end);
-    case File::SansBold: return Span(tvk_font_sans_bold, tvk_font_sans_bold_end);
+    case File::Sans:
+        return Span(tvk_font_sans, tvk_font_sans_end);
+    case File::SansBold:
+        return Span(tvk_font_sans_bold, tvk_font_sans_bold_end);
     }
     return {};
 }

@@ -8,10 +8,12 @@
 
 bool CFont::CreateFontIndirect(const LOGFONT* lf)
 {
-    if (!lf) return false;
+    if (!lf)
+        return false;
     std::string error;
     auto face = FontFace::Realize(*lf, &error);
-    if (!face) return false;
+    if (!face)
+        return false;
     m_logFont = *lf;
     m_face = std::move(face);
     return true;
@@ -29,7 +31,8 @@ bool CFont::CreatePointFont(int pointSizeTenths, std::string_view face, CDC*)
 
 bool CFont::CreateStockObject(int index)
 {
-    if (index != SYSTEM_FONT && index != DEFAULT_GUI_FONT) return false;
+    if (index != SYSTEM_FONT && index != DEFAULT_GUI_FONT)
+        return false;
     return CreatePointFont(80, "Tahoma");
 }
 
@@ -43,7 +46,8 @@ bool CFont::DeleteObject()
 
 bool CFont::GetLogFont(LOGFONT* lf) const
 {
-    if (!lf || !m_face) return false;
+    if (!lf || !m_face)
+        return false;
     *lf = m_logFont;
     return true;
 }

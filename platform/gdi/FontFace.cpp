@@ -34,7 +34,8 @@ FT_Library Library()
 {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
-        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0)
+            lib = nullptr;
         return lib;
     }();
     return library;
@@ -101,11 +102,13 @@ FT_Face OpenFace(std::span<const std::uint8_t> data, std::string* error)
     FT_Library lib = Library();
     FT_Face face = nullptr;
     if (!lib) {
-        if (error) *error = "FreeType could not be initialised";
+        if (error)
+            *error = "FreeType could not be initialised";
         return nullptr;
     }
     if (data.empty() || FT_New_Memory_Face(lib, data.data(), static_cast<FT_Long>(data.size()), 0, &face) != 0) {
-        if (error) *error = "an embedded font file cannot be opened";
+        if (error)
+            *error = "an embedded font file cannot be opened";
         return nullptr;
     }
     return face;
@@ -150,8 +153,10 @@ bool BoldFileHasRegularOutlines()
                 equal = a.points[i].x == b.points[i].x && a.points[i].y == b.points[i].y;
         }
         std::lock_guard lock(LibraryMutex());
-        if (regular) FT_Done_Face(regular);
-        if (bold) FT_Done_Face(bold);
+        if (regular)
+            FT_Done_Face(regular);
+        if (bold)
+            FT_Done_Face(bold);
         return equal;
     }();
     return same;
@@ -184,7 +189,8 @@ std::shared_ptr<FontFace> FontFace::Realize(const LOGFONT& lf, std::string* erro
         auto it = metricsOf.find(file);
         if (it == metricsOf.end()) {
             FT_Face probe = OpenFace(EmbeddedFonts::Data(file), error);
-            if (!probe) return nullptr;
+            if (!probe)
+                return nullptr;
             fm = ReadMetrics(probe);
             {
                 std::lock_guard libLock(LibraryMutex());
@@ -204,8 +210,8 @@ std::shared_ptr<FontFace> FontFace::Realize(const LOGFONT& lf, std::string* erro
         ppem = lf.lfHeight < -kMaxPixelsPerEm ? kMaxPixelsPerEm : -lf.lfHeight;
     } else if (lf.lfHeight > 0) {
         cellHeight = std::min(lf.lfHeight, 2 * kMaxPixelsPerEm);
-        ppem = static_cast<int>(std::lround(static_cast<double>(cellHeight) * fm.unitsPerEm /
-                                            (fm.winAscent + fm.winDescent)));
+        ppem = static_cast<int>(
+            std::lround(static_cast<double>(cellHeight) * fm.unitsPerEm / (fm.winAscent + fm.winDescent)));
     }
     ppem = std::clamp(ppem, 1, kMaxPixelsPerEm);
 
@@ -214,15 +220,18 @@ std::shared_ptr<FontFace> FontFace::Realize(const LOGFONT& lf, std::string* erro
     const FaceKey key{file, static_cast<int>(embolden), ppem, cellHeight};
     std::lock_guard lock(cacheMutex);
     if (auto it = cache.find(key); it != cache.end()) {
-        if (auto existing = it->second.lock()) return existing;
+        if (auto existing = it->second.lock())
+            return existing;
     }
 
     auto impl = std::make_unique<Impl>();
     impl->face = OpenFace(EmbeddedFonts::Data(file), error);
-    if (!impl->face) return nullptr;
+    if (!impl->face)
+        return nullptr;
     impl->embolden = embolden;
     if (FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(ppem)) != 0) {
-        if (error) *error = "the font cannot be scaled to " + std::to_string(ppem) + " pixels";
+        if (error)
+            *error = "the font cannot be scaled to " + std::to_string(ppem) + " pixels";
         return nullptr;
     }
 
@@ -231,8 +240,8 @@ std::shared_ptr<FontFace> FontFace::Realize(const LOGFONT& lf, std::string* erro
     TEXTMETRIC& tm = face->m_metrics;
     if (cellHeight > 0) {
         tm.tmHeight = cellHeight;
-        tm.tmAscent = static_cast<int>(std::lround(static_cast<double>(cellHeight) * fm.winAscent /
-                                                   (fm.winAscent + fm.winDescent)));
+        tm.tmAscent = static_cast<int>(
+            std::lround(static_cast<double>(cellHeight) * fm.winAscent / (fm.winAscent + fm.winDescent)));
         tm.tmDescent = cellHeight - tm.tmAscent;
     } else {
         tm.tmAscent = Scale(fm.winAscent, ppem, fm.unitsPerEm);
@@ -247,12 +256,12 @@ std::shared_ptr<FontFace> FontFace::Realize(const LOGFONT& lf, std::string* erro
     tm.tmItalic = 0;
     tm.tmPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
 
-    const char* fileName = file == File::Sans       ? "Liberation Sans"
-                           : file == File::SansBold ? "Liberation Sans Bold"
-                           : file == File::Tahoma   ? "Tahoma"
-                                                    : "Tahoma Bold";
+    const char* fileName = file == File::Sans ? "Liberation Sans"
+        : file == File::SansBold              ? "Liberation Sans Bold"
+        : file == File::Tahoma                ? "Tahoma"
+                                              : "Tahoma Bold";
     face->m_description = std::string(fileName) + (embolden != Embolden::None ? " (emboldened)" : "") + " " +
-                          std::to_string(ppem) + " px";
+        std::to_string(ppem) + " px";
     cache[key] = face;
     return face;
 }
@@ -265,14 +274,16 @@ const Glyph& FontFace::GetGlyph(char32_t codepoint)
 {
     std::lock_guard lock(m_mutex);
     auto it = m_glyphs.find(codepoint);
-    if (it != m_glyphs.end()) return it->second;
+    if (it != m_glyphs.end())
+        return it->second;
     return m_glyphs.emplace(codepoint, Render(codepoint)).first->second;
 }
 
 int FontFace::MeasureWidth(std::u32string_view text)
 {
     int width = 0;
-    for (char32_t c : text) width += Advance(c);
+    for (char32_t c : text)
+        width += Advance(c);
     return width;
 }
 
@@ -286,10 +297,12 @@ Glyph FontFace::Render(char32_t codepoint)
 {
     Glyph g;
     // Control characters take no room and show nothing.
-    if (codepoint < 0x20 || codepoint == 0x7F) return g;
+    if (codepoint < 0x20 || codepoint == 0x7F)
+        return g;
     FT_Face face = m_impl->face;
     const FT_UInt index = FT_Get_Char_Index(face, codepoint);  // 0: the font's missing-glyph box
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return g;
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0)
+        return g;
     FT_GlyphSlot slot = face->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     if (m_impl->embolden != Embolden::None && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -299,11 +312,14 @@ Glyph FontFace::Render(char32_t codepoint)
         const FT_Pos y = x / 2;
         FT_Outline_EmboldenXY(&slot->outline, x, y);
         FT_Outline_Translate(&slot->outline, x / 2, y / 2);
-        if (m_impl->embolden == Embolden::StrokesAndAdvances) g.advance += static_cast<int>((x + 32) >> 6);
+        if (m_impl->embolden == Embolden::StrokesAndAdvances)
+            g.advance += static_cast<int>((x + 32) >> 6);
     }
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return g;
     const FT_Bitmap& bm = slot->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0)
+        return g;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
     g.width = static_cast<int>(bm.width);

@@ -27,11 +27,11 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
 // Raster operations of BitBlt.
-constexpr std::uint32_t SRCCOPY = 0x00CC0020;   // dest = source
-constexpr std::uint32_t SRCPAINT = 0x00EE0086;  // dest = dest | source
-constexpr std::uint32_t SRCAND = 0x008800C6;    // dest = dest & source
-constexpr std::uint32_t BLACKNESS = 0x00000042; // dest = black
-constexpr std::uint32_t WHITENESS = 0x00FF0062; // dest = white
+constexpr std::uint32_t SRCCOPY = 0x00CC0020;    // dest = source
+constexpr std::uint32_t SRCPAINT = 0x00EE0086;   // dest = dest | source
+constexpr std::uint32_t SRCAND = 0x008800C6;     // dest = dest & source
+constexpr std::uint32_t BLACKNESS = 0x00000042;  // dest = black
+constexpr std::uint32_t WHITENESS = 0x00FF0062;  // dest = white
 
 // Pen styles.
 constexpr int PS_SOLID = 0;

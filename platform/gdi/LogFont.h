@@ -29,13 +29,16 @@ struct LOGFONT {
     void SetFaceName(std::string_view face)
     {
         std::size_t n = face.size() < LF_FACESIZE - 1 ? face.size() : LF_FACESIZE - 1;
-        for (std::size_t i = 0; i < n; ++i) lfFaceName[i] = face[i];
-        for (std::size_t i = n; i < LF_FACESIZE; ++i) lfFaceName[i] = '\0';
+        for (std::size_t i = 0; i < n; ++i)
+            lfFaceName[i] = face[i];
+        for (std::size_t i = n; i < LF_FACESIZE; ++i)
+            lfFaceName[i] = '\0';
     }
     std::string_view FaceName() const
     {
         std::size_t n = 0;
-        while (n < LF_FACESIZE && lfFaceName[n] != '\0') ++n;
+        while (n < LF_FACESIZE && lfFaceName[n] != '\0')
+            ++n;
         return {lfFaceName, n};
     }
 };

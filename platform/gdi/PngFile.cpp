@@ -12,7 +12,8 @@ namespace {
 
 bool Fail(std::string* error, std::string what)
 {
-    if (error) *error = std::move(what);
+    if (error)
+        *error = std::move(what);
     return false;
 }
 
@@ -103,12 +104,14 @@ bool PngFile::EncodeFast(const Surface& surface, std::vector<std::uint8_t>& out,
 bool PngFile::Write(const Surface& surface, const std::filesystem::path& path, std::string* error)
 {
     std::vector<std::uint8_t> bytes;
-    if (!Encode(surface, bytes, error)) return false;
+    if (!Encode(surface, bytes, error))
+        return false;
     std::filesystem::path temp = path;
     temp += ".partial";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return Fail(error, temp.string() + ": cannot be created");
+        if (!out)
+            return Fail(error, temp.string() + ": cannot be created");
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {

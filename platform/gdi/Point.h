@@ -8,7 +8,11 @@ public:
     constexpr CPoint() = default;
     constexpr CPoint(std::int32_t px, std::int32_t py) : x(px), y(py) {}
 
-    constexpr void Offset(std::int32_t dx, std::int32_t dy) { x += dx; y += dy; }
+    constexpr void Offset(std::int32_t dx, std::int32_t dy)
+    {
+        x += dx;
+        y += dy;
+    }
     constexpr CPoint operator+(CPoint o) const { return {x + o.x, y + o.y}; }
     constexpr CPoint operator-(CPoint o) const { return {x - o.x, y - o.y}; }
     constexpr bool operator==(const CPoint&) const = default;

@@ -21,8 +21,8 @@ public:
     long long Area() const;
 
     void Clear() { m_rects.clear(); }
-    void Add(const CRect& r);          // union with a rectangle
-    void Add(const Region& other);     // union with a region
+    void Add(const CRect& r);       // union with a rectangle
+    void Add(const Region& other);  // union with a region
     void Subtract(const CRect& r);
     void Subtract(const Region& other);
     void Intersect(const CRect& r);

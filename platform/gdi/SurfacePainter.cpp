@@ -7,17 +7,19 @@
 #include <cstring>
 #include <vector>
 
-template <typename RowOp>
-void SurfacePainter::ForEachSpan(const CRect& r, RowOp op)
+template <typename RowOp> void SurfacePainter::ForEachSpan(const CRect& r, RowOp op)
 {
     CRect part;
     CRect touched;
     for (const CRect& c : m_clip.Rects()) {
-        if (!part.IntersectRect(r, c)) continue;
-        for (std::int32_t y = part.top; y < part.bottom; ++y) op(y, part.left, part.right);
+        if (!part.IntersectRect(r, c))
+            continue;
+        for (std::int32_t y = part.top; y < part.bottom; ++y)
+            op(y, part.left, part.right);
         touched.UnionRect(touched, part);
     }
-    if (!touched.IsRectEmpty()) m_target.MarkDirty(touched);
+    if (!touched.IsRectEmpty())
+        m_target.MarkDirty(touched);
 }
 
 void SurfacePainter::Fill(const CRect& r, Pixel p)
@@ -32,13 +34,15 @@ void SurfacePainter::Invert(const CRect& r)
 {
     ForEachSpan(r, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
         Pixel* row = m_target.Row(y);
-        for (std::int32_t x = x0; x < x1; ++x) row[x] ^= 0x00FFFFFF;
+        for (std::int32_t x = x0; x < x1; ++x)
+            row[x] ^= 0x00FFFFFF;
     });
 }
 
 void SurfacePainter::Plot(std::int32_t x, std::int32_t y, Pixel p)
 {
-    if (!m_clip.Contains({x, y})) return;
+    if (!m_clip.Contains({x, y}))
+        return;
     m_target.Row(y)[x] = p;
     m_target.MarkDirty({x, y, x + 1, y + 1});
 }
@@ -61,7 +65,8 @@ void SurfacePainter::Blit(const CRect& dst, const Surface& src, CPoint srcOrigin
     auto source = [&](std::int32_t y, std::int32_t x) -> const Pixel* {
         const std::int32_t sy = y - dst.top;
         const std::int32_t sx = x - dst.left;
-        if (same) return snapshot.data() + std::size_t(sy) * std::size_t(snapStride) + std::size_t(sx);
+        if (same)
+            return snapshot.data() + std::size_t(sy) * std::size_t(snapStride) + std::size_t(sx);
         return from->Row(srcOrigin.y + sy) + srcOrigin.x + sx;
     };
     ForEachSpan(dst, [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
@@ -69,9 +74,11 @@ void SurfacePainter::Blit(const CRect& dst, const Surface& src, CPoint srcOrigin
         const Pixel* s = source(y, x0);
         const std::int32_t n = x1 - x0;
         if (rop == SRCPAINT) {
-            for (std::int32_t i = 0; i < n; ++i) d[i] |= s[i];
+            for (std::int32_t i = 0; i < n; ++i)
+                d[i] |= s[i];
         } else if (rop == SRCAND) {
-            for (std::int32_t i = 0; i < n; ++i) d[i] &= s[i];
+            for (std::int32_t i = 0; i < n; ++i)
+                d[i] &= s[i];
         } else {
             std::memcpy(d, s, std::size_t(n) * sizeof(Pixel));
         }
@@ -80,7 +87,8 @@ void SurfacePainter::Blit(const CRect& dst, const Surface& src, CPoint srcOrigin
 
 void SurfacePainter::DrawGlyph(std::int32_t x, std::int32_t y, const Glyph& g, Pixel p)
 {
-    if (g.width <= 0 || g.height <= 0) return;
+    if (g.width <= 0 || g.height <= 0)
+        return;
     const CRect box{x, y, x + g.width, y + g.height};
     const std::uint32_t sr = (p >> 16) & 0xFF, sg = (p >> 8) & 0xFF, sb = p & 0xFF;
     ForEachSpan(box, [&](std::int32_t row, std::int32_t x0, std::int32_t x1) {
@@ -88,7 +96,8 @@ void SurfacePainter::DrawGlyph(std::int32_t x, std::int32_t y, const Glyph& g, P
         const std::uint8_t* cov = g.coverage.data() + std::size_t(row - y) * std::size_t(g.width);
         for (std::int32_t px = x0; px < x1; ++px) {
             const std::uint32_t a = cov[px - x];
-            if (a == 0) continue;
+            if (a == 0)
+                continue;
             if (a == 255) {
                 d[px] = p;
                 continue;

@@ -26,8 +26,7 @@ public:
     void DrawGlyph(std::int32_t x, std::int32_t y, const Glyph& g, Pixel p);
 
 private:
-    template <typename RowOp>
-    void ForEachSpan(const CRect& r, RowOp op);
+    template <typename RowOp> void ForEachSpan(const CRect& r, RowOp op);
 
     Surface& m_target;
     const Region& m_clip;

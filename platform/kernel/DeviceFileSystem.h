@@ -21,8 +21,7 @@ public:
     // The host path of a device path, or nothing (and the reason) when the
     // path is not a plain path below the root: "..", a drive letter, a host
     // path, a device or stream name.
-    static std::optional<std::filesystem::path> ToHost(const std::string& devicePath,
-                                                       std::string* error = nullptr);
+    static std::optional<std::filesystem::path> ToHost(const std::string& devicePath, std::string* error = nullptr);
     // The device path of a host path below the root.
     static std::optional<std::string> ToDevice(const std::filesystem::path& hostPath);
 

@@ -17,8 +17,8 @@ DriverHandle DriverHandle::Open(std::string_view name, std::uint32_t access, std
     return DriverHandle(DriverRegistry::OpenHandle(name, access, share, creation, error));
 }
 
-bool DriverHandle::IoControl(std::uint32_t code, void* in, std::uint32_t inBytes, void* out,
-                             std::uint32_t outBytes, std::uint32_t* returned, Error* error) const
+bool DriverHandle::IoControl(std::uint32_t code, void* in, std::uint32_t inBytes, void* out, std::uint32_t outBytes,
+                             std::uint32_t* returned, Error* error) const
 {
     return DriverRegistry::Control(m_value.load(), code, in, inBytes, out, outBytes, returned, error);
 }

@@ -22,7 +22,16 @@ public:
     static constexpr std::uint32_t kOpenAlways = 4;
     static constexpr std::uint32_t kTruncateExisting = 5;
 
-    enum class Error { None, NotFound, SharingViolation, InvalidParameter, Refused, InvalidHandle, DeviceRemoved, Failed };
+    enum class Error {
+        None,
+        NotFound,
+        SharingViolation,
+        InvalidParameter,
+        Refused,
+        InvalidHandle,
+        DeviceRemoved,
+        Failed
+    };
 
     DriverHandle() = default;
     ~DriverHandle() { Close(); }
@@ -35,8 +44,8 @@ public:
     // exist or not: only kOpenExisting is accepted. A handle conflicts with
     // the open ones as files do: each side's access must be allowed by the
     // other side's sharing. Invalid on failure, with the reason in *error.
-    static DriverHandle Open(std::string_view name, std::uint32_t access, std::uint32_t share,
-                             std::uint32_t creation, Error* error = nullptr);
+    static DriverHandle Open(std::string_view name, std::uint32_t access, std::uint32_t share, std::uint32_t creation,
+                             Error* error = nullptr);
 
     bool IsValid() const { return m_value.load() != kInvalidValue; }
     std::uint32_t Value() const { return m_value.load(); }

@@ -64,9 +64,8 @@ bool ValidName(std::string_view name)
 {
     if (name.size() < 2 || name.size() > DeviceDetail::kMaxName || name.back() != ':')
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isprint(static_cast<unsigned char>(c)) && c != '\\' && c != '/';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isprint(static_cast<unsigned char>(c)) && c != '\\' && c != '/'; });
 }
 
 void Post(Subscriber& s, const Device& d, bool attached)
@@ -110,8 +109,7 @@ bool DriverRegistry::Register(std::string_view name, std::shared_ptr<StreamDrive
 {
     if (!driver || !ValidName(name)) {
         if (error)
-            *error = "invalid device name \"" + std::string(name) +
-                     "\" (1 to 127 printable characters ending in ':')";
+            *error = "invalid device name \"" + std::string(name) + "\" (1 to 127 printable characters ending in ':')";
         return false;
     }
     Registry& r = TheRegistry();

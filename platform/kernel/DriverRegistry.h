@@ -19,7 +19,8 @@ class MessageQueue;
 class DriverRegistry {
 public:
     // The class every stream driver's device belongs to.
-    static constexpr Guid kStreamDriverClass{0xF8A6BA98, 0x087A, 0x43AC, {0xA9, 0xD8, 0xB7, 0xF1, 0x3C, 0x5B, 0xAE, 0x31}};
+    static constexpr Guid kStreamDriverClass{
+        0xF8A6BA98, 0x087A, 0x43AC, {0xA9, 0xD8, 0xB7, 0xF1, 0x3C, 0x5B, 0xAE, 0x31}};
 
     // A device name is 1 to 127 printable characters ending in ':'. Names
     // are matched without regard to letter case; a name in use is refused.

@@ -13,10 +13,7 @@ std::array<std::atomic<int>, static_cast<int>(KernelFaults::Call::Count)>& Pendi
 
 }  // namespace
 
-void KernelFaults::FailNext(Call call, int times)
-{
-    Pending()[static_cast<int>(call)].store(times > 0 ? times : 0);
-}
+void KernelFaults::FailNext(Call call, int times) { Pending()[static_cast<int>(call)].store(times > 0 ? times : 0); }
 
 void KernelFaults::Clear()
 {

@@ -26,10 +26,7 @@ MessageQueue::MessageQueue(std::shared_ptr<Core> core, bool reader) : m_core(std
 
 MessageQueue::~MessageQueue() { Close(); }
 
-MessageQueue::MessageQueue(MessageQueue&& other) noexcept
-    : m_core(std::move(other.m_core)), m_reader(other.m_reader)
-{
-}
+MessageQueue::MessageQueue(MessageQueue&& other) noexcept : m_core(std::move(other.m_core)), m_reader(other.m_reader) {}
 
 MessageQueue& MessageQueue::operator=(MessageQueue&& other) noexcept
 {
@@ -59,7 +56,6 @@ MessageQueue MessageQueue::OpenOtherEnd() const
 }
 
 std::uint32_t MessageQueue::MaxMessageBytes() const { return m_core ? m_core->maxMessageBytes : 0; }
-
 
 MessageQueue::Status MessageQueue::Write(const void* data, std::uint32_t bytes, std::uint32_t timeoutMs)
 {
@@ -131,6 +127,5 @@ bool MessageQueue::IsSignalledLocked() const
         return false;
     if (m_reader)
         return !m_core->messages.empty();
-    return m_core->readers > 0 &&
-           (m_core->maxMessages == 0 || m_core->messages.size() < m_core->maxMessages);
+    return m_core->readers > 0 && (m_core->maxMessages == 0 || m_core->messages.size() < m_core->maxMessages);
 }

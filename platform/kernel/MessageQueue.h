@@ -40,8 +40,7 @@ public:
     Status Write(const void* data, std::uint32_t bytes, std::uint32_t timeoutMs = 0);
     // Reads the oldest message. timeoutMs 0 does not wait. A buffer too
     // small for the message leaves it queued and reports its size.
-    Status Read(void* buffer, std::uint32_t bufferBytes, std::uint32_t* bytesRead,
-                std::uint32_t timeoutMs);
+    Status Read(void* buffer, std::uint32_t bufferBytes, std::uint32_t* bytesRead, std::uint32_t timeoutMs);
     void Close();
 
     bool IsSignalledLocked() const override;

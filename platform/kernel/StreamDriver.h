@@ -14,6 +14,6 @@ public:
     virtual void Close() = 0;
     // The I/O control call. Either buffer may be null with size 0; the
     // driver may write into both. *returned is the count of bytes produced.
-    virtual bool IoControl(std::uint32_t code, void* in, std::uint32_t inBytes, void* out,
-                           std::uint32_t outBytes, std::uint32_t* returned) = 0;
+    virtual bool IoControl(std::uint32_t code, void* in, std::uint32_t inBytes, void* out, std::uint32_t outBytes,
+                           std::uint32_t* returned) = 0;
 };

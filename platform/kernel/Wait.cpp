@@ -24,8 +24,7 @@ int WaitLocked(std::unique_lock<std::mutex>& lock, std::span<const KernelObject*
         }
         if (deadlineUs != kNever && Clock::NowUs() >= deadlineUs)
             return Wait::kTimeout;
-        auto wall = deadlineUs == kNever ? std::chrono::steady_clock::time_point::max()
-                                         : Clock::WallTimeOf(deadlineUs);
+        auto wall = deadlineUs == kNever ? std::chrono::steady_clock::time_point::max() : Clock::WallTimeOf(deadlineUs);
         if (wall == std::chrono::steady_clock::time_point::max())
             KernelLock::Changed().wait(lock);
         else

@@ -26,8 +26,7 @@ public:
     static int ForAnyUntil(std::span<const KernelObject* const> objects, std::int64_t deadlineUs);
     static int ForAnyUntil(std::initializer_list<const KernelObject*> objects, std::int64_t deadlineUs)
     {
-        return ForAnyUntil(std::span<const KernelObject* const>(objects.begin(), objects.size()),
-                           deadlineUs);
+        return ForAnyUntil(std::span<const KernelObject* const>(objects.begin(), objects.size()), deadlineUs);
     }
     static bool ForOne(const KernelObject& object, std::uint32_t timeoutMs)
     {

@@ -19,13 +19,16 @@ bool IsCheck(DWORD kind) { return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX
 std::vector<WindowRecord*> GroupOf(WindowRecord* w)
 {
     std::vector<WindowRecord*> group;
-    if (!w->parent) return group;
+    if (!w->parent)
+        return group;
     const auto& kids = w->parent->children;
     auto it = std::find(kids.begin(), kids.end(), w);
     auto first = it;
-    while (first != kids.begin() && !((*first)->style & WS_GROUP)) --first;
+    while (first != kids.begin() && !((*first)->style & WS_GROUP))
+        --first;
     auto last = it + 1;
-    while (last != kids.end() && !((*last)->style & WS_GROUP)) ++last;
+    while (last != kids.end() && !((*last)->style & WS_GROUP))
+        ++last;
     group.assign(first, last);
     return group;
 }
@@ -36,11 +39,13 @@ void ButtonControl::Click(HWND hwnd)
 {
     WindowManager& wm = WindowManager::Get();
     WindowRecord* w = wm.Find(hwnd);
-    if (!w) return;
+    if (!w)
+        return;
     DWORD kind = Kind(w);
     if (kind == BS_AUTORADIOBUTTON) {
         for (WindowRecord* s : GroupOf(w)) {
-            if (s != w && s->cls == w->cls && Kind(s) == BS_AUTORADIOBUTTON) ::SendMessage(s->handle, BM_SETCHECK, BST_UNCHECKED);
+            if (s != w && s->cls == w->cls && Kind(s) == BS_AUTORADIOBUTTON)
+                ::SendMessage(s->handle, BM_SETCHECK, BST_UNCHECKED);
         }
         ::SendMessage(hwnd, BM_SETCHECK, BST_CHECKED);
     } else if (kind == BS_AUTOCHECKBOX) {
@@ -55,7 +60,8 @@ LRESULT ButtonControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 {
     WindowManager& wm = WindowManager::Get();
     WindowRecord* w = wm.Find(hwnd);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     switch (message) {
     case WM_PAINT:
         Paint(hwnd);
@@ -64,7 +70,8 @@ LRESULT ButtonControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 1;  // painting covers the whole button
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (Kind(w) == BS_GROUPBOX) return 0;
+        if (Kind(w) == BS_GROUPBOX)
+            return 0;
         ::SetFocus(hwnd);
         ::SetCapture(hwnd);
         m_tracking = true;
@@ -81,13 +88,16 @@ LRESULT ButtonControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_LBUTTONUP: {
-        if (!m_tracking) return 0;
+        if (!m_tracking)
+            return 0;
         m_tracking = false;
         bool inside = w->ClientRect().PtInRect(LParamToPoint(lParam));
         m_pressed = false;
-        if (wm.Capture() == hwnd) ::ReleaseCapture();
+        if (wm.Capture() == hwnd)
+            ::ReleaseCapture();
         wm.Invalidate(w, nullptr, false);
-        if (inside) Click(hwnd);
+        if (inside)
+            Click(hwnd);
         return 0;
     }
     case WM_CAPTURECHANGED:
@@ -98,7 +108,8 @@ LRESULT ButtonControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_CHAR:
-        if (wParam == ' ') Click(hwnd);
+        if (wParam == ' ')
+            Click(hwnd);
         return 0;
     case BM_CLICK:
         Click(hwnd);
@@ -113,14 +124,19 @@ LRESULT ButtonControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case BM_SETSTYLE:
         w->style = (w->style & ~BS_TYPEMASK) | (DWORD(wParam) & BS_TYPEMASK);
-        if (lParam) wm.Invalidate(w, nullptr, false);
+        if (lParam)
+            wm.Invalidate(w, nullptr, false);
         return 0;
     case WM_GETDLGCODE: {
         DWORD kind = Kind(w);
-        if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (kind == BS_GROUPBOX) return DLGC_STATIC;
+        if (kind == BS_DEFPUSHBUTTON)
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        if (kind == BS_PUSHBUTTON)
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (IsRadio(kind))
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (kind == BS_GROUPBOX)
+            return DLGC_STATIC;
         return DLGC_BUTTON;
     }
     case WM_SETFOCUS:
@@ -189,7 +205,8 @@ void ButtonControl::Paint(HWND hwnd)
         if (::GetFocus() == hwnd) {
             CSize ext = dc.GetTextExtent(w->text);
             int ty = (r.top + r.bottom + ext.cy) / 2;
-            if (ty < r.bottom) dc.FillSolidRect(text.left, ty, std::min(ext.cx, text.Width()), 1, GetSysColor(COLOR_BTNSHADOW));
+            if (ty < r.bottom)
+                dc.FillSolidRect(text.left, ty, std::min(ext.cx, text.Width()), 1, GetSysColor(COLOR_BTNSHADOW));
         }
     }
     dc.SelectObject(old);

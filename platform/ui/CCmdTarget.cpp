@@ -16,9 +16,11 @@ const MessageMapEntry* CCmdTarget::FindMessageEntry(UINT message, int code, UINT
 {
     for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
         for (const MessageMapEntry* e = map->entries; e->handler; ++e) {
-            if (e->message != message) continue;
+            if (e->message != message)
+                continue;
             if (message == WM_COMMAND || message == WM_NOTIFY) {
-                if (e->code == code && id >= e->id && id <= e->lastId) return e;
+                if (e->code == code && id >= e->id && id <= e->lastId)
+                    return e;
             } else {
                 return e;
             }
@@ -30,7 +32,8 @@ const MessageMapEntry* CCmdTarget::FindMessageEntry(UINT message, int code, UINT
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* extra, AFX_CMDHANDLERINFO* info)
 {
     const MessageMapEntry* e = FindMessageEntry(WM_COMMAND, nCode, nID);
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     if (info) {
         info->pTarget = this;
         return TRUE;

@@ -48,14 +48,17 @@ MenuItem FromTemplate(const MenuItemTemplate& t)
     item.separator = (t.flags & MF_SEPARATOR) != 0;
     item.enabled = !(t.flags & (MF_GRAYED | MF_DISABLED));
     item.checked = (t.flags & MF_CHECKED) != 0;
-    for (const MenuItemTemplate& c : t.popup) item.items.push_back(FromTemplate(c));
+    for (const MenuItemTemplate& c : t.popup)
+        item.items.push_back(FromTemplate(c));
     return item;
 }
 
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
@@ -63,10 +66,12 @@ bool UpdateItem(MenuItem& item, CCmdTarget* target)
 {
     bool changed = false;
     if (item.popup) {
-        for (MenuItem& c : item.items) changed |= UpdateItem(c, target);
+        for (MenuItem& c : item.items)
+            changed |= UpdateItem(c, target);
         return changed;
     }
-    if (item.separator || !item.id) return false;
+    if (item.separator || !item.id)
+        return false;
     MenuItem before = item;
     MenuCmdUI ui(item);
     ui.DoUpdate(target, TRUE);
@@ -91,12 +96,14 @@ BOOL CCommandBar::Create(CWnd* parent, DWORD style, UINT id)
         return true;
     }();
     (void)registered;
-    if (!parent || !parent->m_hWnd) return FALSE;
+    if (!parent || !parent->m_hWnd)
+        return FALSE;
     SHInitExtraControls();
     CRect client;
     parent->GetClientRect(&client);
     CRect rect(0, client.bottom - shell::kMenuBarHeight, client.right, client.bottom);
-    if (!CWnd::Create(kClassName, "", style | WS_CHILD, rect, parent, id)) return FALSE;
+    if (!CWnd::Create(kClassName, "", style | WS_CHILD, rect, parent, id))
+        return FALSE;
     BringWindowToTop();  // over the view until the frame lays them out
     return TRUE;
 }
@@ -104,14 +111,17 @@ BOOL CCommandBar::Create(CWnd* parent, DWORD style, UINT id)
 BOOL CCommandBar::InsertMenuBar(UINT menuId, WORD)
 {
     const MenuTemplate* menu = ResourceTables::Current().FindMenu(menuId);
-    if (!menu || !m_hWnd) return FALSE;
+    if (!menu || !m_hWnd)
+        return FALSE;
     m_items.clear();
-    for (const MenuItemTemplate& t : menu->items) m_items.push_back(FromTemplate(t));
+    for (const MenuItemTemplate& t : menu->items)
+        m_items.push_back(FromTemplate(t));
     CDC measure;
     measure.CreateCompatibleDC(nullptr);
     measure.SelectObject(UiFonts::Normal());
     m_widths.clear();
-    for (const MenuItem& item : m_items) m_widths.push_back(measure.GetTextExtent(item.text).cx + 24);
+    for (const MenuItem& item : m_items)
+        m_widths.push_back(measure.GetTextExtent(item.text).cx + 24);
     Invalidate(TRUE);
     return TRUE;
 }
@@ -120,14 +130,16 @@ BOOL CCommandBar::AddAdornments(DWORD) { return m_hWnd ? TRUE : FALSE; }
 
 CCommandBar* CCommandBar::FromFrame(CWnd* frame)
 {
-    if (!frame) return nullptr;
+    if (!frame)
+        return nullptr;
     return dynamic_cast<CCommandBar*>(frame->GetDlgItem(int(AFX_IDW_MENUBAR)));
 }
 
 CRect CCommandBar::ItemRect(std::size_t index) const
 {
     int x = 0;
-    for (std::size_t i = 0; i < index && i < m_widths.size(); ++i) x += m_widths[i];
+    for (std::size_t i = 0; i < index && i < m_widths.size(); ++i)
+        x += m_widths[i];
     int w = index < m_widths.size() ? m_widths[index] : 0;
     CRect client;
     GetClientRect(&client);
@@ -137,17 +149,21 @@ CRect CCommandBar::ItemRect(std::size_t index) const
 int CCommandBar::ItemAt(CPoint p) const
 {
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (ItemRect(i).PtInRect(p)) return int(i);
+        if (ItemRect(i).PtInRect(p))
+            return int(i);
     }
     return -1;
 }
 
 void CCommandBar::UpdateCommandStates(CCmdTarget* target)
 {
-    if (!target) return;
+    if (!target)
+        return;
     bool changed = false;
-    for (MenuItem& item : m_items) changed |= UpdateItem(item, target);
-    if (changed) Invalidate(FALSE);
+    for (MenuItem& item : m_items)
+        changed |= UpdateItem(item, target);
+    if (changed)
+        Invalidate(FALSE);
 }
 
 LRESULT CCommandBar::OnIdleUpdate(WPARAM wParam, LPARAM)
@@ -158,13 +174,15 @@ LRESULT CCommandBar::OnIdleUpdate(WPARAM wParam, LPARAM)
 
 void CCommandBar::SendCommand(UINT id)
 {
-    if (CWnd* frame = Frame()) frame->PostMessage(WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
+    if (CWnd* frame = Frame())
+        frame->PostMessage(WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
 }
 
 bool CCommandBar::Invoke(std::string_view path, std::string* error)
 {
     auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
+        if (error)
+            *error = std::move(why);
         return false;
     };
     UpdateCommandStates(Frame());
@@ -174,8 +192,10 @@ bool CCommandBar::Invoke(std::string_view path, std::string* error)
     for (const MenuItem& top : m_items) {
         std::string_view name = Trim(top.text);
         if (whole == name) {
-            if (top.popup) return fail("\"" + std::string(name) + "\" is a menu, name one of its items");
-            if (!top.enabled) return fail("\"" + std::string(name) + "\" is disabled");
+            if (top.popup)
+                return fail("\"" + std::string(name) + "\" is a menu, name one of its items");
+            if (!top.enabled)
+                return fail("\"" + std::string(name) + "\" is disabled");
             SendCommand(top.id);
             return true;
         }
@@ -185,8 +205,10 @@ bool CCommandBar::Invoke(std::string_view path, std::string* error)
         }
         std::string_view rest = Trim(whole.substr(name.size() + 1));
         for (const MenuItem& item : top.items) {
-            if (item.separator || Trim(item.text) != rest) continue;
-            if (!item.enabled) return fail("\"" + std::string(whole) + "\" is disabled");
+            if (item.separator || Trim(item.text) != rest)
+                continue;
+            if (!item.enabled)
+                return fail("\"" + std::string(whole) + "\" is disabled");
             SendCommand(item.id);
             return true;
         }
@@ -203,15 +225,18 @@ void CCommandBar::Open(std::size_t index)
     ClientToScreen(&origin);
     PopupMenu menu(m_items[index].items);
     UINT id = menu.Track(origin.x, origin.y, GetTopLevelParent() ? GetTopLevelParent()->m_hWnd : nullptr);
-    if (id) SendCommand(id);
+    if (id)
+        SendCommand(id);
 }
 
 void CCommandBar::OnLButtonDown(UINT, CPoint p)
 {
     int i = ItemAt(p);
-    if (i < 0) return;
+    if (i < 0)
+        return;
     UpdateCommandStates(Frame());
-    if (!m_items[std::size_t(i)].enabled) return;
+    if (!m_items[std::size_t(i)].enabled)
+        return;
     m_pressed = i;
     m_tracking = true;
     SetCapture();
@@ -220,7 +245,8 @@ void CCommandBar::OnLButtonDown(UINT, CPoint p)
 
 void CCommandBar::OnLButtonUp(UINT, CPoint p)
 {
-    if (!m_tracking) return;
+    if (!m_tracking)
+        return;
     m_tracking = false;
     ::ReleaseCapture();
     int i = ItemAt(p);
@@ -254,9 +280,11 @@ void CCommandBar::OnPaint()
         const MenuItem& item = m_items[i];
         CRect ir = ItemRect(i);
         bool pressed = int(i) == m_pressed;
-        if (pressed) dc.FillSolidRect(ir.left, ir.top + 1, ir.Width(), ir.Height() - 1, GetSysColor(COLOR_HIGHLIGHT));
+        if (pressed)
+            dc.FillSolidRect(ir.left, ir.top + 1, ir.Width(), ir.Height() - 1, GetSysColor(COLOR_HIGHLIGHT));
         dc.SetTextColor(!item.enabled ? GetSysColor(COLOR_GRAYTEXT)
-                                      : pressed ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_MENUTEXT));
+                            : pressed ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                      : GetSysColor(COLOR_MENUTEXT));
         dc.DrawText(item.text, &ir, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     dc.SelectObject(old);

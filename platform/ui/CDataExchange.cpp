@@ -12,22 +12,26 @@
 HWND CDataExchange::PrepareCtrl(int id)
 {
     HWND h = ::GetDlgItem(m_pDlgWnd->m_hWnd, id);
-    if (!h) Fail();
+    if (!h)
+        Fail();
     m_lastControl = h;
     return h;
 }
 
 void CDataExchange::Fail()
 {
-    if (m_lastControl && m_bSaveAndValidate) ::SetFocus(m_lastControl);
+    if (m_lastControl && m_bSaveAndValidate)
+        ::SetFocus(m_lastControl);
     throw DataExchangeFailure{};
 }
 
 void DDX_Text(CDataExchange* dx, int id, std::string& value)
 {
     HWND h = dx->PrepareCtrl(id);
-    if (dx->m_bSaveAndValidate) value = ::GetWindowText(h);
-    else ::SetWindowText(h, value);
+    if (dx->m_bSaveAndValidate)
+        value = ::GetWindowText(h);
+    else
+        ::SetWindowText(h, value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value)
@@ -74,14 +78,18 @@ void DDX_Radio(CDataExchange* dx, int id, int& index)
     WindowRecord* w = WindowManager::Get().Find(first);
     const auto& kids = w->parent->children;
     auto it = std::find(kids.begin(), kids.end(), w);
-    if (dx->m_bSaveAndValidate) index = -1;
+    if (dx->m_bSaveAndValidate)
+        index = -1;
     int i = 0;
     for (auto start = it; it != kids.end(); ++it) {
-        if (it != start && ((*it)->style & WS_GROUP)) break;
+        if (it != start && ((*it)->style & WS_GROUP))
+            break;
         DWORD kind = (*it)->style & BS_TYPEMASK;
-        if (kind != BS_RADIOBUTTON && kind != BS_AUTORADIOBUTTON) continue;
+        if (kind != BS_RADIOBUTTON && kind != BS_AUTORADIOBUTTON)
+            continue;
         if (dx->m_bSaveAndValidate) {
-            if (::SendMessage((*it)->handle, BM_GETCHECK) == BST_CHECKED) index = i;
+            if (::SendMessage((*it)->handle, BM_GETCHECK) == BST_CHECKED)
+                index = i;
         } else {
             ::SendMessage((*it)->handle, BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED);
         }
@@ -92,13 +100,17 @@ void DDX_Radio(CDataExchange* dx, int id, int& index)
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
     HWND h = dx->PrepareCtrl(id);
-    if (dx->m_bSaveAndValidate) value = int(::SendMessage(h, BM_GETCHECK));
-    else ::SendMessage(h, BM_SETCHECK, WPARAM(value));
+    if (dx->m_bSaveAndValidate)
+        value = int(::SendMessage(h, BM_GETCHECK));
+    else
+        ::SendMessage(h, BM_SETCHECK, WPARAM(value));
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
-    if (control.m_hWnd) return;
+    if (control.m_hWnd)
+        return;
     HWND h = dx->PrepareCtrl(id);
-    if (!control.SubclassWindow(h)) dx->Fail();
+    if (!control.SubclassWindow(h))
+        dx->Fail();
 }

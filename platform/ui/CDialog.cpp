@@ -27,7 +27,8 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDHelp(templateId), m_pPare
 
 CDialog::~CDialog()
 {
-    if (m_hWnd) DestroyWindow();
+    if (m_hWnd)
+        DestroyWindow();
 }
 
 CRect CDialog::MapDialogRect(const CRect& du) const
@@ -62,15 +63,20 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* owner, bool visi
     // keep the room the template gives them.
     CRect area = shell::kClientArea;
     double scale = 1.0;
-    if (t.cx > 0 && m_baseUnits.cx > 0) scale = std::min(scale, 4.0 * area.Width() / (double(t.cx) * m_baseUnits.cx));
-    if (t.cy > 0 && m_baseUnits.cy > 0) scale = std::min(scale, 8.0 * area.Height() / (double(t.cy) * m_baseUnits.cy));
+    if (t.cx > 0 && m_baseUnits.cx > 0)
+        scale = std::min(scale, 4.0 * area.Width() / (double(t.cx) * m_baseUnits.cx));
+    if (t.cy > 0 && m_baseUnits.cy > 0)
+        scale = std::min(scale, 8.0 * area.Height() / (double(t.cy) * m_baseUnits.cy));
     if (scale < 1.0) {
         lf.lfHeight = -std::max(8, static_cast<int>(std::lround(-lf.lfHeight * scale)));
         m_baseUnits = measure(lf);
-        if (t.cx > 0) m_baseUnits.cx = std::min<int>(m_baseUnits.cx, 4 * area.Width() / t.cx);
-        if (t.cy > 0) m_baseUnits.cy = std::min<int>(m_baseUnits.cy, 8 * area.Height() / t.cy);
+        if (t.cx > 0)
+            m_baseUnits.cx = std::min<int>(m_baseUnits.cx, 4 * area.Width() / t.cx);
+        if (t.cy > 0)
+            m_baseUnits.cy = std::min<int>(m_baseUnits.cy, 8 * area.Height() / t.cy);
     }
-    if (m_baseUnits.cx <= 0 || m_baseUnits.cy <= 0) m_baseUnits = {4, 8};
+    if (m_baseUnits.cx <= 0 || m_baseUnits.cy <= 0)
+        m_baseUnits = {4, 8};
     DWORD style = (t.style & ~(WS_CHILD | WS_VISIBLE | WS_DISABLED)) | WS_POPUP;
     // Made at the template's size, then stretched over the client area once
     // its controls exist, as the shell does: the dialog's size handler then
@@ -78,17 +84,21 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* owner, bool visi
     CRect made = MapDialogRect({0, 0, t.cx, t.cy});
     made.OffsetRect(shell::kClientArea.left, shell::kClientArea.top);
     made = made & shell::kClientArea;
-    if (made.IsRectEmpty()) made = shell::kClientArea;
-    if (!CreateEx(0, kDialogClass, t.caption ? t.caption : "", style, made, owner, 0)) return false;
+    if (made.IsRectEmpty())
+        made = shell::kClientArea;
+    if (!CreateEx(0, kDialogClass, t.caption ? t.caption : "", style, made, owner, 0))
+        return false;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(&m_font), FALSE);
     for (const DialogItemTemplate& item : t.items) {
         CRect r = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
         HWND h = WindowManager::Get().Create(0, item.className, item.text ? item.text : "", item.style | WS_CHILD, r,
                                              m_hWnd, item.id, nullptr, nullptr);
-        if (h) ::SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(&m_font), FALSE);
+        if (h)
+            ::SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(&m_font), FALSE);
     }
     BOOL setFocus = BOOL(SendMessage(WM_INITDIALOG));
-    if (!m_hWnd) return false;
+    if (!m_hWnd)
+        return false;
     CRect now;
     GetWindowRect(&now);
     if (now != shell::kClientArea) {
@@ -96,18 +106,22 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* owner, bool visi
     } else {
         SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(now.Width()), WORD(now.Height())));
     }
-    if (!m_hWnd) return false;
+    if (!m_hWnd)
+        return false;
     if (setFocus) {
-        if (CWnd* first = GetNextDlgTabItem(nullptr)) GotoDlgCtrl(first);
+        if (CWnd* first = GetNextDlgTabItem(nullptr))
+            GotoDlgCtrl(first);
     }
-    if (visible) ShowWindow(SW_SHOW);
+    if (visible)
+        ShowWindow(SW_SHOW);
     return true;
 }
 
 INT_PTR CDialog::DoModal()
 {
     const DialogTemplate* t = ResourceTables::Current().FindDialog(m_nIDHelp);
-    if (!t) return -1;
+    if (!t)
+        return -1;
     return DoModalWith(*t);
 }
 
@@ -115,7 +129,8 @@ INT_PTR CDialog::DoModalWith(const DialogTemplate& tmpl)
 {
     const DialogTemplate* t = &tmpl;
     CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : CWnd::GetMainWindow();
-    if (owner && !owner->m_hWnd) owner = nullptr;
+    if (owner && !owner->m_hWnd)
+        owner = nullptr;
     HWND ownerHandle = owner ? owner->m_hWnd : nullptr;
     bool reenable = false;
     if (ownerHandle && ::IsWindow(ownerHandle) && CWnd::FromHandle(ownerHandle)->IsWindowEnabled()) {
@@ -135,9 +150,12 @@ INT_PTR CDialog::DoModalWith(const DialogTemplate& tmpl)
         }
     }
     m_modal = false;
-    if (reenable && ::IsWindow(ownerHandle)) ::EnableWindow(ownerHandle, TRUE);
-    if (m_hWnd) DestroyWindow();
-    if (oldFocus && ::IsWindow(oldFocus)) ::SetFocus(oldFocus);
+    if (reenable && ::IsWindow(ownerHandle))
+        ::EnableWindow(ownerHandle, TRUE);
+    if (m_hWnd)
+        DestroyWindow();
+    if (oldFocus && ::IsWindow(oldFocus))
+        ::SetFocus(oldFocus);
     return result;
 }
 
@@ -146,9 +164,10 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_nIDHelp = templateId;
     m_pParentWnd = parent;
     const DialogTemplate* t = ResourceTables::Current().FindDialog(templateId);
-    if (!t) return FALSE;
+    if (!t)
+        return FALSE;
     return CreateFromTemplate(*t, parent ? parent->GetTopLevelParent() : nullptr, (t->style & WS_VISIBLE) != 0) ? TRUE
-                                                                                                              : FALSE;
+                                                                                                                : FALSE;
 }
 
 LRESULT CDialog::OnInitDialogMessage(WPARAM, LPARAM) { return OnInitDialog(); }
@@ -161,7 +180,8 @@ BOOL CDialog::OnInitDialog()
 
 void CDialog::OnOK()
 {
-    if (!UpdateData(TRUE)) return;
+    if (!UpdateData(TRUE))
+        return;
     EndDialog(IDOK);
 }
 
@@ -195,7 +215,8 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate)
 
 void CDialog::GotoDlgCtrl(CWnd* control)
 {
-    if (!control) return;
+    if (!control)
+        return;
     control->SetFocus();
     // Tabbing into an edit selects its text, as typing then replaces it.
     if (::SendMessage(control->m_hWnd, WM_GETDLGCODE) & DLGC_HASSETSEL) {
@@ -210,10 +231,12 @@ void CDialog::PrevDlgCtrl() { GotoDlgCtrl(GetNextDlgTabItem(GetFocus(), TRUE)); 
 void CDialog::SetDefID(UINT id)
 {
     WindowRecord* w = Record();
-    if (!w) return;
+    if (!w)
+        return;
     for (WindowRecord* c : w->children) {
         DWORD kind = c->style & BS_TYPEMASK;
-        if (!c->cls || c->cls->name != kButtonClass || (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON)) continue;
+        if (!c->cls || c->cls->name != kButtonClass || (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON))
+            continue;
         ::SendMessage(c->handle, BM_SETSTYLE, UINT(c->id) == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
 }
@@ -221,9 +244,11 @@ void CDialog::SetDefID(UINT id)
 DWORD CDialog::GetDefID() const
 {
     WindowRecord* w = Record();
-    if (!w) return IDOK;
+    if (!w)
+        return IDOK;
     for (WindowRecord* c : w->children) {
-        if (c->cls && c->cls->name == kButtonClass && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return DWORD(c->id);
+        if (c->cls && c->cls->name == kButtonClass && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return DWORD(c->id);
     }
     return IDOK;
 }
@@ -232,35 +257,44 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) { return IsDialogMessage(msg); }
 
 BOOL CDialog::IsDialogMessage(MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR) return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)
+        return FALSE;
     // Only messages for this dialog or its controls.
     WindowRecord* target = WindowManager::Get().Find(msg->hwnd);
     bool mine = false;
     for (WindowRecord* x = target; x; x = x->IsChild() ? x->parent : nullptr) {
-        if (x->handle == m_hWnd) mine = true;
+        if (x->handle == m_hWnd)
+            mine = true;
     }
-    if (!mine) return FALSE;
+    if (!mine)
+        return FALSE;
     UINT code = UINT(::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam));
     if (msg->message == WM_CHAR) {
         // The characters of keys the dialog took are dropped.
         return (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB) &&
-               !(code & DLGC_WANTALLKEYS);
+            !(code & DLGC_WANTALLKEYS);
     }
-    if (code & DLGC_WANTALLKEYS) return FALSE;
+    if (code & DLGC_WANTALLKEYS)
+        return FALSE;
     switch (msg->wParam) {
     case VK_TAB:
-        if (code & DLGC_WANTTAB) return FALSE;
-        if (GetKeyState(VK_SHIFT) < 0) PrevDlgCtrl();
-        else NextDlgCtrl();
+        if (code & DLGC_WANTTAB)
+            return FALSE;
+        if (GetKeyState(VK_SHIFT) < 0)
+            PrevDlgCtrl();
+        else
+            NextDlgCtrl();
         return TRUE;
     case VK_RETURN: {
         // Enter presses the focused push button, else the default button.
         UINT id = GetDefID();
         HWND focus = ::GetFocus();
         UINT fcode = focus ? UINT(::SendMessage(focus, WM_GETDLGCODE)) : 0;
-        if (fcode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) id = UINT(::GetDlgCtrlID(focus));
+        if (fcode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
+            id = UINT(::GetDlgCtrlID(focus));
         HWND button = ::GetDlgItem(m_hWnd, int(id));
-        if (button && !CWnd::FromHandle(button)->IsWindowEnabled()) return TRUE;
+        if (button && !CWnd::FromHandle(button)->IsWindowEnabled())
+            return TRUE;
         SendMessage(WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
         return TRUE;
     }
@@ -273,13 +307,15 @@ BOOL CDialog::IsDialogMessage(MSG* msg)
     case VK_RIGHT:
     case VK_UP:
     case VK_DOWN: {
-        if (code & DLGC_WANTARROWS) return FALSE;
+        if (code & DLGC_WANTARROWS)
+            return FALSE;
         bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
         CWnd* next = GetNextDlgGroupItem(CWnd::FromHandle(msg->hwnd), back);
         if (next && next->m_hWnd != msg->hwnd) {
             next->SetFocus();
             WindowRecord* n = WindowManager::Get().Find(next->m_hWnd);
-            if (n && (n->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) ::SendMessage(next->m_hWnd, BM_CLICK);
+            if (n && (n->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                ::SendMessage(next->m_hWnd, BM_CLICK);
         }
         return TRUE;
     }

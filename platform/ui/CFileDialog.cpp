@@ -27,12 +27,13 @@ constexpr DialogItemTemplate kItems[] = {
     {IDOK, "BUTTON", "OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 44, 145, 40, 13},
     {IDCANCEL, "BUTTON", "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 90, 145, 40, 13},
 };
-constexpr DialogTemplate kSaveTemplate{0, "Save As", WS_POPUP | WS_CAPTION | DS_SETFONT, "Tahoma", 8, 0, 0, 172, 160,
-                                       kItems};
+constexpr DialogTemplate kSaveTemplate{0,   "Save As", WS_POPUP | WS_CAPTION | DS_SETFONT, "Tahoma", 8, 0, 0, 172,
+                                       160, kItems};
 
 std::string Lower(std::string s)
 {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -54,9 +55,12 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
                          const char* filter, CWnd* parent)
     : CDialog(0, parent), m_flags(flags), m_open(openFileDialog != FALSE)
 {
-    if (defaultExt) m_defaultExt = defaultExt;
-    if (!m_defaultExt.empty() && m_defaultExt.front() == '.') m_defaultExt.erase(0, 1);
-    if (fileName) m_initialName = fileName;
+    if (defaultExt)
+        m_defaultExt = defaultExt;
+    if (!m_defaultExt.empty() && m_defaultExt.front() == '.')
+        m_defaultExt.erase(0, 1);
+    if (fileName)
+        m_initialName = fileName;
     // "Shown|pattern|Shown|pattern||"
     if (filter) {
         std::string f = filter;
@@ -64,16 +68,19 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char
         std::size_t start = 0;
         while (start < f.size()) {
             std::size_t bar = f.find('|', start);
-            if (bar == std::string::npos) bar = f.size();
+            if (bar == std::string::npos)
+                bar = f.size();
             parts.push_back(f.substr(start, bar - start));
             start = bar + 1;
         }
         for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-            if (parts[i].empty()) break;
+            if (parts[i].empty())
+                break;
             m_filters.emplace_back(parts[i], parts[i + 1]);
         }
     }
-    if (m_filters.empty()) m_filters.emplace_back("All Files (*.*)", "*.*");
+    if (m_filters.empty())
+        m_filters.emplace_back("All Files (*.*)", "*.*");
 }
 
 std::string CFileDialog::GetFileName() const
@@ -110,13 +117,16 @@ bool CFileDialog::Accepts(const std::string& fileName) const
     while (start <= pattern.size()) {
         std::size_t semi = pattern.find(';', start);
         std::string one = pattern.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-        if (one == "*.*" || one == "*") return true;
+        if (one == "*.*" || one == "*")
+            return true;
         if (one.size() > 1 && one[0] == '*') {
             std::string tail = Lower(one.substr(1));
             std::string name = Lower(fileName);
-            if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
+            if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
         }
-        if (semi == std::string::npos) break;
+        if (semi == std::string::npos)
+            break;
         start = semi + 1;
     }
     return false;
@@ -131,18 +141,24 @@ void CFileDialog::ShowFolder(const std::string& folder)
         std::error_code ec;
         for (std::filesystem::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
             std::string name = it->path().filename().string();
-            if (name.empty() || name[0] == '.') continue;
+            if (name.empty() || name[0] == '.')
+                continue;
             std::error_code kind;
-            if (it->is_directory(kind)) folders.push_back({name, true});
-            else if (Accepts(name)) files.push_back({name, false});
+            if (it->is_directory(kind))
+                folders.push_back({name, true});
+            else if (Accepts(name))
+                files.push_back({name, false});
         }
     }
-    auto byName = [](const FileListBox::Entry& a, const FileListBox::Entry& b) { return Lower(a.name) < Lower(b.name); };
+    auto byName = [](const FileListBox::Entry& a, const FileListBox::Entry& b) {
+        return Lower(a.name) < Lower(b.name);
+    };
     std::sort(folders.begin(), folders.end(), byName);
     std::sort(files.begin(), files.end(), byName);
     folders.insert(folders.end(), files.begin(), files.end());
     m_list.SetEntries(std::move(folders));
-    if (CWnd* up = GetDlgItem(kUpButton)) up->EnableWindow(folder != "\\");
+    if (CWnd* up = GetDlgItem(kUpButton))
+        up->EnableWindow(folder != "\\");
 }
 
 BOOL CFileDialog::OnInitDialog()
@@ -163,7 +179,8 @@ BOOL CFileDialog::OnInitDialog()
     std::string name = m_initialName;
     if (std::size_t slash = name.rfind('\\'); slash != std::string::npos) {
         std::string dir = slash == 0 ? "\\" : name.substr(0, slash);
-        if (!dir.empty() && dir[0] == '\\' && IsFolder(dir)) folder = dir;
+        if (!dir.empty() && dir[0] == '\\' && IsFolder(dir))
+            folder = dir;
         name = name.substr(slash + 1);
     }
     SetDlgItemText(kNameEdit, name);
@@ -173,7 +190,8 @@ BOOL CFileDialog::OnInitDialog()
 
 void CFileDialog::OnUp()
 {
-    if (m_folder == "\\") return;
+    if (m_folder == "\\")
+        return;
     std::size_t slash = m_folder.rfind('\\');
     ShowFolder(slash == 0 || slash == std::string::npos ? "\\" : m_folder.substr(0, slash));
 }
@@ -188,9 +206,14 @@ void CFileDialog::OnNextType()
 BOOL CFileDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case kUpButton: OnUp(); return TRUE;
-    case kTypeButton: OnNextType(); return TRUE;
-    default: return CDialog::OnCommand(wParam, lParam);
+    case kUpButton:
+        OnUp();
+        return TRUE;
+    case kTypeButton:
+        OnNextType();
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
     }
 }
 
@@ -198,21 +221,27 @@ void CFileDialog::OnOK()
 {
     std::string name;
     GetDlgItemText(kNameEdit, name);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-    if (name.empty()) return;
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    while (!name.empty() && name.front() == ' ')
+        name.erase(0, 1);
+    if (name.empty())
+        return;
     bool bad = name == "." || name == ".." || name.find_first_of("\\/:*?\"<>|") != std::string::npos;
-    for (unsigned char c : name) bad |= c < 32;
+    for (unsigned char c : name)
+        bad |= c < 32;
     if (bad) {
         ::MessageBox(m_hWnd, "The file name is not valid.", "Save As", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (name.find('.') == std::string::npos && !m_defaultExt.empty()) name += "." + m_defaultExt;
+    if (name.find('.') == std::string::npos && !m_defaultExt.empty())
+        name += "." + m_defaultExt;
     std::string path = Join(m_folder, name);
     std::string error;
     auto host = DeviceFileSystem::ToHost(path, &error);
     if (!host) {
-        ::MessageBox(m_hWnd, error.empty() ? "The file name is not valid." : error, "Save As", MB_OK | MB_ICONEXCLAMATION);
+        ::MessageBox(m_hWnd, error.empty() ? "The file name is not valid." : error, "Save As",
+                     MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     std::error_code ec;
@@ -229,7 +258,8 @@ void CFileDialog::OnOK()
     if (!m_open && exists && (m_flags & OFN_OVERWRITEPROMPT)) {
         int answer = ::MessageBox(m_hWnd, name + " already exists.\nDo you want to replace it?", "Save As",
                                   MB_YESNO | MB_ICONEXCLAMATION);
-        if (answer != IDYES) return;
+        if (answer != IDYES)
+            return;
     }
     m_path = path;
     EndDialog(IDOK);

@@ -24,7 +24,8 @@ int CSpinButtonCtrl::SetPos32(int pos) { return int(::SendMessage(m_hWnd, UDM_SE
 
 int CSpinButtonCtrl::GetPos32(BOOL* error) const
 {
-    if (error) *error = FALSE;
+    if (error)
+        *error = FALSE;
     return int(::SendMessage(m_hWnd, UDM_GETPOS32));
 }
 

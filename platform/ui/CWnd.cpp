@@ -32,11 +32,15 @@ const MessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 UINT CtlColorKind(HWND control)
 {
     WindowRecord* w = WM().Find(control);
-    if (!w || !w->cls) return CTLCOLOR_DLG;
+    if (!w || !w->cls)
+        return CTLCOLOR_DLG;
     const std::string& n = w->cls->name;
-    if (n == kEditClass) return CTLCOLOR_EDIT;
-    if (n == kButtonClass) return CTLCOLOR_BTN;
-    if (n == kStaticClass) return CTLCOLOR_STATIC;
+    if (n == kEditClass)
+        return CTLCOLOR_EDIT;
+    if (n == kButtonClass)
+        return CTLCOLOR_BTN;
+    if (n == kStaticClass)
+        return CTLCOLOR_STATIC;
     return CTLCOLOR_DLG;
 }
 
@@ -51,9 +55,11 @@ CWnd::CWnd() = default;
 CWnd::~CWnd()
 {
     *m_alive = false;
-    if (!m_hWnd || IsPseudo(m_hWnd)) return;
+    if (!m_hWnd || IsPseudo(m_hWnd))
+        return;
     HWND h = m_hWnd;
-    if (WindowRecord* w = WM().Find(h); w && w->wnd == this) w->wnd = nullptr;
+    if (WindowRecord* w = WM().Find(h); w && w->wnd == this)
+        w->wnd = nullptr;
     m_hWnd = nullptr;
     WM().Destroy(h);
 }
@@ -61,8 +67,10 @@ CWnd::~CWnd()
 CWnd* CWnd::FromHandle(HWND hwnd)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return nullptr;
-    if (w->wnd) return w->wnd;
+    if (!w)
+        return nullptr;
+    if (w->wnd)
+        return w->wnd;
     if (!w->autoWnd) {
         w->autoWnd = MakeControlWrapper(w->cls ? w->cls->name : std::string());
         w->autoWnd->m_hWnd = hwnd;
@@ -77,8 +85,8 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 
 CWnd* CWnd::GetDesktopWindow() { return FromHandle(WM().Root()->handle); }
 
-BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const CRect& rect, CWnd* parent,
-                  UINT id, void* createParams)
+BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const CRect& rect, CWnd* parent, UINT id,
+                  void* createParams)
 {
     return CreateEx(0, className, windowName, style, rect, parent, id, createParams);
 }
@@ -86,7 +94,8 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
 BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const CRect& rect,
                     CWnd* parent, UINT id, void* createParams)
 {
-    if (m_hWnd) return FALSE;
+    if (m_hWnd)
+        return FALSE;
     std::string cls = className && *className ? className : kDefaultWndClass;
     std::string name = windowName ? windowName : "";
     CREATESTRUCT cs;
@@ -101,7 +110,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     cs.lpszClass = cls.c_str();
     cs.hwndParent = parent ? parent->m_hWnd : nullptr;
     cs.id = int(id);
-    if (!PreCreateWindow(cs)) return FALSE;
+    if (!PreCreateWindow(cs))
+        return FALSE;
     std::string finalClass = cs.lpszClass ? cs.lpszClass : cls;
     std::string finalName = cs.lpszName ? cs.lpszName : name;
     HWND h = WM().Create(cs.dwExStyle, finalClass, finalName, cs.style, {cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy},
@@ -115,15 +125,18 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
 
 BOOL CWnd::DestroyWindow()
 {
-    if (!m_hWnd) return FALSE;
+    if (!m_hWnd)
+        return FALSE;
     return WM().Destroy(m_hWnd) ? TRUE : FALSE;
 }
 
 BOOL CWnd::SubclassWindow(HWND hwnd)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w || m_hWnd) return FALSE;
-    if (w->autoWnd) w->autoWnd->m_hWnd = nullptr;
+    if (!w || m_hWnd)
+        return FALSE;
+    if (w->autoWnd)
+        w->autoWnd->m_hWnd = nullptr;
     w->wnd = this;
     m_hWnd = hwnd;
     return TRUE;
@@ -131,14 +144,16 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
 {
-    if (!parent) return FALSE;
+    if (!parent)
+        return FALSE;
     return SubclassWindow(::GetDlgItem(parent->m_hWnd, int(id)));
 }
 
 HWND CWnd::Detach()
 {
     HWND h = m_hWnd;
-    if (WindowRecord* w = Record(); w && w->wnd == this) w->wnd = nullptr;
+    if (WindowRecord* w = Record(); w && w->wnd == this)
+        w->wnd = nullptr;
     m_hWnd = nullptr;
     return h;
 }
@@ -154,13 +169,16 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     std::shared_ptr<bool> alive = m_alive;
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result)) {
-        if (!*alive) return result;
+        if (!*alive)
+            return result;
         result = DefWindowProc(message, wParam, lParam);
     }
-    if (!*alive) return result;
+    if (!*alive)
+        return result;
     if (message == WM_NCDESTROY) {
         // The window is gone: detach, then let the object end itself.
-        if (WindowRecord* w = WM().Find(self); w && w->wnd == this) w->wnd = nullptr;
+        if (WindowRecord* w = WM().Find(self); w && w->wnd == this)
+            w->wnd = nullptr;
         m_hWnd = nullptr;
         m_current = saved;
         PostNcDestroy();
@@ -183,7 +201,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         return OnNotify(wParam, lParam, result);
     }
     const MessageMapEntry* e = FindMessageEntry(message, 0, 0);
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     *result = e->handler(this, wParam, lParam);
     return TRUE;
 }
@@ -191,7 +210,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowRecord* w = Record();
-    if (!w) return 0;
+    if (!w)
+        return 0;
     return w->proc->Handle(m_hWnd, message, wParam, lParam);
 }
 
@@ -213,7 +233,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         CTestCmdUI state;
         state.m_nID = id;
         OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-        if (!state.m_bEnabled) return TRUE;
+        if (!state.m_bEnabled)
+            return TRUE;
         code = CN_COMMAND;
     }
     return OnCmdMsg(id, code, nullptr, nullptr);
@@ -222,9 +243,11 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
 {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (!hdr) return FALSE;
+    if (!hdr)
+        return FALSE;
     const MessageMapEntry* e = FindMessageEntry(WM_NOTIFY, int(hdr->code), UINT(hdr->idFrom));
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     *result = e->handler(this, 0, lParam);
     return TRUE;
 }
@@ -254,7 +277,8 @@ int CWnd::RunModalLoop(DWORD)
             // Quit stays posted, so the loops outside end as well.
             break;
         }
-        if (!IsWindow(self)) break;
+        if (!IsWindow(self))
+            break;
     }
     m_bContinueModal = false;
     return m_nModalResult;
@@ -282,26 +306,37 @@ CWnd* CWnd::GetOwner() const
 CWnd* CWnd::GetTopLevelParent() const
 {
     WindowRecord* w = Record();
-    if (!w) return nullptr;
-    while (w->IsChild() && w->parent && w->parent != WM().Root()) w = w->parent;
+    if (!w)
+        return nullptr;
+    while (w->IsChild() && w->parent && w->parent != WM().Root())
+        w = w->parent;
     return FromHandle(w->handle);
 }
 
 CWnd* CWnd::GetWindow(UINT cmd) const
 {
     WindowRecord* w = Record();
-    if (!w) return nullptr;
-    if (cmd == GW_CHILD) return w->children.empty() ? nullptr : FromHandle(w->children.front()->handle);
-    if (cmd == GW_OWNER) return w->owner ? FromHandle(w->owner->handle) : nullptr;
-    if (!w->parent) return nullptr;
+    if (!w)
+        return nullptr;
+    if (cmd == GW_CHILD)
+        return w->children.empty() ? nullptr : FromHandle(w->children.front()->handle);
+    if (cmd == GW_OWNER)
+        return w->owner ? FromHandle(w->owner->handle) : nullptr;
+    if (!w->parent)
+        return nullptr;
     const auto& sib = w->parent->children;
     auto it = std::find(sib.begin(), sib.end(), w);
     switch (cmd) {
-    case GW_HWNDFIRST: return FromHandle(sib.front()->handle);
-    case GW_HWNDLAST: return FromHandle(sib.back()->handle);
-    case GW_HWNDNEXT: return (it + 1) < sib.end() ? FromHandle((*(it + 1))->handle) : nullptr;
-    case GW_HWNDPREV: return it > sib.begin() ? FromHandle((*(it - 1))->handle) : nullptr;
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return FromHandle(sib.front()->handle);
+    case GW_HWNDLAST:
+        return FromHandle(sib.back()->handle);
+    case GW_HWNDNEXT:
+        return (it + 1) < sib.end() ? FromHandle((*(it + 1))->handle) : nullptr;
+    case GW_HWNDPREV:
+        return it > sib.begin() ? FromHandle((*(it - 1))->handle) : nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -312,7 +347,8 @@ int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 int CWnd::SetDlgCtrlID(int id)
 {
     WindowRecord* w = Record();
-    if (!w) return 0;
+    if (!w)
+        return 0;
     int old = w->id;
     w->id = id;
     return old;
@@ -320,9 +356,11 @@ int CWnd::SetDlgCtrlID(int id)
 
 BOOL CWnd::IsChild(const CWnd* wnd) const
 {
-    if (!wnd) return FALSE;
+    if (!wnd)
+        return FALSE;
     for (WindowRecord* x = WM().Find(wnd->m_hWnd); x && x->IsChild(); x = x->parent) {
-        if (x->parent && x->parent->handle == m_hWnd) return TRUE;
+        if (x->parent && x->parent->handle == m_hWnd)
+            return TRUE;
     }
     return FALSE;
 }
@@ -344,11 +382,13 @@ DWORD CWnd::GetExStyle() const
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
 {
     WindowRecord* w = Record();
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     DWORD keep = w->style & (WS_VISIBLE | WS_DISABLED);  // these change through ShowWindow and EnableWindow
     DWORD next = ((w->style & ~remove) | add);
     next = (next & ~(WS_VISIBLE | WS_DISABLED)) | keep;
-    if (next == w->style) return FALSE;
+    if (next == w->style)
+        return FALSE;
     w->style = next;
     return TRUE;
 }
@@ -356,9 +396,11 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT)
 {
     WindowRecord* w = Record();
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     DWORD next = (w->exStyle & ~remove) | add;
-    if (next == w->exStyle) return FALSE;
+    if (next == w->exStyle)
+        return FALSE;
     w->exStyle = next;
     return TRUE;
 }
@@ -391,15 +433,9 @@ std::string CWnd::GetWindowText() const { return ::GetWindowText(m_hWnd); }
 
 int CWnd::GetWindowTextLength() const { return int(::GetWindowText(m_hWnd).size()); }
 
-void CWnd::SetFont(CFont* font, BOOL redraw)
-{
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
-}
+void CWnd::SetFont(CFont* font, BOOL redraw) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
 
-CFont* CWnd::GetFont() const
-{
-    return reinterpret_cast<CFont*>(::SendMessage(m_hWnd, WM_GETFONT));
-}
+CFont* CWnd::GetFont() const { return reinterpret_cast<CFont*>(::SendMessage(m_hWnd, WM_GETFONT)); }
 
 void CWnd::GetClientRect(CRect* rect) const
 {
@@ -415,7 +451,8 @@ void CWnd::GetWindowRect(CRect* rect) const
 
 void CWnd::ScreenToClient(CPoint* point) const
 {
-    if (WindowRecord* w = Record()) *point = *point - WM().ClientOrigin(w);
+    if (WindowRecord* w = Record())
+        *point = *point - WM().ClientOrigin(w);
 }
 
 void CWnd::ScreenToClient(CRect* rect) const
@@ -428,17 +465,20 @@ void CWnd::ScreenToClient(CRect* rect) const
 
 void CWnd::ClientToScreen(CPoint* point) const
 {
-    if (WindowRecord* w = Record()) *point = *point + WM().ClientOrigin(w);
+    if (WindowRecord* w = Record())
+        *point = *point + WM().ClientOrigin(w);
 }
 
 void CWnd::ClientToScreen(CRect* rect) const
 {
-    if (WindowRecord* w = Record()) rect->OffsetRect(WM().ClientOrigin(w));
+    if (WindowRecord* w = Record())
+        rect->OffsetRect(WM().ClientOrigin(w));
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
-    if (WindowRecord* w = Record()) WM().Move(w, {x, y, x + width, y + height}, repaint != FALSE);
+    if (WindowRecord* w = Record())
+        WM().Move(w, {x, y, x + width, y + height}, repaint != FALSE);
 }
 
 void CWnd::MoveWindow(const CRect& rect, BOOL repaint)
@@ -449,31 +489,43 @@ void CWnd::MoveWindow(const CRect& rect, BOOL repaint)
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     WindowRecord* w = Record();
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     HWND self = m_hWnd;
     CRect r = w->rect;
-    if (!(flags & SWP_NOMOVE)) r = {x, y, x + r.Width(), y + r.Height()};
-    if (!(flags & SWP_NOSIZE)) r = {r.left, r.top, r.left + cx, r.top + cy};
-    if (r != w->rect) WM().Move(w, r, !(flags & SWP_NOREDRAW));
-    if (!(w = WM().Find(self))) return TRUE;
-    if (!(flags & SWP_NOZORDER)) WM().SetZOrder(w, insertAfter ? insertAfter->m_hWnd : HWND_TOP);
-    if (flags & SWP_SHOWWINDOW) WM().Show(w, true);
-    if (flags & SWP_HIDEWINDOW) WM().Show(w, false);
+    if (!(flags & SWP_NOMOVE))
+        r = {x, y, x + r.Width(), y + r.Height()};
+    if (!(flags & SWP_NOSIZE))
+        r = {r.left, r.top, r.left + cx, r.top + cy};
+    if (r != w->rect)
+        WM().Move(w, r, !(flags & SWP_NOREDRAW));
+    if (!(w = WM().Find(self)))
+        return TRUE;
+    if (!(flags & SWP_NOZORDER))
+        WM().SetZOrder(w, insertAfter ? insertAfter->m_hWnd : HWND_TOP);
+    if (flags & SWP_SHOWWINDOW)
+        WM().Show(w, true);
+    if (flags & SWP_HIDEWINDOW)
+        WM().Show(w, false);
     return TRUE;
 }
 
 void CWnd::BringWindowToTop()
 {
-    if (WindowRecord* w = Record()) WM().SetZOrder(w, HWND_TOP);
+    if (WindowRecord* w = Record())
+        WM().SetZOrder(w, HWND_TOP);
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner)
 {
     WindowRecord* w = Record();
-    if (!w) return;
+    if (!w)
+        return;
     CRect area(0, 0, WM().Root()->rect.Width(), WM().Root()->rect.Height());
-    if (alternateOwner) alternateOwner->GetWindowRect(&area);
-    else if (w->IsChild() && w->parent) area = w->parent->ClientRect();
+    if (alternateOwner)
+        alternateOwner->GetWindowRect(&area);
+    else if (w->IsChild() && w->parent)
+        area = w->parent->ClientRect();
     int x = area.left + (area.Width() - w->rect.Width()) / 2;
     int y = area.top + (area.Height() - w->rect.Height()) / 2;
     MoveWindow(x, y, w->rect.Width(), w->rect.Height());
@@ -485,7 +537,8 @@ void CWnd::InvalidateRect(const CRect* rect, BOOL erase) { ::InvalidateRect(m_hW
 
 void CWnd::ValidateRect(const CRect* rect)
 {
-    if (WindowRecord* w = Record()) WM().Validate(w, rect);
+    if (WindowRecord* w = Record())
+        WM().Validate(w, rect);
 }
 
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
@@ -493,8 +546,10 @@ void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::GetUpdateRect(CRect* rect, BOOL)
 {
     WindowRecord* w = Record();
-    if (!w) return FALSE;
-    if (rect) *rect = w->update.Bounds();
+    if (!w)
+        return FALSE;
+    if (rect)
+        *rect = w->update.Bounds();
     return w->update.IsEmpty() ? FALSE : TRUE;
 }
 
@@ -537,58 +592,59 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
     bool ok = !text.empty() && end && *end == '\0' && (isSigned || v >= 0);
-    if (translated) *translated = ok ? TRUE : FALSE;
+    if (translated)
+        *translated = ok ? TRUE : FALSE;
     return ok ? UINT(v) : 0;
 }
 
 void CWnd::CheckDlgButton(int id, UINT check) { ::SendMessage(::GetDlgItem(m_hWnd, id), BM_SETCHECK, check); }
 
-UINT CWnd::IsDlgButtonChecked(int id) const
-{
-    return UINT(::SendMessage(::GetDlgItem(m_hWnd, id), BM_GETCHECK));
-}
+UINT CWnd::IsDlgButtonChecked(int id) const { return UINT(::SendMessage(::GetDlgItem(m_hWnd, id), BM_GETCHECK)); }
 
 void CWnd::CheckRadioButton(int firstId, int lastId, int checkId)
 {
     for (int id = firstId; id <= lastId; ++id) {
-        if (HWND h = ::GetDlgItem(m_hWnd, id)) ::SendMessage(h, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED);
+        if (HWND h = ::GetDlgItem(m_hWnd, id))
+            ::SendMessage(h, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 
 int CWnd::GetCheckedRadioButton(int firstId, int lastId) const
 {
     for (int id = firstId; id <= lastId; ++id) {
-        if (IsDlgButtonChecked(id) == BST_CHECKED) return id;
+        if (IsDlgButtonChecked(id) == BST_CHECKED)
+            return id;
     }
     return 0;
 }
 
 namespace {
 
-bool TabStop(WindowRecord* c)
-{
-    return (c->style & WS_TABSTOP) && c->Visible() && c->Enabled();
-}
+bool TabStop(WindowRecord* c) { return (c->style & WS_TABSTOP) && c->Visible() && c->Enabled(); }
 
 }  // namespace
 
 CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const
 {
     WindowRecord* w = Record();
-    if (!w || w->children.empty()) return nullptr;
+    if (!w || w->children.empty())
+        return nullptr;
     const auto& kids = w->children;
     std::ptrdiff_t n = std::ptrdiff_t(kids.size());
     std::ptrdiff_t start = -1;
     if (control) {
         for (std::ptrdiff_t i = 0; i < n; ++i) {
-            if (kids[std::size_t(i)]->handle == control->m_hWnd) start = i;
+            if (kids[std::size_t(i)]->handle == control->m_hWnd)
+                start = i;
         }
     }
-    if (start < 0) start = previous ? 0 : n - 1;
+    if (start < 0)
+        start = previous ? 0 : n - 1;
     for (std::ptrdiff_t k = 1; k <= n; ++k) {
         std::ptrdiff_t i = previous ? (start - k + n * 2) % n : (start + k) % n;
         WindowRecord* c = kids[std::size_t(i)];
-        if (TabStop(c)) return FromHandle(c->handle);
+        if (TabStop(c))
+            return FromHandle(c->handle);
     }
     return nullptr;
 }
@@ -596,21 +652,26 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const
 CWnd* CWnd::GetNextDlgGroupItem(CWnd* control, BOOL previous) const
 {
     WindowRecord* w = Record();
-    if (!w || !control) return nullptr;
+    if (!w || !control)
+        return nullptr;
     const auto& kids = w->children;
     auto it = std::find_if(kids.begin(), kids.end(), [&](WindowRecord* c) { return c->handle == control->m_hWnd; });
-    if (it == kids.end()) return nullptr;
+    if (it == kids.end())
+        return nullptr;
     // The group runs from a WS_GROUP control to the control before the next one.
     auto first = it;
-    while (first != kids.begin() && !((*first)->style & WS_GROUP)) --first;
+    while (first != kids.begin() && !((*first)->style & WS_GROUP))
+        --first;
     auto last = it + 1;
-    while (last != kids.end() && !((*last)->style & WS_GROUP)) ++last;
+    while (last != kids.end() && !((*last)->style & WS_GROUP))
+        ++last;
     std::ptrdiff_t n = last - first;
     std::ptrdiff_t pos = it - first;
     for (std::ptrdiff_t k = 1; k <= n; ++k) {
         std::ptrdiff_t i = previous ? (pos - k + n * 2) % n : (pos + k) % n;
         WindowRecord* c = *(first + i);
-        if (c->Visible() && c->Enabled()) return FromHandle(c->handle);
+        if (c->Visible() && c->Enabled())
+            return FromHandle(c->handle);
     }
     return nullptr;
 }

@@ -43,10 +43,10 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
-    virtual BOOL Create(const char* className, const char* windowName, DWORD style, const CRect& rect,
-                        CWnd* parent, UINT id, void* createParams = nullptr);
-    virtual BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
-                          const CRect& rect, CWnd* parent, UINT id, void* createParams = nullptr);
+    virtual BOOL Create(const char* className, const char* windowName, DWORD style, const CRect& rect, CWnd* parent,
+                        UINT id, void* createParams = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const CRect& rect,
+                          CWnd* parent, UINT id, void* createParams = nullptr);
     virtual BOOL DestroyWindow();
     // Lets a class change the style or class of its window before it is made.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);

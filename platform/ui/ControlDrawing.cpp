@@ -21,7 +21,8 @@ void PrepareColors(HWND control, CDC& dc, const CRect& fill, bool fillBackground
     if (parent) {
         auto answer = reinterpret_cast<HBRUSH>(
             ::SendMessage(parent, WM_CTLCOLOR, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(control)));
-        if (answer) brush = answer;
+        if (answer)
+            brush = answer;
     }
     COLORREF color;
     if (fillBackground && ResolveBrush(brush, &color)) {
@@ -35,7 +36,8 @@ void Frame(CDC& dc, const CRect& r, COLORREF color, int thickness)
     for (int i = 0; i < thickness; ++i) {
         CRect f = r;
         f.DeflateRect(i, i);
-        if (f.IsRectEmpty()) break;
+        if (f.IsRectEmpty())
+            break;
         dc.FillSolidRect(f.left, f.top, f.Width(), 1, color);
         dc.FillSolidRect(f.left, f.bottom - 1, f.Width(), 1, color);
         dc.FillSolidRect(f.left, f.top, 1, f.Height(), color);
@@ -54,7 +56,8 @@ void Circle(CDC& dc, int x, int y, int d, COLORREF color, bool filled)
             double dist2 = dx * dx + dy * dy;
             bool inside = dist2 <= r * r;
             bool ring = dist2 >= (r - 2.0) * (r - 2.0);
-            if (inside && (filled || ring)) dc.SetPixel(px, py, color);
+            if (inside && (filled || ring))
+                dc.SetPixel(px, py, color);
         }
     }
 }
@@ -62,7 +65,8 @@ void Circle(CDC& dc, int x, int y, int d, COLORREF color, bool filled)
 void Arrow(CDC& dc, const CRect& r, bool up, COLORREF color)
 {
     int size = std::min(r.Width(), r.Height()) / 3;
-    if (size < 2) size = 2;
+    if (size < 2)
+        size = 2;
     int cx = (r.left + r.right) / 2;
     int top = (r.top + r.bottom - size) / 2;
     for (int i = 0; i < size; ++i) {

@@ -12,5 +12,9 @@ class DisplayBackend {
 public:
     virtual ~DisplayBackend() = default;
     virtual void Present(const Surface& screen, const Region& dirty) = 0;
-    virtual void SipChanged(bool up, const CRect& area) { (void)up; (void)area; }
+    virtual void SipChanged(bool up, const CRect& area)
+    {
+        (void)up;
+        (void)area;
+    }
 };

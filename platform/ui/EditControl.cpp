@@ -14,17 +14,21 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 std::size_t NextChar(const std::string& s, std::size_t i)
 {
-    if (i >= s.size()) return s.size();
+    if (i >= s.size())
+        return s.size();
     ++i;
-    while (i < s.size() && IsContinuation(s[i])) ++i;
+    while (i < s.size() && IsContinuation(s[i]))
+        ++i;
     return i;
 }
 
 std::size_t PrevChar(const std::string& s, std::size_t i)
 {
-    if (i == 0) return 0;
+    if (i == 0)
+        return 0;
     --i;
-    while (i > 0 && IsContinuation(s[i])) --i;
+    while (i > 0 && IsContinuation(s[i]))
+        --i;
     return i;
 }
 
@@ -32,7 +36,8 @@ std::size_t PrevChar(const std::string& s, std::size_t i)
 
 int EditControl::TextWidth(HWND hwnd, const std::string& s) const
 {
-    if (s.empty()) return 0;
+    if (s.empty())
+        return 0;
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     dc.SelectObject(ctl::FontOf(WindowManager::Get().Find(hwnd)));
@@ -48,7 +53,8 @@ std::size_t EditControl::OffsetAt(HWND hwnd, int x) const
         int w = TextWidth(hwnd, text.substr(0, i));
         int wNext = i < text.size() ? TextWidth(hwnd, text.substr(0, NextChar(text, i))) : w;
         best = i;
-        if (target < (w + wNext) / 2 || i >= text.size()) break;
+        if (target < (w + wNext) / 2 || i >= text.size())
+            break;
     }
     return best;
 }
@@ -56,7 +62,8 @@ std::size_t EditControl::OffsetAt(HWND hwnd, int x) const
 void EditControl::Notify(HWND hwnd, unsigned short code)
 {
     WindowRecord* w = WindowManager::Get().Find(hwnd);
-    if (!w) return;
+    if (!w)
+        return;
     if (HWND parent = ::GetParent(hwnd)) {
         ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(WORD(w->id), code), reinterpret_cast<LPARAM>(hwnd));
     }
@@ -67,24 +74,30 @@ void EditControl::KeepCaretVisible(HWND hwnd)
     WindowRecord* w = WindowManager::Get().Find(hwnd);
     int visible = w->rect.Width() - 2 * kEditMargin;
     int caretX = TextWidth(hwnd, w->text.substr(0, m_caret));
-    if (caretX - m_scroll > visible) m_scroll = caretX - visible;
-    if (caretX - m_scroll < 0) m_scroll = caretX;
-    if (m_scroll < 0) m_scroll = 0;
+    if (caretX - m_scroll > visible)
+        m_scroll = caretX - visible;
+    if (caretX - m_scroll < 0)
+        m_scroll = caretX;
+    if (m_scroll < 0)
+        m_scroll = 0;
 }
 
 bool EditControl::ReplaceSelection(HWND hwnd, const std::string& with)
 {
     WindowManager& wm = WindowManager::Get();
     WindowRecord* w = wm.Find(hwnd);
-    if (w->style & ES_READONLY) return false;
+    if (w->style & ES_READONLY)
+        return false;
     std::string next = w->text;
     std::size_t a = SelStart(), b = SelEnd();
     next.replace(a, b - a, with);
-    if (next.size() > m_limit) return false;
+    if (next.size() > m_limit)
+        return false;
     if (!(w->style & ES_AUTOHSCROLL) && TextWidth(hwnd, next) > w->rect.Width() - 2 * kEditMargin) {
         return false;  // without scrolling the text has to fit
     }
-    if (next == w->text) return false;
+    if (next == w->text)
+        return false;
     w->text = std::move(next);
     m_caret = m_anchor = a + with.size();
     KeepCaretVisible(hwnd);
@@ -98,7 +111,8 @@ void EditControl::MoveCaret(HWND hwnd, std::size_t to, bool keepSelection)
 {
     WindowRecord* w = WindowManager::Get().Find(hwnd);
     m_caret = std::min(to, w->text.size());
-    if (!keepSelection) m_anchor = m_caret;
+    if (!keepSelection)
+        m_anchor = m_caret;
     KeepCaretVisible(hwnd);
     WindowManager::Get().Invalidate(w, nullptr, false);
 }
@@ -107,7 +121,8 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 {
     WindowManager& wm = WindowManager::Get();
     WindowRecord* w = wm.Find(hwnd);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     switch (message) {
     case WM_PAINT:
         Paint(hwnd);
@@ -123,18 +138,21 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         wm.Invalidate(w, nullptr, false);
         // Only a real change is announced, so a handler that rewrites the
         // text into its own form does not call itself without end.
-        if (changed) Notify(hwnd, EN_CHANGE);
+        if (changed)
+            Notify(hwnd, EN_CHANGE);
         return TRUE;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         ::SetFocus(hwnd);
-        if ((w = wm.Find(hwnd))) MoveCaret(hwnd, OffsetAt(hwnd, LParamToPoint(lParam).x), false);
+        if ((w = wm.Find(hwnd)))
+            MoveCaret(hwnd, OffsetAt(hwnd, LParamToPoint(lParam).x), false);
         return 0;
     case WM_CHAR: {
         UINT ch = UINT(wParam);
         if (ch == VK_BACK) {
-            if (SelStart() == SelEnd()) m_anchor = PrevChar(w->text, m_caret);
+            if (SelStart() == SelEnd())
+                m_anchor = PrevChar(w->text, m_caret);
             ReplaceSelection(hwnd, "");
         } else if (ch >= 32 && ch != 127) {
             ReplaceSelection(hwnd, textcodec::CodePointsToUtf8(std::u32string(1, char32_t(ch))));
@@ -143,15 +161,25 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_KEYDOWN:
         switch (wParam) {
-        case VK_LEFT: MoveCaret(hwnd, SelStart() != SelEnd() ? SelStart() : PrevChar(w->text, m_caret), false); break;
-        case VK_RIGHT: MoveCaret(hwnd, SelStart() != SelEnd() ? SelEnd() : NextChar(w->text, m_caret), false); break;
-        case VK_HOME: MoveCaret(hwnd, 0, false); break;
-        case VK_END: MoveCaret(hwnd, w->text.size(), false); break;
+        case VK_LEFT:
+            MoveCaret(hwnd, SelStart() != SelEnd() ? SelStart() : PrevChar(w->text, m_caret), false);
+            break;
+        case VK_RIGHT:
+            MoveCaret(hwnd, SelStart() != SelEnd() ? SelEnd() : NextChar(w->text, m_caret), false);
+            break;
+        case VK_HOME:
+            MoveCaret(hwnd, 0, false);
+            break;
+        case VK_END:
+            MoveCaret(hwnd, w->text.size(), false);
+            break;
         case VK_DELETE:
-            if (SelStart() == SelEnd()) m_anchor = NextChar(w->text, m_caret);
+            if (SelStart() == SelEnd())
+                m_anchor = NextChar(w->text, m_caret);
             ReplaceSelection(hwnd, "");
             break;
-        default: break;
+        default:
+            break;
         }
         return 0;
     case WM_SETFOCUS:
@@ -179,8 +207,10 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case EM_GETSEL:
         return LRESULT(MAKELONG(WORD(SelStart()), WORD(SelEnd())));
     case EM_SETREADONLY:
-        if (wParam) w->style |= ES_READONLY;
-        else w->style &= ~ES_READONLY;
+        if (wParam)
+            w->style |= ES_READONLY;
+        else
+            w->style &= ~ES_READONLY;
         wm.Invalidate(w, nullptr, false);
         return TRUE;
     case EM_LIMITTEXT:
@@ -205,11 +235,14 @@ void EditControl::Paint(HWND hwnd)
     bool readOnly = (w->style & ES_READONLY) != 0;
     bool enabled = w->Enabled();  // a disabled owner does not grey its controls
     ctl::PrepareColors(hwnd, dc, r);
-    if (readOnly || !enabled) dc.FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
-    if (w->style & WS_BORDER) ctl::Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+    if (readOnly || !enabled)
+        dc.FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
+    if (w->style & WS_BORDER)
+        ctl::Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));
     CFont* old = dc.SelectObject(ctl::FontOf(w));
     dc.SetBkMode(TRANSPARENT);
-    if (!enabled) dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+    if (!enabled)
+        dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
     CRect inner = r;
     inner.DeflateRect(kEditMargin / 2, kEditMargin / 2);
     dc.IntersectClipRect(inner);

@@ -50,7 +50,8 @@ void FileListBox::ScrollTo(int first)
 int FileListBox::RowAt(CPoint p) const
 {
     int row = (p.y - 2) / kRowHeight;
-    if (p.y < 2 || row >= VisibleRows()) return -1;
+    if (p.y < 2 || row >= VisibleRows())
+        return -1;
     return row;
 }
 
@@ -68,7 +69,8 @@ void FileListBox::OnLButtonUp(UINT, CPoint p)
     int pressed = m_pressed;
     m_pressed = -1;
     Invalidate(FALSE);
-    if (row < 0 || row != pressed) return;
+    if (row < 0 || row != pressed)
+        return;
     if (HasMore() && row == VisibleRows() - 1) {
         // "More" pages on; at the end it starts again from the top.
         int next = m_first + VisibleRows() - 1;
@@ -97,13 +99,15 @@ void FileListBox::OnPaint()
         std::size_t index = std::size_t(m_first + i);
         CRect row(2, 2 + i * kRowHeight, r.right - 2, 2 + (i + 1) * kRowHeight);
         bool pressed = i == m_pressed;
-        if (pressed) dc.FillSolidRect(row, GetSysColor(COLOR_HIGHLIGHT));
+        if (pressed)
+            dc.FillSolidRect(row, GetSysColor(COLOR_HIGHLIGHT));
         dc.SetTextColor(pressed ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
         if (more && i == rows - 1) {
             dc.DrawText("More...", &row, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             break;
         }
-        if (index >= m_entries.size()) break;
+        if (index >= m_entries.size())
+            break;
         const Entry& e = m_entries[index];
         CRect icon(row.left + 8, row.top + 10, row.left + 32, row.bottom - 10);
         if (e.folder) {

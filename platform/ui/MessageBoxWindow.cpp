@@ -23,10 +23,14 @@ MessageBoxWindow::MessageBoxWindow(std::string text, std::string caption, UINT t
 std::vector<int> MessageBoxWindow::ButtonIds() const
 {
     switch (m_type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    default:
+        return {IDOK};
     }
 }
 
@@ -41,7 +45,8 @@ int MessageBoxWindow::CancelId() const
 {
     auto ids = ButtonIds();
     for (int id : ids) {
-        if (id == IDCANCEL) return IDCANCEL;
+        if (id == IDCANCEL)
+            return IDCANCEL;
     }
     // Only a lone OK answers Escape; Yes / No have to be chosen.
     return ids.size() == 1 ? IDOK : 0;
@@ -77,7 +82,8 @@ int MessageBoxWindow::Run(HWND owner)
     int top = area.top + std::max(0, (area.Height() - height) / 2);
     CRect rect((area.Width() - kWidth) / 2, top, (area.Width() + kWidth) / 2, top + height);
 
-    if (!CreateEx(0, kClassName, m_caption.c_str(), WS_POPUP | WS_VISIBLE, rect, owner ? CWnd::FromHandle(owner) : nullptr, 0)) {
+    if (!CreateEx(0, kClassName, m_caption.c_str(), WS_POPUP | WS_VISIBLE, rect,
+                  owner ? CWnd::FromHandle(owner) : nullptr, 0)) {
         return IDCANCEL;
     }
     auto ids = ButtonIds();
@@ -91,7 +97,8 @@ int MessageBoxWindow::Run(HWND owner)
         m_buttons[i].SetFont(UiFonts::Normal(), FALSE);
         x += kButtonWidth + 12;
     }
-    if (CWnd* def = GetDlgItem(DefaultId())) def->SetFocus();
+    if (CWnd* def = GetDlgItem(DefaultId()))
+        def->SetFocus();
     return RunModalLoop();
 }
 
@@ -109,27 +116,33 @@ BOOL MessageBoxWindow::OnCommand(WPARAM wParam, LPARAM)
 
 void MessageBoxWindow::OnClose()
 {
-    if (int id = CancelId()) EndModalLoop(id);
+    if (int id = CancelId())
+        EndModalLoop(id);
 }
 
 BOOL MessageBoxWindow::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_CHAR && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
-    if (msg->message != WM_KEYDOWN) return FALSE;
+    if (msg->message == WM_CHAR && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        return TRUE;
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
     if (msg->wParam == VK_RETURN) {
         HWND focus = ::GetFocus();
         int id = DefaultId();
-        if (focus && ::GetParent(focus) == m_hWnd) id = ::GetDlgCtrlID(focus);
+        if (focus && ::GetParent(focus) == m_hWnd)
+            id = ::GetDlgCtrlID(focus);
         EndModalLoop(id);
         return TRUE;
     }
     if (msg->wParam == VK_ESCAPE) {
-        if (int id = CancelId()) EndModalLoop(id);
+        if (int id = CancelId())
+            EndModalLoop(id);
         return TRUE;
     }
     if (msg->wParam == VK_TAB || msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT) {
         bool back = msg->wParam == VK_LEFT || GetKeyState(VK_SHIFT) < 0;
-        if (CWnd* next = GetNextDlgTabItem(GetFocus(), back)) next->SetFocus();
+        if (CWnd* next = GetNextDlgTabItem(GetFocus(), back))
+            next->SetFocus();
         return TRUE;
     }
     return FALSE;
@@ -157,12 +170,20 @@ void MessageBoxWindow::OnPaint()
     dc.SelectClipRgn(nullptr);
     int iy = kCaptionHeight + 16;
     switch (m_type & MB_ICONMASK) {
-    case MB_ICONQUESTION: ctl::QuestionIcon(dc, 16, iy, kIconSize); break;
-    case MB_ICONHAND: ctl::StopIcon(dc, 16, iy, kIconSize); break;
-    case MB_ICONEXCLAMATION: ctl::InfoIcon(dc, 16, iy, kIconSize, true); break;
-    case MB_ICONASTERISK: ctl::InfoIcon(dc, 16, iy, kIconSize, false); break;
-    default: break;
+    case MB_ICONQUESTION:
+        ctl::QuestionIcon(dc, 16, iy, kIconSize);
+        break;
+    case MB_ICONHAND:
+        ctl::StopIcon(dc, 16, iy, kIconSize);
+        break;
+    case MB_ICONEXCLAMATION:
+        ctl::InfoIcon(dc, 16, iy, kIconSize, true);
+        break;
+    case MB_ICONASTERISK:
+        ctl::InfoIcon(dc, 16, iy, kIconSize, false);
+        break;
+    default:
+        break;
     }
     dc.SelectObject(old);
 }
-

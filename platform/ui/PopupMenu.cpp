@@ -24,7 +24,8 @@ CRect PopupMenu::ItemRect(int index) const
     CRect client;
     GetClientRect(&client);
     int y = 2;
-    for (int i = 0; i < index; ++i) y += m_items[std::size_t(i)].separator ? kSeparatorHeight : kItemHeight;
+    for (int i = 0; i < index; ++i)
+        y += m_items[std::size_t(i)].separator ? kSeparatorHeight : kItemHeight;
     int h = m_items[std::size_t(index)].separator ? kSeparatorHeight : kItemHeight;
     return {2, y, client.right - 2, y + h};
 }
@@ -32,7 +33,8 @@ CRect PopupMenu::ItemRect(int index) const
 int PopupMenu::ItemAt(CPoint p) const
 {
     for (int i = 0; i < int(m_items.size()); ++i) {
-        if (ItemRect(i).PtInRect(p) && !m_items[std::size_t(i)].separator) return i;
+        if (ItemRect(i).PtInRect(p) && !m_items[std::size_t(i)].separator)
+            return i;
     }
     return -1;
 }
@@ -54,8 +56,8 @@ UINT PopupMenu::Track(int x, int bottom, HWND owner)
     }
     x = std::clamp(x, 0, std::max(0, 480 - width));
     CRect rect(x, bottom - height, x + width, bottom);
-    if (!CreateEx(WS_EX_TOPMOST, kClassName, "", WS_POPUP | WS_VISIBLE, rect,
-                  owner ? CWnd::FromHandle(owner) : nullptr, 0)) {
+    if (!CreateEx(WS_EX_TOPMOST, kClassName, "", WS_POPUP | WS_VISIBLE, rect, owner ? CWnd::FromHandle(owner) : nullptr,
+                  0)) {
         return 0;
     }
     HWND oldFocus = ::GetFocus();
@@ -63,9 +65,11 @@ UINT PopupMenu::Track(int x, int bottom, HWND owner)
     SetCapture();
     m_nModalResult = 0;
     UINT result = UINT(RunModalLoop());
-    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
     DestroyWindow();
-    if (oldFocus && ::IsWindow(oldFocus)) ::SetFocus(oldFocus);
+    if (oldFocus && ::IsWindow(oldFocus))
+        ::SetFocus(oldFocus);
     return result;
 }
 
@@ -85,7 +89,8 @@ void PopupMenu::OnLButtonDown(UINT, CPoint p)
 
 void PopupMenu::OnMouseMove(UINT, CPoint p)
 {
-    if (!m_down) return;
+    if (!m_down)
+        return;
     int hot = ItemAt(p);
     if (hot != m_hot) {
         m_hot = hot;
@@ -95,7 +100,8 @@ void PopupMenu::OnMouseMove(UINT, CPoint p)
 
 void PopupMenu::OnLButtonUp(UINT, CPoint p)
 {
-    if (!m_down) return;
+    if (!m_down)
+        return;
     m_down = false;
     int i = ItemAt(p);
     if (i >= 0 && m_items[std::size_t(i)].enabled) {
@@ -108,12 +114,14 @@ void PopupMenu::OnLButtonUp(UINT, CPoint p)
 
 void PopupMenu::OnKeyDown(UINT vk, UINT, UINT)
 {
-    if (vk == VK_ESCAPE) EndModalLoop(0);
+    if (vk == VK_ESCAPE)
+        EndModalLoop(0);
 }
 
 LRESULT PopupMenu::OnCaptureChangedMessage(WPARAM, LPARAM lParam)
 {
-    if (reinterpret_cast<HWND>(lParam) != m_hWnd && ContinueModal()) EndModalLoop(0);
+    if (reinterpret_cast<HWND>(lParam) != m_hWnd && ContinueModal())
+        EndModalLoop(0);
     return 0;
 }
 
@@ -134,12 +142,15 @@ void PopupMenu::OnPaint()
             continue;
         }
         bool hot = i == m_hot && item.enabled;
-        if (hot) dc.FillSolidRect(ir, GetSysColor(COLOR_HIGHLIGHT));
+        if (hot)
+            dc.FillSolidRect(ir, GetSysColor(COLOR_HIGHLIGHT));
         dc.SetTextColor(!item.enabled ? GetSysColor(COLOR_GRAYTEXT)
-                                      : hot ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_MENUTEXT));
+                            : hot     ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                      : GetSysColor(COLOR_MENUTEXT));
         CRect text(ir.left + 24, ir.top, ir.right - 8, ir.bottom);
         dc.DrawText(item.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        if (item.checked) dc.FillSolidRect(ir.left + 8, ir.top + ir.Height() / 2 - 4, 8, 8, dc.GetTextColor());
+        if (item.checked)
+            dc.FillSolidRect(ir.left + 8, ir.top + ir.Height() / 2 - 4, 8, 8, dc.GetTextColor());
     }
     dc.SelectObject(old);
 }

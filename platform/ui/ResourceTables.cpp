@@ -10,7 +10,8 @@ std::atomic<const ResourceTables*> g_current{nullptr};
 const DialogTemplate* ResourceTables::FindDialog(UINT id) const
 {
     for (const DialogTemplate* d : m_dialogs) {
-        if (d->id == id) return d;
+        if (d->id == id)
+            return d;
     }
     return nullptr;
 }
@@ -18,7 +19,8 @@ const DialogTemplate* ResourceTables::FindDialog(UINT id) const
 const MenuTemplate* ResourceTables::FindMenu(UINT id) const
 {
     for (const MenuTemplate* m : m_menus) {
-        if (m->id == id) return m;
+        if (m->id == id)
+            return m;
     }
     return nullptr;
 }
@@ -26,7 +28,8 @@ const MenuTemplate* ResourceTables::FindMenu(UINT id) const
 const AcceleratorTable* ResourceTables::FindAccelerators(UINT id) const
 {
     for (const AcceleratorTable* a : m_accelerators) {
-        if (a->id == id) return a;
+        if (a->id == id)
+            return a;
     }
     return nullptr;
 }

@@ -14,16 +14,16 @@ struct DialogItemTemplate {
     const char* className;  // "BUTTON", "EDIT", "STATIC", "msctls_updown32"
     const char* text;
     DWORD style;
-    short x, y, cx, cy;     // dialog units
+    short x, y, cx, cy;  // dialog units
 };
 
 struct DialogTemplate {
     UINT id;
     const char* caption;
     DWORD style;
-    const char* fontFace;   // with DS_SETFONT
+    const char* fontFace;  // with DS_SETFONT
     int pointSize;
-    short x, y, cx, cy;     // dialog units
+    short x, y, cx, cy;  // dialog units
     std::span<const DialogItemTemplate> items;
 };
 
@@ -38,7 +38,7 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 
 struct MenuItemTemplate {
     const char* text;
-    UINT id;                                  // 0 for pop-ups and separators
+    UINT id;  // 0 for pop-ups and separators
     UINT flags;
     std::span<const MenuItemTemplate> popup;  // the items of a pop-up
 };
@@ -75,7 +75,9 @@ public:
     constexpr ResourceTables(std::span<const DialogTemplate* const> dialogs, std::span<const MenuTemplate* const> menus,
                              std::span<const AcceleratorTable* const> accelerators,
                              std::span<const StringEntry> strings)
-        : m_dialogs(dialogs), m_menus(menus), m_accelerators(accelerators), m_strings(strings) {}
+        : m_dialogs(dialogs), m_menus(menus), m_accelerators(accelerators), m_strings(strings)
+    {
+    }
 
     const DialogTemplate* FindDialog(UINT id) const;
     const MenuTemplate* FindMenu(UINT id) const;

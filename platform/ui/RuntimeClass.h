@@ -13,7 +13,8 @@ struct CRuntimeClass {
     bool IsDerivedFrom(const CRuntimeClass* base) const
     {
         for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
-            if (c == base) return true;
+            if (c == base)
+                return true;
         }
         return false;
     }
@@ -21,20 +22,20 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
 
-#define DECLARE_DYNAMIC(cls)                                  \
-public:                                                       \
-    static const CRuntimeClass class##cls;                    \
+#define DECLARE_DYNAMIC(cls)                                                                                           \
+public:                                                                                                                \
+    static const CRuntimeClass class##cls;                                                                             \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(cls) \
-    DECLARE_DYNAMIC(cls)       \
+#define DECLARE_DYNCREATE(cls)                                                                                         \
+    DECLARE_DYNAMIC(cls)                                                                                               \
     static CCmdTarget* CreateObject();
 
-#define IMPLEMENT_DYNAMIC(cls, base)                                              \
-    const CRuntimeClass cls::class##cls = {#cls, nullptr, RUNTIME_CLASS(base)};   \
+#define IMPLEMENT_DYNAMIC(cls, base)                                                                                   \
+    const CRuntimeClass cls::class##cls = {#cls, nullptr, RUNTIME_CLASS(base)};                                        \
     const CRuntimeClass* cls::GetRuntimeClass() const { return &cls::class##cls; }
 
-#define IMPLEMENT_DYNCREATE(cls, base)                                                 \
-    CCmdTarget* cls::CreateObject() { return new cls; }                                \
-    const CRuntimeClass cls::class##cls = {#cls, &cls::CreateObject, RUNTIME_CLASS(base)}; \
+#define IMPLEMENT_DYNCREATE(cls, base)                                                                                 \
+    CCmdTarget* cls::CreateObject() { return new cls; }                                                                \
+    const CRuntimeClass cls::class##cls = {#cls, &cls::CreateObject, RUNTIME_CLASS(base)};                             \
     const CRuntimeClass* cls::GetRuntimeClass() const { return &cls::class##cls; }

@@ -14,8 +14,10 @@ BOOL SHInitExtraControls()
 
 BOOL SHSetAppKeyWndAssoc(BYTE vk, HWND hwnd)
 {
-    if (vk < VK_APP1 || vk > VK_APP6) return FALSE;
-    if (hwnd && !WindowManager::Get().Find(hwnd)) return FALSE;
+    if (vk < VK_APP1 || vk > VK_APP6)
+        return FALSE;
+    if (hwnd && !WindowManager::Get().Find(hwnd))
+        return FALSE;
     WindowManager::Get().SetAppKeyWindow(vk, hwnd);
     return TRUE;
 }

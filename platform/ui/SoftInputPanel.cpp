@@ -27,7 +27,8 @@ SoftInputPanel::SoftInputPanel() { Layout(); }
 
 void SoftInputPanel::EnsureWindow()
 {
-    if (m_hWnd) return;
+    if (m_hWnd)
+        return;
     static const bool registered = [] {
         WindowClassRegistry::Register({kClassName, 0, GetSysColorBrush(COLOR_BTNFACE), nullptr});
         return true;
@@ -51,7 +52,8 @@ void SoftInputPanel::Layout()
             m_keys.push_back({std::string(1, c), {x, y, x + w, y + h}});
             x += w;
         }
-        if (r == 2) m_keys.push_back({"Enter", {x, y, 480, y + h}});
+        if (r == 2)
+            m_keys.push_back({"Enter", {x, y, 480, y + h}});
         y += h;
     }
     int x = 0;
@@ -68,16 +70,20 @@ void SoftInputPanel::Layout()
 
 void SoftInputPanel::Raise()
 {
-    if (IsUp()) return;
+    if (IsUp())
+        return;
     ShowWindow(SW_SHOWNA);
-    if (DisplayBackend* b = WindowManager::Get().Backend()) b->SipChanged(true, shell::kSipArea);
+    if (DisplayBackend* b = WindowManager::Get().Backend())
+        b->SipChanged(true, shell::kSipArea);
 }
 
 void SoftInputPanel::Lower()
 {
-    if (!IsUp()) return;
+    if (!IsUp())
+        return;
     ShowWindow(SW_HIDE);
-    if (DisplayBackend* b = WindowManager::Get().Backend()) b->SipChanged(false, shell::kSipArea);
+    if (DisplayBackend* b = WindowManager::Get().Backend())
+        b->SipChanged(false, shell::kSipArea);
 }
 
 bool SoftInputPanel::IsUp() const { return m_hWnd && (GetStyle() & WS_VISIBLE); }
@@ -85,7 +91,8 @@ bool SoftInputPanel::IsUp() const { return m_hWnd && (GetStyle() & WS_VISIBLE); 
 std::string SoftInputPanel::KeyAt(CPoint p) const
 {
     for (const Key& k : m_keys) {
-        if (k.rect.PtInRect(p)) return k.label;
+        if (k.rect.PtInRect(p))
+            return k.label;
     }
     return {};
 }
@@ -108,9 +115,12 @@ void SoftInputPanel::Press(const std::string& key)
         Invalidate(FALSE);
         return;
     }
-    if (key == "Space") e.code = ' ';
-    else if (key == "Del") e.code = VK_BACK;
-    else e.code = UINT(static_cast<unsigned char>(m_shift ? char(std::toupper(key[0])) : key[0]));
+    if (key == "Space")
+        e.code = ' ';
+    else if (key == "Del")
+        e.code = VK_BACK;
+    else
+        e.code = UINT(static_cast<unsigned char>(m_shift ? char(std::toupper(key[0])) : key[0]));
     WindowManager::Get().PostInput(e);
     if (m_shift && key.size() == 1) {
         m_shift = false;
@@ -130,7 +140,8 @@ void SoftInputPanel::OnLButtonUp(UINT, CPoint p)
 {
     ::ReleaseCapture();
     std::string key = KeyAt(p);
-    if (!key.empty() && key == m_pressed) Press(key);
+    if (!key.empty() && key == m_pressed)
+        Press(key);
     m_pressed.clear();
     Invalidate(FALSE);
 }
@@ -151,7 +162,8 @@ void SoftInputPanel::OnPaint()
         ctl::Frame(dc, key, GetSysColor(COLOR_BTNSHADOW));
         dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
         std::string label = k.label;
-        if (m_shift && label.size() == 1) label[0] = char(std::toupper(label[0]));
+        if (m_shift && label.size() == 1)
+            label[0] = char(std::toupper(label[0]));
         dc.DrawText(label, &key, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     ctl::Frame(dc, r, GetSysColor(COLOR_BTNSHADOW));

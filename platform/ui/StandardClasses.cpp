@@ -8,7 +8,8 @@
 void RegisterStandardClasses()
 {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     WindowClassRegistry::Register({kDesktopClass, 0, GetSysColorBrush(COLOR_BACKGROUND), nullptr});
     WindowClassRegistry::Register({kDefaultWndClass, CS_DBLCLKS, nullptr, nullptr});

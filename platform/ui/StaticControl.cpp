@@ -19,7 +19,8 @@ LRESULT StaticControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_ENABLE:
-        if (WindowRecord* w = WindowManager::Get().Find(hwnd)) WindowManager::Get().Invalidate(w, nullptr, false);
+        if (WindowRecord* w = WindowManager::Get().Find(hwnd))
+            WindowManager::Get().Invalidate(w, nullptr, false);
         return 0;
     default:
         return DefaultWindowProc(hwnd, message, wParam, lParam);
@@ -33,7 +34,8 @@ void StaticControl::Paint(HWND hwnd)
     CPaintDC dc(hwnd);
     CRect r = w->ClientRect();
     ctl::PrepareColors(hwnd, dc, r);
-    if (!w->Enabled()) dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+    if (!w->Enabled())
+        dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
     CFont* old = dc.SelectObject(ctl::FontOf(w));
     dc.SetBkMode(TRANSPARENT);
     if ((w->style & SS_TYPEMASK) == SS_ICON) {
@@ -47,9 +49,15 @@ void StaticControl::Paint(HWND hwnd)
     }
     unsigned format = DT_NOPREFIX;
     switch (w->style & SS_TYPEMASK) {
-    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
-    default: format |= DT_LEFT | DT_WORDBREAK; break;
+    case SS_CENTER:
+        format |= DT_CENTER | DT_WORDBREAK;
+        break;
+    case SS_RIGHT:
+        format |= DT_RIGHT | DT_WORDBREAK;
+        break;
+    default:
+        format |= DT_LEFT | DT_WORDBREAK;
+        break;
     }
     dc.DrawText(w->text, &r, format);
     dc.SelectObject(old);

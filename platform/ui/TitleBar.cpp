@@ -3,11 +3,11 @@
 #include "platform/gdi/DC.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/PaintDC.h"
-#include "platform/ui/StandardClasses.h"
-#include "platform/ui/WindowApi.h"
 #include "platform/ui/ShellMetrics.h"
+#include "platform/ui/StandardClasses.h"
 #include "platform/ui/SystemColors.h"
 #include "platform/ui/UiFonts.h"
+#include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowClass.h"
 
 BEGIN_MESSAGE_MAP(TitleBar, CWnd)
@@ -25,7 +25,8 @@ bool TitleBar::ShowsOk() const
 
 void TitleBar::OnLButtonDown(UINT, CPoint p)
 {
-    if (!ShowsOk() || !kOkBox.PtInRect(p)) return;
+    if (!ShowsOk() || !kOkBox.PtInRect(p))
+        return;
     m_okPressed = true;
     SetCapture();
     Invalidate(FALSE);
@@ -33,12 +34,14 @@ void TitleBar::OnLButtonDown(UINT, CPoint p)
 
 void TitleBar::OnLButtonUp(UINT, CPoint p)
 {
-    if (!m_okPressed) return;
+    if (!m_okPressed)
+        return;
     m_okPressed = false;
     ::ReleaseCapture();
     Invalidate(FALSE);
     WindowRecord* w = WindowManager::Get().TitleWindow();
-    if (kOkBox.PtInRect(p) && ShowsOk()) ::PostMessage(w->handle, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (kOkBox.PtInRect(p) && ShowsOk())
+        ::PostMessage(w->handle, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 TitleBar& TitleBar::Get()
@@ -50,7 +53,8 @@ TitleBar& TitleBar::Get()
 
 void TitleBar::EnsureWindow()
 {
-    if (m_hWnd) return;
+    if (m_hWnd)
+        return;
     static const bool registered = [] {
         WindowClassRegistry::Register({kClassName, 0, GetSysColorBrush(COLOR_ACTIVECAPTION), nullptr});
         return true;
@@ -58,7 +62,8 @@ void TitleBar::EnsureWindow()
     (void)registered;
     CreateEx(WS_EX_TOPMOST | WS_EX_TVK_SHELL, kClassName, "", WS_POPUP | WS_VISIBLE, shell::kTitleBar, nullptr, 0);
     WindowManager::Get().SetTopLevelChangedHook([this] {
-        if (m_hWnd) Invalidate(FALSE);
+        if (m_hWnd)
+            Invalidate(FALSE);
     });
 }
 
@@ -82,7 +87,8 @@ void TitleBar::OnPaint()
     dc.DrawText(m_shown, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (ShowsOk()) {
         CRect ok = kOkBox;
-        if (m_okPressed) dc.FillSolidRect(ok, GetSysColor(COLOR_CAPTIONTEXT));
+        if (m_okPressed)
+            dc.FillSolidRect(ok, GetSysColor(COLOR_CAPTIONTEXT));
         ctl::Frame(dc, ok, GetSysColor(COLOR_CAPTIONTEXT), 2);
         dc.SetTextColor(m_okPressed ? GetSysColor(COLOR_ACTIVECAPTION) : GetSysColor(COLOR_CAPTIONTEXT));
         dc.DrawText("ok", &ok, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

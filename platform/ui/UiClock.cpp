@@ -16,8 +16,10 @@ void UiClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex
     // every few milliseconds then. At real time the wait is a plain sleep.
     bool realTime = Clock::Rate() == 1.0;
     Wall::time_point until = Wall::time_point::max();
-    if (deadlineMs >= 0) until = Clock::WallTimeOf(deadlineMs * 1000);
-    if (!realTime) until = std::min(until, Wall::now() + std::chrono::milliseconds(5));
+    if (deadlineMs >= 0)
+        until = Clock::WallTimeOf(deadlineMs * 1000);
+    if (!realTime)
+        until = std::min(until, Wall::now() + std::chrono::milliseconds(5));
     if (until == Wall::time_point::max()) {
         cv.wait(lock);
     } else {
@@ -27,5 +29,6 @@ void UiClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex
 
 void UiClock::Sleep(std::int64_t ms)
 {
-    if (ms > 0) Thread::Sleep(std::uint32_t(ms));
+    if (ms > 0)
+        Thread::Sleep(std::uint32_t(ms));
 }

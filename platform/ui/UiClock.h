@@ -12,8 +12,7 @@ public:
     static std::int64_t NowMs();
     // Waits on cv until notified or until the clock reaches deadlineMs
     // (negative: no deadline).
-    static void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                          std::int64_t deadlineMs);
+    static void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t deadlineMs);
     // Sleeps the calling thread for ms clock milliseconds.
     static void Sleep(std::int64_t ms);
 };

@@ -12,7 +12,8 @@ thread_local std::shared_ptr<UiMessageQueue> t_queue;
 
 std::shared_ptr<UiMessageQueue> UiMessageQueue::ForThisThread()
 {
-    if (!t_queue) t_queue = std::make_shared<UiMessageQueue>();
+    if (!t_queue)
+        t_queue = std::make_shared<UiMessageQueue>();
     return t_queue;
 }
 
@@ -110,9 +111,10 @@ void UiMessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs)
 bool UiMessageQueue::KillTimer(HWND hwnd, UINT_PTR id)
 {
     std::lock_guard guard(m_lock);
-    auto it = std::find_if(m_timers.begin(), m_timers.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it == m_timers.end()) return false;
+    auto it =
+        std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == m_timers.end())
+        return false;
     m_timers.erase(it);
     return true;
 }
@@ -133,9 +135,11 @@ std::optional<MSG> UiMessageQueue::TakeDueTimer(std::int64_t now)
 {
     Timer* best = nullptr;
     for (Timer& t : m_timers) {
-        if (t.due <= now && (!best || t.due < best->due)) best = &t;
+        if (t.due <= now && (!best || t.due < best->due))
+            best = &t;
     }
-    if (!best) return std::nullopt;
+    if (!best)
+        return std::nullopt;
     // A late tick is not made up for: the next one comes a period after this.
     best->due = now + best->period;
     MSG msg;
@@ -150,7 +154,8 @@ std::int64_t UiMessageQueue::NextTimerDue() const
 {
     std::int64_t next = -1;
     for (const Timer& t : m_timers) {
-        if (next < 0 || t.due < next) next = t.due;
+        if (next < 0 || t.due < next)
+            next = t.due;
     }
     return next;
 }
@@ -159,9 +164,11 @@ bool UiMessageQueue::HasWork()
 {
     {
         std::lock_guard guard(m_lock);
-        if (!m_sent.empty() || !m_posted.empty() || !m_input.empty() || m_quit || !m_idle.empty()) return true;
+        if (!m_sent.empty() || !m_posted.empty() || !m_input.empty() || m_quit || !m_idle.empty())
+            return true;
         std::int64_t next = NextTimerDue();
-        if (next >= 0 && next <= UiClock::NowMs()) return true;
+        if (next >= 0 && next <= UiClock::NowMs())
+            return true;
     }
     return WindowManager::Get().FindWindowToPaint(this) != nullptr;
 }
@@ -189,8 +196,7 @@ bool UiMessageQueue::Take(MSG* msg, bool block, std::int64_t deadlineMs)
             auto sent = m_sent.front();
             m_sent.pop_front();
             lock.unlock();
-            sent->result.set_value(wm.Deliver(sent->msg.hwnd, sent->msg.message, sent->msg.wParam,
-                                              sent->msg.lParam));
+            sent->result.set_value(wm.Deliver(sent->msg.hwnd, sent->msg.message, sent->msg.wParam, sent->msg.lParam));
             continue;
         }
         if (!m_posted.empty()) {
@@ -202,7 +208,8 @@ bool UiMessageQueue::Take(MSG* msg, bool block, std::int64_t deadlineMs)
             InputEvent input = m_input.front();
             m_input.pop_front();
             lock.unlock();
-            if (wm.TranslateInput(input, msg)) return true;
+            if (wm.TranslateInput(input, msg))
+                return true;
             continue;
         }
         if (m_quit) {
@@ -233,20 +240,23 @@ bool UiMessageQueue::Take(MSG* msg, bool block, std::int64_t deadlineMs)
             idle.swap(m_idle);
             lock.unlock();
             wm.PresentFrame();
-            for (auto& fn : idle) fn();
+            for (auto& fn : idle)
+                fn();
             continue;
         }
         lock.unlock();
         wm.PresentFrame();
         lock.lock();
-        if (!m_sent.empty() || !m_posted.empty() || !m_input.empty() || m_quit || !m_idle.empty()) continue;
+        if (!m_sent.empty() || !m_posted.empty() || !m_input.empty() || m_quit || !m_idle.empty())
+            continue;
         if (!block || (deadlineMs >= 0 && UiClock::NowMs() >= deadlineMs)) {
             *msg = MSG{};
             return false;
         }
         ++m_sleeps;
         std::int64_t until = NextTimerDue();
-        if (deadlineMs >= 0 && (until < 0 || deadlineMs < until)) until = deadlineMs;
+        if (deadlineMs >= 0 && (until < 0 || deadlineMs < until))
+            until = deadlineMs;
         UiClock::WaitUntil(m_wake, lock, until);
     }
 }

@@ -14,15 +14,18 @@ void UpDownControl::SetPos(HWND hwnd, int pos)
     int lo = std::min(m_lower, m_upper), hi = std::max(m_lower, m_upper);
     m_pos = std::clamp(pos, lo, hi);
     WindowRecord* w = WindowManager::Get().Find(hwnd);
-    if (w && m_buddy && (w->style & UDS_SETBUDDYINT)) ::SetWindowText(m_buddy, std::to_string(m_pos));
+    if (w && m_buddy && (w->style & UDS_SETBUDDYINT))
+        ::SetWindowText(m_buddy, std::to_string(m_pos));
 }
 
 void UpDownControl::Step(HWND hwnd, int delta)
 {
     WindowRecord* w = WindowManager::Get().Find(hwnd);
-    if (!w) return;
+    if (!w)
+        return;
     // The upper arrow moves toward the upper end of the range.
-    if (m_upper < m_lower) delta = -delta;
+    if (m_upper < m_lower)
+        delta = -delta;
     HWND parent = ::GetParent(hwnd);
     NMUPDOWN nm{};
     nm.hdr.hwndFrom = hwnd;
@@ -30,16 +33,21 @@ void UpDownControl::Step(HWND hwnd, int delta)
     nm.hdr.code = UDN_DELTAPOS;
     nm.iPos = m_pos;
     nm.iDelta = delta;
-    if (parent && ::SendMessage(parent, WM_NOTIFY, WPARAM(w->id), reinterpret_cast<LPARAM>(&nm))) return;
-    if (!WindowManager::Get().Find(hwnd)) return;
+    if (parent && ::SendMessage(parent, WM_NOTIFY, WPARAM(w->id), reinterpret_cast<LPARAM>(&nm)))
+        return;
+    if (!WindowManager::Get().Find(hwnd))
+        return;
     int lo = std::min(m_lower, m_upper), hi = std::max(m_lower, m_upper);
     int next = m_pos + nm.iDelta;
     if (w->style & UDS_WRAP) {
-        if (next > hi) next = lo;
-        if (next < lo) next = hi;
+        if (next > hi)
+            next = lo;
+        if (next < lo)
+            next = hi;
     }
     next = std::clamp(next, lo, hi);
-    if (next == m_pos) return;
+    if (next == m_pos)
+        return;
     SetPos(hwnd, next);
     if (parent) {
         ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, WORD(std::int16_t(m_pos))),
@@ -56,7 +64,8 @@ void UpDownControl::AttachBuddy(HWND hwnd, HWND buddy)
     WindowManager& wm = WindowManager::Get();
     WindowRecord* w = wm.Find(hwnd);
     WindowRecord* b = wm.Find(buddy);
-    if (!w || !b) return;
+    if (!w || !b)
+        return;
     if ((w->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) && !again) {
         // The arrows take the buddy's edge; the buddy gives up the room.
         int width = w->rect.Width();
@@ -73,21 +82,24 @@ void UpDownControl::AttachBuddy(HWND hwnd, HWND buddy)
         wm.Move(w, mine, true);
         m_aligned = true;
     }
-    if (w->style & UDS_SETBUDDYINT) ::SetWindowText(m_buddy, std::to_string(m_pos));
+    if (w->style & UDS_SETBUDDYINT)
+        ::SetWindowText(m_buddy, std::to_string(m_pos));
 }
 
 LRESULT UpDownControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowManager& wm = WindowManager::Get();
     WindowRecord* w = wm.Find(hwnd);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     switch (message) {
     case WM_CREATE:
         if (w->style & UDS_AUTOBUDDY) {
             // The buddy is the control created just before.
             const auto& kids = w->parent->children;
             auto it = std::find(kids.begin(), kids.end(), w);
-            if (it != kids.begin()) AttachBuddy(hwnd, (*(it - 1))->handle);
+            if (it != kids.begin())
+                AttachBuddy(hwnd, (*(it - 1))->handle);
         }
         return 0;
     case WM_SIZE:
@@ -124,7 +136,8 @@ LRESULT UpDownControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (m_pressed) {
             m_pressed = 0;
             ::KillTimer(hwnd, kRepeatTimer);
-            if (message == WM_LBUTTONUP && wm.Capture() == hwnd) ::ReleaseCapture();
+            if (message == WM_LBUTTONUP && wm.Capture() == hwnd)
+                ::ReleaseCapture();
             if ((w = wm.Find(hwnd))) {
                 wm.Invalidate(w, nullptr, false);
                 if (HWND parent = ::GetParent(hwnd)) {
@@ -140,8 +153,10 @@ LRESULT UpDownControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         SetPos(hwnd, m_pos);
         return 0;
     case UDM_GETRANGE32:
-        if (wParam) *reinterpret_cast<int*>(wParam) = m_lower;
-        if (lParam) *reinterpret_cast<int*>(lParam) = m_upper;
+        if (wParam)
+            *reinterpret_cast<int*>(wParam) = m_lower;
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = m_upper;
         return 0;
     case UDM_SETPOS32: {
         int old = m_pos;

@@ -27,6 +27,6 @@ private:
     int m_pos = 0;
     HWND m_buddy = nullptr;
     bool m_aligned = false;  // placed at m_buddy's edge already
-    int m_pressed = 0;  // +1 upper arrow, -1 lower arrow, 0 none
+    int m_pressed = 0;       // +1 upper arrow, -1 lower arrow, 0 none
     bool m_repeating = false;
 };

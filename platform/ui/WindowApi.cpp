@@ -10,7 +10,7 @@
 
 namespace {
 WindowManager& WM() { return WindowManager::Get(); }
-}
+}  // namespace
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -30,7 +30,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<UiMessageQueue> owner = hwnd ? WM().QueueOf(hwnd) : UiMessageQueue::ForThisThread();
-    if (!owner) return FALSE;
+    if (!owner)
+        return FALSE;
     MSG msg;
     msg.hwnd = hwnd;
     msg.message = message;
@@ -56,28 +57,36 @@ BOOL PeekMessage(MSG* msg, UINT removeFlags)
         *msg = MSG{};
         return q->HasWork() ? TRUE : FALSE;
     }
-    if (q->Get(msg, false)) return TRUE;
+    if (q->Get(msg, false))
+        return TRUE;
     return msg->message == WM_QUIT ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN) return FALSE;
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
     UINT vk = UINT(msg->wParam);
     UINT ch = 0;
     bool shift = WM().KeyDown(VK_SHIFT);
-    if (WM().KeyDown(VK_CONTROL)) return FALSE;  // control chords are commands, not typing
-    if (vk >= 'A' && vk <= 'Z') ch = shift ? vk : vk + ('a' - 'A');
-    else if (vk >= '0' && vk <= '9') ch = vk;
-    else if (vk == VK_SPACE || vk == VK_BACK || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB) ch = vk;
-    if (!ch) return FALSE;
+    if (WM().KeyDown(VK_CONTROL))
+        return FALSE;  // control chords are commands, not typing
+    if (vk >= 'A' && vk <= 'Z')
+        ch = shift ? vk : vk + ('a' - 'A');
+    else if (vk >= '0' && vk <= '9')
+        ch = vk;
+    else if (vk == VK_SPACE || vk == VK_BACK || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB)
+        ch = vk;
+    if (!ch)
+        return FALSE;
     PostMessage(msg->hwnd, WM_CHAR, ch, msg->lParam);
     return TRUE;
 }
 
 LRESULT DispatchMessage(const MSG* msg)
 {
-    if (!msg->hwnd) return 0;
+    if (!msg->hwnd)
+        return 0;
     return WM().Deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -91,11 +100,14 @@ bool PreTranslate(MSG* msg)
     WindowRecord* top = nullptr;
     for (WindowRecord* w = wm.Find(msg->hwnd); w && w != wm.Root(); w = w->parent) {
         HWND h = w->handle;
-        if (w->wnd && w->wnd->PreTranslateMessage(msg)) return true;
+        if (w->wnd && w->wnd->PreTranslateMessage(msg))
+            return true;
         w = wm.Find(h);
-        if (!w) return true;  // gone while pre-translating: nothing left to do
+        if (!w)
+            return true;  // gone while pre-translating: nothing left to do
         top = w;
-        if (!w->IsChild()) break;
+        if (!w->IsChild())
+            break;
     }
     CWnd* main = CWnd::GetMainWindow();
     if (main && main->m_hWnd && (!top || top->handle != main->m_hWnd) && main->IsWindowEnabled()) {
@@ -109,8 +121,10 @@ bool PreTranslate(MSG* msg)
 BOOL PumpMessage()
 {
     MSG msg;
-    if (!GetMessage(&msg)) return FALSE;
-    if (msg.message == WM_NULL && !msg.hwnd) return TRUE;
+    if (!GetMessage(&msg))
+        return FALSE;
+    if (msg.message == WM_NULL && !msg.hwnd)
+        return TRUE;
     if (!PreTranslate(&msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -121,8 +135,10 @@ BOOL PumpMessage()
 int PumpWaitingMessage()
 {
     MSG msg;
-    if (!UiMessageQueue::ForThisThread()->Get(&msg, false)) return msg.message == WM_QUIT ? -1 : 0;
-    if (msg.message == WM_NULL && !msg.hwnd) return 1;
+    if (!UiMessageQueue::ForThisThread()->Get(&msg, false))
+        return msg.message == WM_QUIT ? -1 : 0;
+    if (msg.message == WM_NULL && !msg.hwnd)
+        return 1;
     if (!PreTranslate(&msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -134,20 +150,23 @@ BOOL IsWindow(HWND hwnd) { return WM().Find(hwnd) ? TRUE : FALSE; }
 
 BOOL DestroyWindow(HWND hwnd)
 {
-    if (WindowRecord* w = WM().Find(hwnd); w && w->wnd) return w->wnd->DestroyWindow();
+    if (WindowRecord* w = WM().Find(hwnd); w && w->wnd)
+        return w->wnd->DestroyWindow();
     return WM().Destroy(hwnd) ? TRUE : FALSE;
 }
 
 BOOL ShowWindow(HWND hwnd, int cmdShow)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     if (cmdShow == SW_MINIMIZE) {
         // The shell has no task bar to minimise to: the window is told and
         // hidden.
         SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
         w = WM().Find(hwnd);
-        if (!w) return TRUE;
+        if (!w)
+            return TRUE;
         return WM().Show(w, false) ? TRUE : FALSE;
     }
     return WM().Show(w, cmdShow != SW_HIDE) ? TRUE : FALSE;
@@ -156,14 +175,16 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     return WM().Enable(w, enable != FALSE) ? TRUE : FALSE;
 }
 
 BOOL InvalidateRect(HWND hwnd, const CRect* rect, BOOL erase)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     WM().Invalidate(w, rect, erase != FALSE);
     return TRUE;
 }
@@ -171,14 +192,19 @@ BOOL InvalidateRect(HWND hwnd, const CRect* rect, BOOL erase)
 BOOL UpdateWindow(HWND hwnd)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return FALSE;
-    if (!w->update.IsEmpty() && WM().ReallyVisible(w)) SendMessage(hwnd, WM_PAINT);
+    if (!w)
+        return FALSE;
+    if (!w->update.IsEmpty() && WM().ReallyVisible(w))
+        SendMessage(hwnd, WM_PAINT);
     // Children that need paint follow at once, as they lie over the parent.
     w = WM().Find(hwnd);
-    if (!w) return TRUE;
+    if (!w)
+        return TRUE;
     std::vector<HWND> kids;
-    for (WindowRecord* c : w->children) kids.push_back(c->handle);
-    for (HWND k : kids) UpdateWindow(k);
+    for (WindowRecord* c : w->children)
+        kids.push_back(c->handle);
+    for (HWND k : kids)
+        UpdateWindow(k);
     return TRUE;
 }
 
@@ -195,17 +221,21 @@ HWND GetCapture() { return WM().Capture(); }
 HWND GetParent(HWND hwnd)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return nullptr;
-    if (w->IsChild()) return w->parent ? w->parent->handle : nullptr;
+    if (!w)
+        return nullptr;
+    if (w->IsChild())
+        return w->parent ? w->parent->handle : nullptr;
     return w->owner ? w->owner->handle : nullptr;
 }
 
 HWND GetDlgItem(HWND parent, int id)
 {
     WindowRecord* p = WM().Find(parent);
-    if (!p) return nullptr;
+    if (!p)
+        return nullptr;
     for (WindowRecord* c : p->children) {
-        if (c->id == id) return c->handle;
+        if (c->id == id)
+            return c->handle;
     }
     return nullptr;
 }
@@ -221,7 +251,8 @@ short GetKeyState(int vk) { return WM().KeyDown(UINT(vk)) ? short(-128) : short(
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w || !w->queue) return 0;
+    if (!w || !w->queue)
+        return 0;
     w->queue->SetTimer(hwnd, id, elapseMs);
     return id;
 }
@@ -229,7 +260,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs)
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w || !w->queue) return FALSE;
+    if (!w || !w->queue)
+        return FALSE;
     return w->queue->KillTimer(hwnd, id) ? TRUE : FALSE;
 }
 
@@ -254,7 +286,8 @@ DWORD GetWindowStyle(HWND hwnd)
 bool PrepareClientDC(HWND hwnd, CDC& dc)
 {
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return false;
+    if (!w)
+        return false;
     return dc.AttachSurface(WM().Screen(), WM().ClientOrigin(w), WM().VisibleRegion(w));
 }
 
@@ -262,7 +295,8 @@ bool BeginPaintInto(HWND hwnd, CDC& dc, PAINTSTRUCT* ps)
 {
     *ps = PAINTSTRUCT{};
     WindowRecord* w = WM().Find(hwnd);
-    if (!w) return false;
+    if (!w)
+        return false;
     CPoint origin = WM().ClientOrigin(w);
     Region area = w->update;
     area.Offset(origin.x, origin.y);
@@ -271,7 +305,8 @@ bool BeginPaintInto(HWND hwnd, CDC& dc, PAINTSTRUCT* ps)
     // Cleared first, so that what is invalidated while painting comes back.
     w->update.Clear();
     w->erase = false;
-    if (!dc.AttachSurface(WM().Screen(), origin, area)) return false;
+    if (!dc.AttachSurface(WM().Screen(), origin, area))
+        return false;
     ps->hdc = &dc;
     CRect bounds = area.Bounds();
     bounds.OffsetRect(-origin.x, -origin.y);

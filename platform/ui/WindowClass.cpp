@@ -52,8 +52,8 @@ const WindowClass* WindowClassRegistry::Find(std::string_view name)
 
 std::string AfxRegisterWndClass(UINT classStyle, const void*, HBRUSH background, const void*)
 {
-    std::string name = "Afx:" + std::to_string(classStyle) + ":" +
-                       std::to_string(reinterpret_cast<std::uintptr_t>(background));
+    std::string name =
+        "Afx:" + std::to_string(classStyle) + ":" + std::to_string(reinterpret_cast<std::uintptr_t>(background));
     if (!WindowClassRegistry::Find(name)) {
         WindowClassRegistry::Register({name, classStyle, background, nullptr});
     }

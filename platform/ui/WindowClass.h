@@ -27,5 +27,5 @@ public:
 
 // Registers a plain class with these styles under a name of its own, as the
 // framework does for windows that need double taps or a background.
-std::string AfxRegisterWndClass(UINT classStyle, const void* cursor = nullptr,
-                                HBRUSH background = nullptr, const void* icon = nullptr);
+std::string AfxRegisterWndClass(UINT classStyle, const void* cursor = nullptr, HBRUSH background = nullptr,
+                                const void* icon = nullptr);

@@ -23,7 +23,8 @@ std::vector<std::unique_ptr<WindowRecord>> g_graveyard;
 
 void FlushGraveyard()
 {
-    if (g_deliverDepth == 0) g_graveyard.clear();
+    if (g_deliverDepth == 0)
+        g_graveyard.clear();
 }
 
 }  // namespace
@@ -53,9 +54,11 @@ void WindowManager::SetBackend(DisplayBackend* backend) { m_backend = backend; }
 void WindowManager::PresentFrame()
 {
     FlushGraveyard();
-    if (!m_backend) return;
+    if (!m_backend)
+        return;
     Region dirty = m_screen->TakeDirty();
-    if (!dirty.IsEmpty()) m_backend->Present(*m_screen, dirty);
+    if (!dirty.IsEmpty())
+        m_backend->Present(*m_screen, dirty);
 }
 
 void WindowManager::SetInputQueue(std::shared_ptr<UiMessageQueue> queue)
@@ -72,13 +75,16 @@ std::shared_ptr<UiMessageQueue> WindowManager::InputQueue() const
 
 void WindowManager::PostInput(const InputEvent& input)
 {
-    if (auto q = InputQueue()) q->PostInput(input);
+    if (auto q = InputQueue())
+        q->PostInput(input);
 }
 
 WindowRecord* WindowManager::Find(HWND hwnd) const
 {
-    if (!hwnd) return nullptr;
-    if (hwnd == m_root->handle) return m_root.get();
+    if (!hwnd)
+        return nullptr;
+    if (hwnd == m_root->handle)
+        return m_root.get();
     std::lock_guard guard(m_lock);
     auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
     return it == m_windows.end() ? nullptr : it->second.get();
@@ -96,17 +102,20 @@ HWND WindowManager::Create(DWORD exStyle, const std::string& className, const st
 {
     FlushGraveyard();
     const WindowClass* cls = WindowClassRegistry::Find(className);
-    if (!cls) return nullptr;
+    if (!cls)
+        return nullptr;
     WindowRecord* parent = m_root.get();
     WindowRecord* owner = nullptr;
     if (parentHandle) {
         WindowRecord* p = Find(parentHandle);
-        if (!p) return nullptr;
+        if (!p)
+            return nullptr;
         if (style & WS_CHILD) {
             parent = p;
         } else {
             // A top-level window belongs to the top-level window of its parent.
-            while (p->IsChild() && p->parent) p = p->parent;
+            while (p->IsChild() && p->parent)
+                p = p->parent;
             owner = p;
         }
     } else if (style & WS_CHILD) {
@@ -131,18 +140,21 @@ HWND WindowManager::Create(DWORD exStyle, const std::string& className, const st
     w->wnd = wnd;
     w->proc = cls->makeProcedure ? cls->makeProcedure() : std::make_unique<WindowProcedure>();
     w->queue = UiMessageQueue::ForThisThread();
-    if (parent->font && (style & WS_CHILD)) w->font = parent->font;
+    if (parent->font && (style & WS_CHILD))
+        w->font = parent->font;
 
     if (w->IsChild()) {
         parent->children.push_back(w);  // children start at the bottom: creation order is tab order
     } else {
         auto pos = parent->children.begin();
         if (!w->Topmost()) {
-            while (pos != parent->children.end() && (*pos)->Topmost()) ++pos;
+            while (pos != parent->children.end() && (*pos)->Topmost())
+                ++pos;
         }
         parent->children.insert(pos, w);
     }
-    if (wnd) wnd->AttachHandle(w->handle);
+    if (wnd)
+        wnd->AttachHandle(w->handle);
 
     CREATESTRUCT cs;
     cs.lpCreateParams = createParams;
@@ -161,20 +173,24 @@ HWND WindowManager::Create(DWORD exStyle, const std::string& className, const st
         Destroy(handle);
         return nullptr;
     }
-    if (!Find(handle)) return nullptr;
+    if (!Find(handle))
+        return nullptr;
     Deliver(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(w->rect.Width()), WORD(w->rect.Height())));
-    if (!Find(handle)) return nullptr;
+    if (!Find(handle))
+        return nullptr;
     if (w->Visible()) {
         Invalidate(w, nullptr, true);
     }
-    if (!w->IsChild()) TopLevelChanged();
+    if (!w->IsChild())
+        TopLevelChanged();
     return handle;
 }
 
 LRESULT WindowManager::Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowRecord* w = Find(hwnd);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     ++g_deliverDepth;
     LRESULT result;
     if (w->wnd) {
@@ -192,7 +208,8 @@ void WindowManager::DestroyRecursive(WindowRecord* w)
     Deliver(h, WM_DESTROY, 0, 0);
     // Children may have gone during WM_DESTROY; copy the list.
     std::vector<HWND> kids;
-    for (WindowRecord* c : w->children) kids.push_back(c->handle);
+    for (WindowRecord* c : w->children)
+        kids.push_back(c->handle);
     for (HWND k : kids) {
         if (WindowRecord* c = Find(k); c && !c->destroying) {
             c->destroying = true;
@@ -201,7 +218,8 @@ void WindowManager::DestroyRecursive(WindowRecord* w)
     }
     Deliver(h, WM_NCDESTROY, 0, 0);
     w->wnd = nullptr;
-    if (w->queue) w->queue->KillTimers(h);
+    if (w->queue)
+        w->queue->KillTimers(h);
     Unlink(w);
     std::lock_guard guard(m_lock);
     auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(h));
@@ -213,8 +231,10 @@ void WindowManager::DestroyRecursive(WindowRecord* w)
 
 void WindowManager::Unlink(WindowRecord* w)
 {
-    if (w->parent) std::erase(w->parent->children, w);
-    for (WindowRecord* c : w->children) c->parent = nullptr;
+    if (w->parent)
+        std::erase(w->parent->children, w);
+    for (WindowRecord* c : w->children)
+        c->parent = nullptr;
     w->children.clear();
     w->parent = nullptr;
 }
@@ -222,43 +242,52 @@ void WindowManager::Unlink(WindowRecord* w)
 bool WindowManager::Destroy(HWND hwnd)
 {
     WindowRecord* w = Find(hwnd);
-    if (!w || w == m_root.get() || w->destroying) return false;
+    if (!w || w == m_root.get() || w->destroying)
+        return false;
     w->destroying = true;
 
     // Owned top-level windows go first, as they cannot outlive their owner.
     std::vector<HWND> owned;
     for (WindowRecord* t : m_root->children) {
-        if (t->owner == w) owned.push_back(t->handle);
+        if (t->owner == w)
+            owned.push_back(t->handle);
     }
-    for (HWND o : owned) Destroy(o);
+    for (HWND o : owned)
+        Destroy(o);
 
     Region exposed;
     if (ReallyVisible(w)) {
         CRect r = ScreenRect(w);
         exposed = Region(r);
-        for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent) exposed.Intersect(ScreenRect(a));
+        for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent)
+            exposed.Intersect(ScreenRect(a));
     }
     // Capture and focus cannot stay with a window that is going.
     auto inside = [&](HWND h) {
         for (WindowRecord* x = Find(h); x; x = x->parent) {
-            if (x == w) return true;
+            if (x == w)
+                return true;
         }
         return false;
     };
-    if (m_capture && inside(m_capture)) ReleaseCapture();
+    if (m_capture && inside(m_capture))
+        ReleaseCapture();
     if (m_focus && inside(m_focus)) {
         HWND old = m_focus;
         m_focus = nullptr;
         Deliver(old, WM_KILLFOCUS, 0, 0);
     }
     for (HWND& k : m_appKeys) {
-        if (k && inside(k)) k = nullptr;
+        if (k && inside(k))
+            k = nullptr;
     }
     DestroyRecursive(w);
     for (WindowRecord* t : m_root->children) {
-        if (t->owner == w) t->owner = nullptr;
+        if (t->owner == w)
+            t->owner = nullptr;
     }
-    if (!exposed.IsEmpty()) InvalidateScreenArea(exposed);
+    if (!exposed.IsEmpty())
+        InvalidateScreenArea(exposed);
     TopLevelChanged();
     return true;
 }
@@ -277,8 +306,10 @@ CPoint WindowManager::ClientOrigin(const WindowRecord* w) const { return ScreenR
 bool WindowManager::ReallyVisible(const WindowRecord* w) const
 {
     for (const WindowRecord* x = w; x; x = x->parent) {
-        if (!x->Visible()) return false;
-        if (x == m_root.get()) return true;
+        if (!x->Visible())
+            return false;
+        if (x == m_root.get())
+            return true;
     }
     return false;  // not linked to the screen
 }
@@ -286,27 +317,35 @@ bool WindowManager::ReallyVisible(const WindowRecord* w) const
 bool WindowManager::ReallyEnabled(const WindowRecord* w) const
 {
     for (const WindowRecord* x = w; x && x != m_root.get(); x = x->parent) {
-        if (!x->Enabled()) return false;
-        if (!x->IsChild()) break;
+        if (!x->Enabled())
+            return false;
+        if (!x->IsChild())
+            break;
     }
     return true;
 }
 
 Region WindowManager::VisibleRegion(const WindowRecord* w) const
 {
-    if (!ReallyVisible(w)) return {};
+    if (!ReallyVisible(w))
+        return {};
     Region r(ScreenRect(w));
     for (const WindowRecord* a = w; a->parent; a = a->parent) {
         const WindowRecord* p = a->parent;
-        if (p != m_root.get()) r.Intersect(ScreenRect(p));
+        if (p != m_root.get())
+            r.Intersect(ScreenRect(p));
         for (const WindowRecord* s : p->children) {
-            if (s == a) break;
-            if (s->Visible()) r.Subtract(ScreenRect(s));
+            if (s == a)
+                break;
+            if (s->Visible())
+                r.Subtract(ScreenRect(s));
         }
-        if (r.IsEmpty()) return r;
+        if (r.IsEmpty())
+            return r;
     }
     for (const WindowRecord* c : w->children) {
-        if (c->Visible()) r.Subtract(ScreenRect(c));
+        if (c->Visible())
+            r.Subtract(ScreenRect(c));
     }
     return r;
 }
@@ -314,7 +353,8 @@ Region WindowManager::VisibleRegion(const WindowRecord* w) const
 WindowRecord* WindowManager::HitTestIn(WindowRecord* w, CPoint p) const
 {
     for (WindowRecord* c : w->children) {
-        if (c->Visible() && ScreenRect(c).PtInRect(p)) return HitTestIn(c, p);
+        if (c->Visible() && ScreenRect(c).PtInRect(p))
+            return HitTestIn(c, p);
     }
     return w;
 }
@@ -328,10 +368,13 @@ WindowRecord* WindowManager::HitTest(CPoint p) const
 void WindowManager::Invalidate(WindowRecord* w, const CRect* clientRect, bool erase)
 {
     CRect r = w->ClientRect();
-    if (clientRect) r = r & *clientRect;
-    if (r.IsRectEmpty()) return;
+    if (clientRect)
+        r = r & *clientRect;
+    if (r.IsRectEmpty())
+        return;
     w->update.Add(r);
-    if (erase) w->erase = true;
+    if (erase)
+        w->erase = true;
 }
 
 void WindowManager::Validate(WindowRecord* w, const CRect* clientRect)
@@ -342,12 +385,14 @@ void WindowManager::Validate(WindowRecord* w, const CRect* clientRect)
         return;
     }
     w->update.Subtract(*clientRect);
-    if (w->update.IsEmpty()) w->erase = false;
+    if (w->update.IsEmpty())
+        w->erase = false;
 }
 
 void WindowManager::AddAreaRecursive(WindowRecord* w, const Region& area)
 {
-    if (!w->Visible()) return;
+    if (!w->Visible())
+        return;
     Region mine = VisibleRegion(w);
     mine.Intersect(area);
     if (!mine.IsEmpty()) {
@@ -356,29 +401,30 @@ void WindowManager::AddAreaRecursive(WindowRecord* w, const Region& area)
         w->update.Add(mine);
         w->erase = true;
     }
-    for (WindowRecord* c : w->children) AddAreaRecursive(c, area);
+    for (WindowRecord* c : w->children)
+        AddAreaRecursive(c, area);
 }
 
-void WindowManager::InvalidateScreenArea(const Region& area)
-{
-    AddAreaRecursive(m_root.get(), area);
-}
+void WindowManager::InvalidateScreenArea(const Region& area) { AddAreaRecursive(m_root.get(), area); }
 
 WindowRecord* WindowManager::PaintableIn(WindowRecord* w, const UiMessageQueue* queue) const
 {
-    if (!w->Visible()) return nullptr;
+    if (!w->Visible())
+        return nullptr;
     if (!w->update.IsEmpty() && (!w->queue || w->queue.get() == queue)) {
         Region vis = VisibleRegion(w);
         CPoint o = ClientOrigin(w);
         vis.Offset(-o.x, -o.y);
         vis.Intersect(w->update);
-        if (!vis.IsEmpty()) return w;
+        if (!vis.IsEmpty())
+            return w;
         // Nothing of it can be seen: the area comes back when it is uncovered.
         w->update.Clear();
         w->erase = false;
     }
     for (WindowRecord* c : w->children) {
-        if (WindowRecord* p = PaintableIn(c, queue)) return p;
+        if (WindowRecord* p = PaintableIn(c, queue))
+            return p;
     }
     return nullptr;
 }
@@ -391,38 +437,46 @@ WindowRecord* WindowManager::FindWindowToPaint(const UiMessageQueue* queue) cons
 namespace {
 void InvalidateTree(WindowManager& wm, WindowRecord* w)
 {
-    if (!w->Visible()) return;
+    if (!w->Visible())
+        return;
     wm.Invalidate(w, nullptr, true);
-    for (WindowRecord* c : w->children) InvalidateTree(wm, c);
+    for (WindowRecord* c : w->children)
+        InvalidateTree(wm, c);
 }
 }  // namespace
 
 bool WindowManager::Show(WindowRecord* w, bool show)
 {
     bool was = w->Visible();
-    if (was == show) return was;
+    if (was == show)
+        return was;
     if (!show) {
         Region exposed;
         if (ReallyVisible(w)) {
             exposed = Region(ScreenRect(w));
-            for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent) exposed.Intersect(ScreenRect(a));
+            for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent)
+                exposed.Intersect(ScreenRect(a));
         }
         Deliver(w->handle, WM_SHOWWINDOW, FALSE, 0);
         w->style &= ~WS_VISIBLE;
         auto inside = [&](HWND h) {
             for (WindowRecord* x = Find(h); x; x = x->parent) {
-                if (x == w) return true;
+                if (x == w)
+                    return true;
             }
             return false;
         };
-        if (m_capture && inside(m_capture)) ReleaseCapture();
-        if (!exposed.IsEmpty()) InvalidateScreenArea(exposed);
+        if (m_capture && inside(m_capture))
+            ReleaseCapture();
+        if (!exposed.IsEmpty())
+            InvalidateScreenArea(exposed);
     } else {
         Deliver(w->handle, WM_SHOWWINDOW, TRUE, 0);
         w->style |= WS_VISIBLE;
         InvalidateTree(*this, w);
     }
-    if (!w->IsChild()) TopLevelChanged();
+    if (!w->IsChild())
+        TopLevelChanged();
     return was;
 }
 
@@ -430,15 +484,18 @@ void WindowManager::Move(WindowRecord* w, const CRect& rect, bool repaint)
 {
     bool visible = ReallyVisible(w);
     Region old;
-    if (visible) old = Region(ScreenRect(w));
+    if (visible)
+        old = Region(ScreenRect(w));
     bool sized = rect.Width() != w->rect.Width() || rect.Height() != w->rect.Height();
     bool moved = rect.TopLeft() != w->rect.TopLeft();
     w->rect = rect;
-    if (moved) Deliver(w->handle, WM_MOVE, 0, MAKELPARAM(WORD(rect.left), WORD(rect.top)));
+    if (moved)
+        Deliver(w->handle, WM_MOVE, 0, MAKELPARAM(WORD(rect.left), WORD(rect.top)));
     if (sized && Find(w->handle)) {
         Deliver(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(rect.Width()), WORD(rect.Height())));
     }
-    if (!Find(w->handle)) return;
+    if (!Find(w->handle))
+        return;
     if (visible && repaint && (moved || sized)) {
         InvalidateScreenArea(old);
         InvalidateTree(*this, w);
@@ -448,17 +505,20 @@ void WindowManager::Move(WindowRecord* w, const CRect& rect, bool repaint)
 void WindowManager::SetZOrder(WindowRecord* w, HWND insertAfter)
 {
     WindowRecord* p = w->parent;
-    if (!p) return;
+    if (!p)
+        return;
     auto& list = p->children;
     auto it = std::find(list.begin(), list.end(), w);
-    if (it == list.end()) return;
+    if (it == list.end())
+        return;
     list.erase(it);
     if (insertAfter == HWND_BOTTOM) {
         list.push_back(w);
     } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
         auto pos = list.begin();
         if (!w->IsChild() && !w->Topmost()) {
-            while (pos != list.end() && (*pos)->Topmost()) ++pos;
+            while (pos != list.end() && (*pos)->Topmost())
+                ++pos;
         }
         list.insert(pos, w);
     } else {
@@ -466,19 +526,25 @@ void WindowManager::SetZOrder(WindowRecord* w, HWND insertAfter)
         auto pos = std::find(list.begin(), list.end(), after);
         list.insert(pos == list.end() ? list.end() : pos + 1, w);
     }
-    if (ReallyVisible(w)) InvalidateTree(*this, w);
+    if (ReallyVisible(w))
+        InvalidateTree(*this, w);
 }
 
 bool WindowManager::Enable(WindowRecord* w, bool enable)
 {
     bool wasDisabled = !w->Enabled();
     if (enable == wasDisabled) {
-        if (enable) w->style &= ~WS_DISABLED;
-        else w->style |= WS_DISABLED;
-        if (!enable && m_focus == w->handle) SetFocus(nullptr);
+        if (enable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
+        if (!enable && m_focus == w->handle)
+            SetFocus(nullptr);
         Deliver(w->handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
-        if (Find(w->handle)) Invalidate(w, nullptr, true);
-        if (!w->IsChild()) TopLevelChanged();
+        if (Find(w->handle))
+            Invalidate(w, nullptr, true);
+        if (!w->IsChild())
+            TopLevelChanged();
     }
     return wasDisabled;
 }
@@ -487,7 +553,8 @@ HWND WindowManager::SetCapture(HWND hwnd)
 {
     HWND old = m_capture;
     m_capture = Find(hwnd) ? hwnd : nullptr;
-    if (old && old != m_capture) Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_capture));
+    if (old && old != m_capture)
+        Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_capture));
     return old;
 }
 
@@ -495,28 +562,35 @@ void WindowManager::ReleaseCapture()
 {
     HWND old = m_capture;
     m_capture = nullptr;
-    if (old) Deliver(old, WM_CAPTURECHANGED, 0, 0);
+    if (old)
+        Deliver(old, WM_CAPTURECHANGED, 0, 0);
 }
 
 HWND WindowManager::SetFocus(HWND hwnd)
 {
     HWND old = m_focus;
-    if (hwnd == old) return old;
-    if (hwnd && !Find(hwnd)) return old;
+    if (hwnd == old)
+        return old;
+    if (hwnd && !Find(hwnd))
+        return old;
     m_focus = hwnd;
-    if (old) Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (hwnd && m_focus == hwnd) Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    if (old)
+        Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && m_focus == hwnd)
+        Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
 }
 
 void WindowManager::SetAppKeyWindow(UINT vk, HWND hwnd)
 {
-    if (vk >= VK_APP1 && vk <= VK_APP6) m_appKeys[vk - VK_APP1] = hwnd;
+    if (vk >= VK_APP1 && vk <= VK_APP6)
+        m_appKeys[vk - VK_APP1] = hwnd;
 }
 
 HWND WindowManager::AppKeyWindow(UINT vk) const
 {
-    if (vk >= VK_APP1 && vk <= VK_APP6) return m_appKeys[vk - VK_APP1];
+    if (vk >= VK_APP1 && vk <= VK_APP6)
+        return m_appKeys[vk - VK_APP1];
     return nullptr;
 }
 
@@ -525,7 +599,8 @@ bool WindowManager::KeyDown(UINT vk) const { return vk < 256 && m_keys[vk]; }
 WindowRecord* WindowManager::TitleWindow() const
 {
     for (WindowRecord* t : m_root->children) {
-        if (!t->Visible() || (t->exStyle & WS_EX_TVK_SHELL)) continue;
+        if (!t->Visible() || (t->exStyle & WS_EX_TVK_SHELL))
+            continue;
         // Message boxes and pop-ups carry their own captions.
         if (t->rect.left <= 0 && t->rect.right >= m_root->rect.right && t->rect.Height() >= m_root->rect.Height() / 2) {
             return t;
@@ -537,7 +612,8 @@ WindowRecord* WindowManager::TitleWindow() const
 WindowRecord* WindowManager::ForegroundWindow() const
 {
     for (WindowRecord* t : m_root->children) {
-        if (t->Visible() && !(t->exStyle & WS_EX_TVK_SHELL)) return t;
+        if (t->Visible() && !(t->exStyle & WS_EX_TVK_SHELL))
+            return t;
     }
     return nullptr;
 }
@@ -551,7 +627,8 @@ bool WindowManager::TranslateInput(const InputEvent& input, MSG* msg)
     case InputEvent::Kind::StylusUp:
     case InputEvent::Kind::StylusMove: {
         WindowRecord* target = m_capture ? Find(m_capture) : HitTest(input.pt);
-        if (!target || !ReallyEnabled(target)) return false;
+        if (!target || !ReallyEnabled(target))
+            return false;
         CPoint o = ClientOrigin(target);
         CPoint client = input.pt - o;
         msg->hwnd = target->handle;
@@ -561,9 +638,9 @@ bool WindowManager::TranslateInput(const InputEvent& input, MSG* msg)
             msg->message = WM_LBUTTONDOWN;
             msg->wParam = MK_LBUTTON;
             bool dbl = target->cls && (target->cls->style & CS_DBLCLKS) && m_lastDownWindow == target->handle &&
-                       msg->time - m_lastDownTime <= kDoubleTapMs &&
-                       std::abs(input.pt.x - m_lastDownPoint.x) <= kDoubleTapDistance &&
-                       std::abs(input.pt.y - m_lastDownPoint.y) <= kDoubleTapDistance;
+                msg->time - m_lastDownTime <= kDoubleTapMs &&
+                std::abs(input.pt.x - m_lastDownPoint.x) <= kDoubleTapDistance &&
+                std::abs(input.pt.y - m_lastDownPoint.y) <= kDoubleTapDistance;
             if (dbl) {
                 msg->message = WM_LBUTTONDBLCLK;
                 m_lastDownWindow = nullptr;
@@ -583,14 +660,18 @@ bool WindowManager::TranslateInput(const InputEvent& input, MSG* msg)
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp: {
         bool down = input.kind == InputEvent::Kind::KeyDown;
-        if (input.code < 256) m_keys[input.code] = down;
+        if (input.code < 256)
+            m_keys[input.code] = down;
         HWND target = AppKeyWindow(input.code);
-        if (!target) target = m_focus;
+        if (!target)
+            target = m_focus;
         if (!target) {
-            if (WindowRecord* f = ForegroundWindow()) target = f->handle;
+            if (WindowRecord* f = ForegroundWindow())
+                target = f->handle;
         }
         WindowRecord* w = Find(target);
-        if (!w) return false;
+        if (!w)
+            return false;
         msg->hwnd = target;
         msg->message = down ? WM_KEYDOWN : WM_KEYUP;
         msg->wParam = input.code;
@@ -600,9 +681,11 @@ bool WindowManager::TranslateInput(const InputEvent& input, MSG* msg)
     case InputEvent::Kind::Char: {
         HWND target = m_focus;
         if (!target) {
-            if (WindowRecord* f = ForegroundWindow()) target = f->handle;
+            if (WindowRecord* f = ForegroundWindow())
+                target = f->handle;
         }
-        if (!Find(target)) return false;
+        if (!Find(target))
+            return false;
         msg->hwnd = target;
         msg->message = WM_CHAR;
         msg->wParam = input.code;

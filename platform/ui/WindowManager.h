@@ -53,8 +53,8 @@ public:
     void PostInput(const InputEvent& input);
 
     // Creation and destruction. wnd is the framework object to attach, or null.
-    HWND Create(DWORD exStyle, const std::string& className, const std::string& text, DWORD style,
-                const CRect& rect, HWND parent, int id, CWnd* wnd, void* createParams);
+    HWND Create(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, const CRect& rect,
+                HWND parent, int id, CWnd* wnd, void* createParams);
     bool Destroy(HWND hwnd);
 
     // Null for a handle whose window is gone (any thread).
@@ -113,7 +113,8 @@ public:
     void SetTopLevelChangedHook(std::function<void()> hook) { m_topLevelChanged = std::move(hook); }
     void TopLevelChanged() const
     {
-        if (m_topLevelChanged) m_topLevelChanged();
+        if (m_topLevelChanged)
+            m_topLevelChanged();
     }
 
     // Double taps within this many clock milliseconds and pixels.

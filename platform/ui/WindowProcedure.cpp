@@ -17,25 +17,30 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowManager& wm = WindowManager::Get();
     WindowRecord* w = wm.Find(hwnd);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     switch (message) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         wm.Invalidate(w, nullptr, true);
-        if (!w->IsChild()) wm.TopLevelChanged();
+        if (!w->IsChild())
+            wm.TopLevelChanged();
         return TRUE;
     case WM_GETTEXT:
-        if (lParam) *reinterpret_cast<std::string*>(lParam) = w->text;
+        if (lParam)
+            *reinterpret_cast<std::string*>(lParam) = w->text;
         return LRESULT(w->text.size());
     case WM_SETFONT:
         w->font = reinterpret_cast<CFont*>(wParam);
-        if (lParam) wm.Invalidate(w, nullptr, true);
+        if (lParam)
+            wm.Invalidate(w, nullptr, true);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(w->font);
     case WM_ERASEBKGND: {
         COLORREF color;
-        if (!w->cls || !ResolveBrush(w->cls->background, &color)) return 0;
+        if (!w->cls || !ResolveBrush(w->cls->background, &color))
+            return 0;
         auto* dc = reinterpret_cast<CDC*>(wParam);
         dc->FillSolidRect(w->ClientRect(), color);
         return 1;
@@ -56,7 +61,8 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     case WM_CANCELMODE:
-        if (wm.Capture() == hwnd) wm.ReleaseCapture();
+        if (wm.Capture() == hwnd)
+            wm.ReleaseCapture();
         return 0;
     default:
         return 0;

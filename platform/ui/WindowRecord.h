@@ -32,16 +32,16 @@ public:
     DWORD style = 0;
     DWORD exStyle = 0;
     int id = 0;
-    CRect rect;                          // in the parent's client coordinates
-    WindowRecord* parent = nullptr;      // the screen's root for top-level windows
-    WindowRecord* owner = nullptr;       // top-level windows: who they belong to
-    std::vector<WindowRecord*> children; // front is the top of the z-order
-    CFont* font = nullptr;               // not owned, as with the real system
-    Region update;                       // client coordinates
+    CRect rect;                           // in the parent's client coordinates
+    WindowRecord* parent = nullptr;       // the screen's root for top-level windows
+    WindowRecord* owner = nullptr;        // top-level windows: who they belong to
+    std::vector<WindowRecord*> children;  // front is the top of the z-order
+    CFont* font = nullptr;                // not owned, as with the real system
+    Region update;                        // client coordinates
     bool erase = false;
     bool destroying = false;
-    CWnd* wnd = nullptr;                 // attached framework object, may be null
+    CWnd* wnd = nullptr;  // attached framework object, may be null
     std::unique_ptr<WindowProcedure> proc;
-    std::shared_ptr<CWnd> autoWnd;       // the object FromHandle made for a bare window
+    std::shared_ptr<CWnd> autoWnd;  // the object FromHandle made for a bare window
     std::shared_ptr<UiMessageQueue> queue;
 };

@@ -73,7 +73,7 @@ constexpr DialogItemTemplate kJobAreaItems[] = {
     {-1, "STATIC", "Area Name:", kText | WS_GROUP, 7, 37, 39, 8},
 };
 constexpr DialogTemplate kJobArea{IDD_JOB_AREA, "Job / Area Name", kDialog | DS_FIXEDSYS, "MS Shell Dlg", 8, 0, 0, 185,
-                                  185, kJobAreaItems};
+                                  185,          kJobAreaItems};
 
 constexpr const DialogTemplate* kDialogs[] = {&kAbout, &kAboutWide, &kSelectInput, &kJobArea};
 

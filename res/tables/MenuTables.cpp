@@ -25,10 +25,8 @@ constexpr MenuTemplate kMainMenu{IDR_MAINFRAME, kBar};
 constexpr const MenuTemplate* kMenus[] = {&kMainMenu};
 
 constexpr AcceleratorEntry kMainAccelerators[] = {
-    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
-    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
-    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-    {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},   {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},   {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
     {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
 };
 constexpr AcceleratorTable kMainAcceleratorTable{IDR_MAINFRAME, kMainAccelerators};

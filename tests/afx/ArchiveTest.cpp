@@ -19,11 +19,7 @@ void WriteAll(const std::filesystem::path& p, const Bytes& bytes)
 
 class ArchiveTest : public ::testing::Test {
 protected:
-    template <class F>
-    Bytes Store(F&& write)
-    {
-        return StoredBytes(path, write);
-    }
+    template <class F> Bytes Store(F&& write) { return StoredBytes(path, write); }
 
     TempDir dir;
     std::filesystem::path path = dir.path() / "a.bin";
@@ -39,8 +35,8 @@ TEST_F(ArchiveTest, NumbersAreLittleEndianByteByByte)
         ar.WriteF32(1.0f);
         ar.WriteF64(-2.0);
     });
-    Bytes expected = {0x12, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF,
-                      0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0x00, 0xC0};
+    Bytes expected = {0x12, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+                      0x00, 0x80, 0x3F, 0,    0,    0,    0,    0,    0,    0x00, 0xC0};
     EXPECT_EQ(b, expected);
 
     CFile file;

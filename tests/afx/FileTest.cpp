@@ -26,8 +26,10 @@ TEST_F(DeviceFiles, DevicePathsMapBelowTheRoot)
 TEST_F(DeviceFiles, PathsThatWouldLeaveTheRootAreRefused)
 {
     const char* refused[] = {
-        "\\..\\etc\\passwd", "\\My Documents\\..\\..\\x", "C:\\x.tvk", "/etc/passwd",
-        "relative.tvk",      "",                          "\\x:stream", "KDX1:",
+        "\\..\\etc\\passwd", "\\My Documents\\..\\..\\x",
+        "C:\\x.tvk",         "/etc/passwd",
+        "relative.tvk",      "",
+        "\\x:stream",        "KDX1:",
     };
     for (const char* path : refused) {
         std::string error;

@@ -20,8 +20,7 @@ inline Bytes ReadAll(const std::filesystem::path& p)
 }
 
 // The bytes that write(archive) stores into a new file at path.
-template <class F>
-Bytes StoredBytes(const std::filesystem::path& path, F&& write)
+template <class F> Bytes StoredBytes(const std::filesystem::path& path, F&& write)
 {
     CFile file;
     EXPECT_TRUE(file.OpenHost(path, CFile::modeCreate | CFile::modeReadWrite));

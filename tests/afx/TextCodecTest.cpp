@@ -12,8 +12,8 @@ TEST(TextCodec, CodePointsOfUtf8WithDamage)
     };
     const Case cases[] = {
         {"aÖ€\xF0\x9F\x94\x8A", U"aÖ€\U0001F50A"},
-        {"\xC3", U"\uFFFD"},              // cut sequence
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},     // overlong
+        {"\xC3", U"\uFFFD"},                      // cut sequence
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
         {"x\x80y", U"x\uFFFDy"},
     };

@@ -41,12 +41,13 @@ TEST_P(BandResponse, CentreTonesCarryTheirSquaredAmplitudeAndEdgesLie428Below)
 }
 
 constexpr double kCentre0 = 8485.25;
-INSTANTIATE_TEST_SUITE_P(
-    Bands, BandResponse,
-    ::testing::Values(BandCase{0, kCentre0, 0.0}, BandCase{1, kCentre0 / 2, 0.0}, BandCase{2, kCentre0 / 4, 0.0},
-                      BandCase{3, 1060.66, 0.0}, BandCase{4, kCentre0 / 16, 0.0}, BandCase{5, kCentre0 / 32, 0.0},
-                      BandCase{6, kCentre0 / 64, 0.0}, BandCase{7, kCentre0 / 128, 0.0},
-                      BandCase{8, kCentre0 / 256, 0.0}, BandCase{0, 5657.0, -4.28}, BandCase{0, 11314.0, -4.28}));
+INSTANTIATE_TEST_SUITE_P(Bands, BandResponse,
+                         ::testing::Values(BandCase{0, kCentre0, 0.0}, BandCase{1, kCentre0 / 2, 0.0},
+                                           BandCase{2, kCentre0 / 4, 0.0}, BandCase{3, 1060.66, 0.0},
+                                           BandCase{4, kCentre0 / 16, 0.0}, BandCase{5, kCentre0 / 32, 0.0},
+                                           BandCase{6, kCentre0 / 64, 0.0}, BandCase{7, kCentre0 / 128, 0.0},
+                                           BandCase{8, kCentre0 / 256, 0.0}, BandCase{0, 5657.0, -4.28},
+                                           BandCase{0, 11314.0, -4.28}));
 
 TEST(BandResponse, CentreToneEnergyIs301AboveItsMeanSquare)
 {

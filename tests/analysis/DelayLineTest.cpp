@@ -147,12 +147,10 @@ TEST_P(HeldBack, OutputsStartOnlyPastTheHeldBackSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(DelayLine, HeldBack,
-                         ::testing::Values(HeldBackCase{74, 0, 0}, HeldBackCase{75, 0, 0},
-                                           HeldBackCase{76, 0, 0}, HeldBackCase{77, 1, 0},
-                                           HeldBackCase{80, 2, 0}, HeldBackCase{600, 220, 0},
-                                           HeldBackCase{99, 0, 1}, HeldBackCase{100, 1, 1},
-                                           HeldBackCase{104, 0, 6}, HeldBackCase{105, 6, 6},
-                                           HeldBackCase{1000, 438, 6}));
+                         ::testing::Values(HeldBackCase{74, 0, 0}, HeldBackCase{75, 0, 0}, HeldBackCase{76, 0, 0},
+                                           HeldBackCase{77, 1, 0}, HeldBackCase{80, 2, 0}, HeldBackCase{600, 220, 0},
+                                           HeldBackCase{99, 0, 1}, HeldBackCase{100, 1, 1}, HeldBackCase{104, 0, 6},
+                                           HeldBackCase{105, 6, 6}, HeldBackCase{1000, 438, 6}));
 
 // A full-scale step overshoots the half-band's 16-bit range by several per
 // cent (Gibbs ripple); the output saturates instead of wrapping to the

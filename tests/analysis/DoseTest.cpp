@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::int32_t kHour = 360000;         // blocks of 10 ms
+constexpr std::int32_t kHour = 360000;  // blocks of 10 ms
 constexpr std::int32_t kEightHours = 2880000;
 
 TEST(Dose, OneHourAt94DbIsOnePascalSquaredHour)

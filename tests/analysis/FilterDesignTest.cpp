@@ -21,7 +21,7 @@ TEST(FilterDesign, HalfbandTableAndNormaliser)
 TEST(FilterDesign, OctaveBandFirstAndLastPairsSumAndNormaliser)
 {
     filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand();
-    const std::int16_t first[][2] = {{32767, 0}, {11255, 29734}, {-21717, 19190},
+    const std::int16_t first[][2] = {{32767, 0},       {11255, 29734}, {-21717, 19190},
                                      {-21796, -11493}, {2367, -19093}, {12964, -3151}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(d.coef[2 * i], first[i][0]) << "I" << i;

@@ -44,7 +44,8 @@ protected:
     }
     static float At(const Bytes& b, std::size_t offset)
     {
-        std::uint32_t u = b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 | static_cast<std::uint32_t>(b[offset + 3]) << 24;
+        std::uint32_t u =
+            b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 | static_cast<std::uint32_t>(b[offset + 3]) << 24;
         return std::bit_cast<float>(u);
     }
     // Distinct values in every stored field.

@@ -97,7 +97,8 @@ TEST_P(HalfbandKernel, EveryLevelEqualsThePlainSum)
             if (!simd::Supported(level))
                 continue;
             std::vector<std::int16_t> got(static_cast<std::size_t>(c.count));
-            int pos = firkernels::Halfband(taps, ring.data(), c.pos, kCapacity, kStorage, c.count, scale, got.data(), level);
+            int pos =
+                firkernels::Halfband(taps, ring.data(), c.pos, kCapacity, kStorage, c.count, scale, got.data(), level);
             EXPECT_EQ(pos, wantPos) << simd::Name(level);
             ASSERT_EQ(got, want) << simd::Name(level) << " count " << c.count << " pos " << c.pos;
         }
@@ -159,8 +160,8 @@ TEST_P(BandKernel, EveryLevelEqualsThePlainSum)
         if (!simd::Supported(level))
             continue;
         float energy = 0.0f;
-        int pos = firkernels::Band(taps.in, taps.quad, ring.data(), c.pos, kCapacity, c.count, c.step,
-                                   1.0f / d.norm, energy, level);
+        int pos = firkernels::Band(taps.in, taps.quad, ring.data(), c.pos, kCapacity, c.count, c.step, 1.0f / d.norm,
+                                   energy, level);
         EXPECT_EQ(pos, wantPos) << simd::Name(level);
         EXPECT_EQ(std::memcmp(&energy, &want, sizeof energy), 0)
             << simd::Name(level) << ": " << energy << " vs " << want;
@@ -169,9 +170,8 @@ TEST_P(BandKernel, EveryLevelEqualsThePlainSum)
 
 INSTANTIATE_TEST_SUITE_P(Kernels, BandKernel,
                          ::testing::Values(BandCase{1, 1, 0, 0}, BandCase{2, 2, 1000, 0}, BandCase{3, 4, 1023, 0},
-                                           BandCase{5, 6, 1024, 0}, BandCase{73, 6, 900, 0},
-                                           BandCase{73, 6, 10, 1}, BandCase{73, 6, 500, 3},
-                                           BandCase{36, 6, 777, 4}, BandCase{100, 1, 950, 2}));
+                                           BandCase{5, 6, 1024, 0}, BandCase{73, 6, 900, 0}, BandCase{73, 6, 10, 1},
+                                           BandCase{73, 6, 500, 3}, BandCase{36, 6, 777, 4}, BandCase{100, 1, 950, 2}));
 
 TEST(TapVector, DotIsThe64BitSumAndLaneChecksFollowTheTapSizes)
 {
@@ -224,7 +224,8 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
                 ring[index] = f;
                 auto r = [&](int d) { return ring[(index - d + 32) % 32]; };
                 std::int64_t y = (38667 * r(5) + 11649 * (r(4) + r(6)) + 1268 * (r(3) + r(7)) + 517 * (r(2) + r(8)) -
-                                  37 * (r(1) + r(9)) + 38 * (r(0) + r(10))) >> 16;
+                                  37 * (r(1) + r(9)) + 38 * (r(0) + r(10))) >>
+                    16;
                 index = (index + 1) % 32;
                 s.c += y * y;
                 track(1, y);

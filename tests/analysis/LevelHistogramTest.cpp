@@ -34,13 +34,13 @@ TEST_P(HistogramAdd, LandsInItsBinOrIsNotCounted)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LevelHistogram, HistogramAdd,
-    ::testing::Values(AddCase{60.04f, 250}, AddCase{60.06f, 251}, AddCase{34.9f, 0}, AddCase{34.8f, -1},
-                      AddCase{35.0f, 0}, AddCase{150.0f, 999}, AddCase{134.9f, 999}, AddCase{134.8f, 998},
-                      AddCase{-200.0f, -1}, AddCase{std::numeric_limits<float>::infinity(), 999},
-                      AddCase{-std::numeric_limits<float>::infinity(), -1},
-                      AddCase{std::numeric_limits<float>::quiet_NaN(), -1}));
+INSTANTIATE_TEST_SUITE_P(LevelHistogram, HistogramAdd,
+                         ::testing::Values(AddCase{60.04f, 250}, AddCase{60.06f, 251}, AddCase{34.9f, 0},
+                                           AddCase{34.8f, -1}, AddCase{35.0f, 0}, AddCase{150.0f, 999},
+                                           AddCase{134.9f, 999}, AddCase{134.8f, 998}, AddCase{-200.0f, -1},
+                                           AddCase{std::numeric_limits<float>::infinity(), 999},
+                                           AddCase{-std::numeric_limits<float>::infinity(), -1},
+                                           AddCase{std::numeric_limits<float>::quiet_NaN(), -1}));
 
 TEST_F(Histogram, WithNoValueOrOneEveryPercentileIsTheBase)
 {

@@ -189,7 +189,8 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
         ring[ringIndex] = f;
         auto r = [&](int d) { return ring[((ringIndex - d) % 32 + 32) % 32]; };
         std::int64_t y = (38667 * r(5) + 11649 * (r(4) + r(6)) + 1268 * (r(3) + r(7)) + 517 * (r(2) + r(8)) -
-                          37 * (r(1) + r(9)) + 38 * (r(0) + r(10))) >> 16;
+                          37 * (r(1) + r(9)) + 38 * (r(0) + r(10))) >>
+            16;
         ringIndex = (ringIndex + 1) % 32;
         sum[1] += y * y;
         Peak(peak[1], hist[1], y);

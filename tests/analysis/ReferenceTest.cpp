@@ -21,11 +21,21 @@ public:
         for (auto& v : b) {
             float s = 0.0f;
             switch (phase) {
-            case 0: s = m_noise(m_rng) * std::pow(10.0f, static_cast<float>(block % 40) / 10.0f); break;
-            case 1: s = 0.0f; break;
-            case 2: s = (m_n / 37) % 2 ? 32767.0f : -32768.0f; break;
-            case 3: s = -20000.0f + m_noise(m_rng); break;
-            default: s = m_noise(m_rng) * 3000.0f; break;
+            case 0:
+                s = m_noise(m_rng) * std::pow(10.0f, static_cast<float>(block % 40) / 10.0f);
+                break;
+            case 1:
+                s = 0.0f;
+                break;
+            case 2:
+                s = (m_n / 37) % 2 ? 32767.0f : -32768.0f;
+                break;
+            case 3:
+                s = -20000.0f + m_noise(m_rng);
+                break;
+            default:
+                s = m_noise(m_rng) * 3000.0f;
+                break;
             }
             ++m_n;
             v = static_cast<std::int16_t>(std::clamp(s, -32768.0f, 32767.0f));
@@ -41,10 +51,9 @@ private:
 
 void ExpectSameRecord(const IntervalRecord& got, const IntervalRecord& want, int interval)
 {
-    ASSERT_EQ(std::memcmp(&got, &want, kRecordBlockSize), 0) << "interval " << interval
-                                                             << ": LAeqs " << got.levelA.eqs << " vs "
-                                                             << want.levelA.eqs << ", band 8 eq "
-                                                             << got.bandEq[8] << " vs " << want.bandEq[8];
+    ASSERT_EQ(std::memcmp(&got, &want, kRecordBlockSize), 0)
+        << "interval " << interval << ": LAeqs " << got.levelA.eqs << " vs " << want.levelA.eqs << ", band 8 eq "
+        << got.bandEq[8] << " vs " << want.bandEq[8];
     EXPECT_EQ(got.next, nullptr);
     EXPECT_EQ(got.prev, nullptr);
 }

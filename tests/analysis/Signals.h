@@ -19,7 +19,10 @@ inline Block Silence() { return Block(CLevelAnalyzer::kBlockSamples, 0); }
 // A continuous sine across calls, rounded to 16 bits.
 class Tone {
 public:
-    Tone(double hz, double amplitude, double rate = 44100.0) : m_step(2.0 * std::numbers::pi * hz / rate), m_amp(amplitude) {}
+    Tone(double hz, double amplitude, double rate = 44100.0)
+        : m_step(2.0 * std::numbers::pi * hz / rate), m_amp(amplitude)
+    {
+    }
     Block Next(int n = CLevelAnalyzer::kBlockSamples)
     {
         Block b(static_cast<std::size_t>(n));
@@ -53,8 +56,7 @@ private:
     std::normal_distribution<float> m_dist;
 };
 
-template <class Source>
-void Feed(CLevelAnalyzer& an, Source& source, int blocks)
+template <class Source> void Feed(CLevelAnalyzer& an, Source& source, int blocks)
 {
     for (int i = 0; i < blocks; ++i) {
         Block b = source.Next();

@@ -87,8 +87,7 @@ private:
     bool m_stopped = false;
 };
 
-template <class Pred>
-bool WaitFor(Pred pred)
+template <class Pred> bool WaitFor(Pred pred)
 {
     for (int i = 0; i < 500; ++i) {
         if (pred())

@@ -16,11 +16,7 @@ namespace {
 
 class MeasurementItems : public ::testing::Test {
 protected:
-    template <class F>
-    Bytes Write(F&& write)
-    {
-        return StoredBytes(path, write);
-    }
+    template <class F> Bytes Write(F&& write) { return StoredBytes(path, write); }
     TempDir dir;
     std::filesystem::path path = dir.path() / "m.tvk";
 };

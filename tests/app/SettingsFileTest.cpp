@@ -26,8 +26,7 @@ protected:
     std::filesystem::path Host(const std::string& device) { return *DeviceFileSystem::ToHost(device); }
 
     // A settings stream written field by field, as older versions did.
-    template <class F>
-    void WriteSettings(F&& write)
+    template <class F> void WriteSettings(F&& write)
     {
         CFile file;
         ASSERT_TRUE(file.Open(kDir + "settings.dat", CFile::modeCreate | CFile::modeWrite));

@@ -6,8 +6,8 @@
 #include "platform/kernel/KernelFaults.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
-#include "tests/device/JacketTrace.h"
 #include "tests/afx/TempDir.h"
+#include "tests/device/JacketTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -154,29 +154,72 @@ TEST_P(DriverProtocolTest, SendsExactlyTheseWords)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriverProtocolTest,
     ::testing::Values(
-        CallCase{"gains20AndMinus1", nullptr, [](CKDXJacket& d) { d.SetGains(20, -1); },
-                 {"1=0x043F", "1=0x063F", "7=0x0001", "1=0x01C7", "1=0x03C7"}, 20, 20},
-        CallCase{"gains7And7", nullptr, [](CKDXJacket& d) { d.SetGains(7, 7); },
-                 {"1=0x040F", "1=0x060F", "7=0x0001", "1=0x01C3", "1=0x03C3"}, 0, 0},
-        CallCase{"gains38And36", nullptr, [](CKDXJacket& d) { d.SetGains(38, 36); },
-                 {"1=0x040F", "1=0x067F", "7=0x0001", "1=0x01C3", "1=0x03C9"}, 0, 36},
-        CallCase{"gains28And14", nullptr, [](CKDXJacket& d) { d.SetGains(28, 14); },
-                 {"1=0x045F", "1=0x061F", "7=0x0001", "1=0x01C3", "1=0x03C5"}, 28, 14},
-        CallCase{"input3", nullptr, [](CKDXJacket& d) { d.SetInput(3, 1); },
-                 {"1=0x048F", "1=0x068F", "7=0x0000", "format enable=0,1 frames=4410"}, 0, 0},
-        CallCase{"input3WithGain", [](CKDXJacket& d) { d.SetGains(20, 20); }, [](CKDXJacket& d) { d.SetInput(3, 1); },
-                 {"1=0x04BF", "1=0x06BF", "7=0x0000", "format enable=0,1 frames=4410"}, 20, 20},
-        CallCase{"backFromInput3", [](CKDXJacket& d) { d.SetInput(3, 1); }, [](CKDXJacket& d) { d.SetInput(0, 1); },
-                 {"1=0x040F", "1=0x060F", "7=0x0001", "format enable=1,0 frames=4410"}, 0, 0},
-        CallCase{"input2", nullptr, [](CKDXJacket& d) { d.SetInput(2, 1); }, {"1=0x040F", "1=0x060F", "7=0x0003"}, 0, 0},
-        CallCase{"input4", nullptr, [](CKDXJacket& d) { d.SetInput(4, 1); }, {"1=0x040F", "1=0x068F", "7=0x0001"}, 0, 0},
-        CallCase{"input5Disabled", nullptr, [](CKDXJacket& d) { d.SetInput(5, 0); },
-                 {"1=0x040F", "1=0x068F", "7=0x0000"}, 0, 0},
-        CallCase{"inputNegative", nullptr, [](CKDXJacket& d) { d.SetInput(-4, 1); },
-                 {"1=0x040F", "1=0x060F", "7=0x0001"}, 0, 0},
-        CallCase{"captureFormatStereo", nullptr, [](CKDXJacket& d) { d.SetCaptureFormat(2, 1, 1, 2205); },
-                 {"format enable=1,1 frames=2205"}, 0, 0},
-        CallCase{"refusedRegisters", nullptr,
+        CallCase{"gains20AndMinus1",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetGains(20, -1); },
+                 {"1=0x043F", "1=0x063F", "7=0x0001", "1=0x01C7", "1=0x03C7"},
+                 20,
+                 20},
+        CallCase{"gains7And7",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetGains(7, 7); },
+                 {"1=0x040F", "1=0x060F", "7=0x0001", "1=0x01C3", "1=0x03C3"},
+                 0,
+                 0},
+        CallCase{"gains38And36",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetGains(38, 36); },
+                 {"1=0x040F", "1=0x067F", "7=0x0001", "1=0x01C3", "1=0x03C9"},
+                 0,
+                 36},
+        CallCase{"gains28And14",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetGains(28, 14); },
+                 {"1=0x045F", "1=0x061F", "7=0x0001", "1=0x01C3", "1=0x03C5"},
+                 28,
+                 14},
+        CallCase{"input3",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetInput(3, 1); },
+                 {"1=0x048F", "1=0x068F", "7=0x0000", "format enable=0,1 frames=4410"},
+                 0,
+                 0},
+        CallCase{"input3WithGain",
+                 [](CKDXJacket& d) { d.SetGains(20, 20); },
+                 [](CKDXJacket& d) { d.SetInput(3, 1); },
+                 {"1=0x04BF", "1=0x06BF", "7=0x0000", "format enable=0,1 frames=4410"},
+                 20,
+                 20},
+        CallCase{"backFromInput3",
+                 [](CKDXJacket& d) { d.SetInput(3, 1); },
+                 [](CKDXJacket& d) { d.SetInput(0, 1); },
+                 {"1=0x040F", "1=0x060F", "7=0x0001", "format enable=1,0 frames=4410"},
+                 0,
+                 0},
+        CallCase{
+            "input2", nullptr, [](CKDXJacket& d) { d.SetInput(2, 1); }, {"1=0x040F", "1=0x060F", "7=0x0003"}, 0, 0},
+        CallCase{
+            "input4", nullptr, [](CKDXJacket& d) { d.SetInput(4, 1); }, {"1=0x040F", "1=0x068F", "7=0x0001"}, 0, 0},
+        CallCase{"input5Disabled",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetInput(5, 0); },
+                 {"1=0x040F", "1=0x068F", "7=0x0000"},
+                 0,
+                 0},
+        CallCase{"inputNegative",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetInput(-4, 1); },
+                 {"1=0x040F", "1=0x060F", "7=0x0001"},
+                 0,
+                 0},
+        CallCase{"captureFormatStereo",
+                 nullptr,
+                 [](CKDXJacket& d) { d.SetCaptureFormat(2, 1, 1, 2205); },
+                 {"format enable=1,1 frames=2205"},
+                 0,
+                 0},
+        CallCase{"refusedRegisters",
+                 nullptr,
                  [](CKDXJacket& d) {
                      for (int index : {4, 5, 11, 16, 100, -1}) {
                          std::uint16_t v = 0;
@@ -184,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_FALSE(d.ReadRegister(index, v)) << index;
                      }
                  },
-                 {}, 0, 0}),
+                 {},
+                 0,
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CKDXJacketTest, InputType3ReadsTheSecondChannelIntoTheFirstBuffer)
@@ -194,7 +239,8 @@ TEST_F(CKDXJacketTest, InputType3ReadsTheSecondChannelIntoTheFirstBuffer)
     std::size_t mark = trace.Count();
     std::vector<std::int16_t> samples(4410);
     device->Read(samples.data(), nullptr, 8820);
-    EXPECT_EQ(trace.CallsFrom(mark), (std::vector<std::string>{"samples 0x80002808 in=0 out=8820 ok bytes=8820 frames=4410"}));
+    EXPECT_EQ(trace.CallsFrom(mark),
+              (std::vector<std::string>{"samples 0x80002808 in=0 out=8820 ok bytes=8820 frames=4410"}));
     double sum = 0;
     for (std::int16_t s : samples)
         sum += static_cast<double>(s) * s;

@@ -10,7 +10,8 @@ void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 }
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
 }
 }  // namespace
 

@@ -12,7 +12,8 @@ namespace {
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
 }
 
 struct DamageCase {
@@ -79,9 +80,11 @@ TEST(BmpDecoderTest, RefusesDamagedFilesWithAClearMessage)
     };
     for (const auto& c : cases) {
         BmpBuilder builder;
-        if (c.setUp) c.setUp(builder);
+        if (c.setUp)
+            c.setUp(builder);
         std::vector<std::uint8_t> file = builder.Build();
-        if (c.damage) c.damage(file);
+        if (c.damage)
+            c.damage(file);
         std::string error;
         EXPECT_FALSE(BmpDecoder::Decode(file, &error)) << c.name;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;

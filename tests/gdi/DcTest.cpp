@@ -21,7 +21,8 @@ struct MemoryDC {
     int Count(COLORREF c) const
     {
         int n = 0;
-        for (Pixel p : Pixels().Pixels()) n += p == ColorToPixel(c);
+        for (Pixel p : Pixels().Pixels())
+            n += p == ColorToPixel(c);
         return n;
     }
 
@@ -122,8 +123,8 @@ TEST(DcTest, LineToDrawsEveryPointButTheLast)
 {
     const struct {
         int x0, y0, x1, y1;
-    } lines[] = {{5, 5, 15, 5}, {15, 5, 5, 5}, {5, 5, 5, 20}, {5, 20, 5, 5}, {2, 2, 12, 12},
-                 {12, 2, 2, 12}, {3, 4, 30, 9}, {30, 25, 3, 1}, {7, 7, 8, 7}, {7, 7, 7, 7}};
+    } lines[] = {{5, 5, 15, 5},  {15, 5, 5, 5}, {5, 5, 5, 20},  {5, 20, 5, 5}, {2, 2, 12, 12},
+                 {12, 2, 2, 12}, {3, 4, 30, 9}, {30, 25, 3, 1}, {7, 7, 8, 7},  {7, 7, 7, 7}};
     for (const auto& l : lines) {
         for (int width : {0, 1}) {
             MemoryDC m;
@@ -132,9 +133,8 @@ TEST(DcTest, LineToDrawsEveryPointButTheLast)
             m.dc.MoveTo(l.x0, l.y0);
             EXPECT_TRUE(m.dc.LineTo(l.x1, l.y1));
             const int steps = std::max(std::abs(l.x1 - l.x0), std::abs(l.y1 - l.y0));
-            const std::string what = std::to_string(l.x0) + "," + std::to_string(l.y0) + " to " +
-                                     std::to_string(l.x1) + "," + std::to_string(l.y1) + " width " +
-                                     std::to_string(width);
+            const std::string what = std::to_string(l.x0) + "," + std::to_string(l.y0) + " to " + std::to_string(l.x1) +
+                "," + std::to_string(l.y1) + " width " + std::to_string(width);
             EXPECT_EQ(m.Count(kWhite), steps) << what;
             EXPECT_EQ(m.dc.GetPixel(l.x1, l.y1), RGB(0, 0, 0)) << what;
             if (steps > 0) {
@@ -156,8 +156,10 @@ TEST(DcTest, DottedPensAlternateThreeOnThreeOffFromEachMoveTo)
     m.dc.MoveTo(0, 2);   // and restarts at MoveTo
     m.dc.LineTo(5, 2);
     std::string row0, row2;
-    for (int x = 0; x < 14; ++x) row0 += m.dc.GetPixel(x, 0) == kWhite ? '#' : '.';
-    for (int x = 0; x < 6; ++x) row2 += m.dc.GetPixel(x, 2) == kWhite ? '#' : '.';
+    for (int x = 0; x < 14; ++x)
+        row0 += m.dc.GetPixel(x, 0) == kWhite ? '#' : '.';
+    for (int x = 0; x < 6; ++x)
+        row2 += m.dc.GetPixel(x, 2) == kWhite ? '#' : '.';
     EXPECT_EQ(row0, "###...###...##");
     EXPECT_EQ(row2, "###...");
 
@@ -247,11 +249,14 @@ TEST(DcTest, CopiesHonourOffsetsOrAndTheSourceBounds)
 TEST(DcTest, ScrollingWithinOneBitmapReadsTheOldPixels)
 {
     MemoryDC m(10, 1);
-    for (int x = 0; x < 10; ++x) m.dc.SetPixel(x, 0, RGB(std::uint8_t(x), 0, 0));
+    for (int x = 0; x < 10; ++x)
+        m.dc.SetPixel(x, 0, RGB(std::uint8_t(x), 0, 0));
     m.dc.BitBlt(0, 0, 7, 1, &m.dc, 3, 0, SRCCOPY);  // left by 3
-    for (int x = 0; x < 7; ++x) EXPECT_EQ(GetRValue(m.dc.GetPixel(x, 0)), x + 3);
+    for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(GetRValue(m.dc.GetPixel(x, 0)), x + 3);
     m.dc.BitBlt(2, 0, 8, 1, &m.dc, 0, 0, SRCCOPY);  // right by 2, overlapping
-    for (int x = 2; x < 9; ++x) EXPECT_EQ(GetRValue(m.dc.GetPixel(x, 0)), x + 1);
+    for (int x = 2; x < 9; ++x)
+        EXPECT_EQ(GetRValue(m.dc.GetPixel(x, 0)), x + 1);
     EXPECT_EQ(GetRValue(m.dc.GetPixel(9, 0)), 7);
 }
 

@@ -84,7 +84,8 @@ TEST(FontTest, BoldIsHeavierThanRegular)
         EXPECT_TRUE(font.CreateFontIndirect(&lf));
         long sum = 0;
         for (char32_t c : std::u32string(U"Calibrate"))
-            for (std::uint8_t v : font.Face()->GetGlyph(c).coverage) sum += v;
+            for (std::uint8_t v : font.Face()->GetGlyph(c).coverage)
+                sum += v;
         return sum;
     };
     for (const char* face : {"Tahoma", "Arial"}) {
@@ -141,7 +142,8 @@ TEST(FontTest, AFontDeletedWhileSelectedStillDraws)
     EXPECT_GT(dc.DrawText("Hi", CRect(0, 0, 100, 30), 0), 0);
     EXPECT_EQ(dc.GetTextExtent("Hi").cy, dc.DrawText("Hi", CRect(0, 0, 100, 30), DT_CALCRECT));
     int lit = 0;
-    for (Pixel p : bitmap.GetSurface()->Pixels()) lit += p != 0;
+    for (Pixel p : bitmap.GetSurface()->Pixels())
+        lit += p != 0;
     EXPECT_GT(lit, 20);
 }
 

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
     std::string error;
     const char* update = std::getenv("TVK_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        if (!PngFile::Write(actual, golden, &error)) return ::testing::AssertionFailure() << error;
+        if (!PngFile::Write(actual, golden, &error))
+            return ::testing::AssertionFailure() << error;
         return ::testing::AssertionSuccess() << "rewrote " << golden;
     }
     auto expected = PngFile::Read(golden, &error);
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
     const fs::path diffPath = out / (name + ".diff.png");
     if (expected->Width() != actual.Width() || expected->Height() != actual.Height()) {
         PngFile::Write(actual, actualPath, nullptr);
-        return ::testing::AssertionFailure() << name << ": size " << actual.Width() << " x " << actual.Height()
-                                             << ", golden " << expected->Width() << " x " << expected->Height()
-                                             << "; wrote " << actualPath;
+        return ::testing::AssertionFailure()
+            << name << ": size " << actual.Width() << " x " << actual.Height() << ", golden " << expected->Width()
+            << " x " << expected->Height() << "; wrote " << actualPath;
     }
     Surface diff(actual.Width(), actual.Height());
     long long mismatches = 0;
@@ -38,7 +39,10 @@ namespace fs = std::filesystem;
         for (int x = 0; x < actual.Width(); ++x) {
             const Pixel a = actual.At(x, y), e = expected->At(x, y);
             if (a != e) {
-                if (mismatches++ == 0) { firstX = x; firstY = y; }
+                if (mismatches++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
                 diff.Set(x, y, 0xFF0000);
             } else {
                 // Dimmed copy so the red stands out.
@@ -46,9 +50,10 @@ namespace fs = std::filesystem;
             }
         }
     }
-    if (mismatches == 0) return ::testing::AssertionSuccess();
+    if (mismatches == 0)
+        return ::testing::AssertionSuccess();
     PngFile::Write(actual, actualPath, nullptr);
     PngFile::Write(diff, diffPath, nullptr);
-    return ::testing::AssertionFailure() << name << ": " << mismatches << " pixels differ, first at (" << firstX
-                                         << ", " << firstY << "); wrote " << actualPath << " and " << diffPath;
+    return ::testing::AssertionFailure() << name << ": " << mismatches << " pixels differ, first at (" << firstX << ", "
+                                         << firstY << "); wrote " << actualPath << " and " << diffPath;
 }

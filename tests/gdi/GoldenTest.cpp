@@ -48,7 +48,7 @@ TEST(GoldenTest, LinesLeaveOutTheirEndPointAndDotted)
     CPen white(PS_SOLID, 0, RGB(255, 255, 255));
     c.dc.SelectObject(&white);
     const int cx = 50, cy = 50;
-    const int ends[][2] = {{40, 0}, {40, 15}, {40, 40}, {15, 40}, {0, 40}, {-15, 40}, {-40, 40}, {-40, 15},
+    const int ends[][2] = {{40, 0},  {40, 15},   {40, 40},   {15, 40},   {0, 40},  {-15, 40}, {-40, 40}, {-40, 15},
                            {-40, 0}, {-40, -15}, {-40, -40}, {-15, -40}, {0, -40}, {15, -40}, {40, -40}, {40, -15}};
     for (const auto& e : ends) {
         c.dc.SetPixel(cx + e[0], cy + e[1], RGB(255, 0, 0));
@@ -138,7 +138,8 @@ TEST(GoldenTest, TextPlacementForEachFormatAndBackground)
     }
 
     // Opaque text over stripes: only the text's cells get the background.
-    for (int x = 10; x < 470; x += 8) c.dc.FillSolidRect(x, 268, 4, 52, RGB(40, 40, 40));
+    for (int x = 10; x < 470; x += 8)
+        c.dc.FillSolidRect(x, 268, 4, 52, RGB(40, 40, 40));
     c.dc.SetBkMode(OPAQUE);
     c.dc.SetBkColor(RGB(255, 255, 160));
     c.dc.SetTextColor(RGB(0, 0, 128));
@@ -199,7 +200,8 @@ TEST(GoldenTest, OrCopiesPlainCopiesAndClipping)
     t.SelectObject(&red);
     t.MoveTo(0, 60);
     const int ys[] = {52, 55, 30, 20, 24, 45, 46, 10, 70, 66, 40};
-    for (int i = 0; i < 11; ++i) t.LineTo(10 * i + 9, ys[i]);
+    for (int i = 0; i < 11; ++i)
+        t.LineTo(10 * i + 9, ys[i]);
     t.SelectObject(&yellow);
     t.MoveTo(60, 0);
     t.LineTo(60, 80);
@@ -222,7 +224,8 @@ TEST(GoldenTest, OrCopiesPlainCopiesAndClipping)
     r.CreateCompatibleDC(&c.dc);
     r.SelectObject(&ramp);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 41; ++x) r.SetPixel(x, y, RGB(std::uint8_t(x * 6), std::uint8_t(y * 6), 160));
+        for (int x = 0; x < 41; ++x)
+            r.SetPixel(x, y, RGB(std::uint8_t(x * 6), std::uint8_t(y * 6), 160));
     c.dc.BitBlt(125, 5, 41, 40, &r, 0, 0, SRCCOPY);
     c.dc.BitBlt(175, 5, 20, 15, &r, 20, 25, SRCCOPY);
     c.dc.FillSolidRect(125, 50, 42, 40, RGB(255, 255, 255));

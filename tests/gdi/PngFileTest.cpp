@@ -25,7 +25,8 @@ TEST(PngFileTest, WritesAndReadsBackEveryPixel)
 {
     Surface s(7, 5);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) s.Set(x, y, Pixel(x * 0x250000 + y * 0x003300 + (x ^ y) * 17));
+        for (int x = 0; x < 7; ++x)
+            s.Set(x, y, Pixel(x * 0x250000 + y * 0x003300 + (x ^ y) * 17));
     const fs::path dir = TempDir();
     const fs::path path = dir / "round.png";
     std::string error;
@@ -41,7 +42,8 @@ TEST(PngFileTest, FastEncodingKeepsEveryPixel)
 {
     Surface s(480, 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 480; ++x) s.Set(x, y, Pixel((x * 7919 + y * 104729) & 0xFFFFFF));
+        for (int x = 0; x < 480; ++x)
+            s.Set(x, y, Pixel((x * 7919 + y * 104729) & 0xFFFFFF));
     std::vector<std::uint8_t> png;
     std::string error;
     ASSERT_TRUE(PngFile::EncodeFast(s, png, &error)) << error;

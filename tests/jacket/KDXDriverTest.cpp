@@ -3,8 +3,8 @@
 #include "platform/kernel/DriverRegistry.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
-#include "tests/jacket/JacketRig.h"
 #include "tests/afx/TempDir.h"
+#include "tests/jacket/JacketRig.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ TEST(KDXDriverTest, UnknownControlCodesAndPositionsFail)
     JacketRig rig("silence");
     std::uint8_t buffer[64] = {};
     std::uint32_t returned = 0;
-    for (std::uint32_t code : {0x80001000u, 0x80002004u, 0x80002402u, 0x80002434u, 0x80002634u, 0x80002804u,
-                               0x8000280Cu, 0x00002808u}) {
+    for (std::uint32_t code :
+         {0x80001000u, 0x80002004u, 0x80002402u, 0x80002434u, 0x80002634u, 0x80002804u, 0x8000280Cu, 0x00002808u}) {
         EXPECT_FALSE(rig.handle().IoControl(code, buffer, 2, buffer + 8, 2, &returned)) << std::hex << code;
     }
 }
@@ -70,16 +70,14 @@ TEST_P(CaptureFormatTest, IsValidated)
     EXPECT_EQ(rig.Format(GetParam().channels, 1, 0, GetParam().frames), GetParam().ok);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CaptureFormatTest,
-                         ::testing::Values(FormatCase{"mono", 1, 4410, true}, FormatCase{"stereo", 2, 4410, true},
-                                           FormatCase{"oneFrame", 1, 1, true}, FormatCase{"aSecond", 1, 44100, true},
-                                           FormatCase{"noChannels", 0, 4410, false},
-                                           FormatCase{"threeChannels", 3, 4410, false},
-                                           FormatCase{"negativeChannels", -1, 4410, false},
-                                           FormatCase{"noFrames", 1, 0, false},
-                                           FormatCase{"negativeFrames", 1, -4410, false},
-                                           FormatCase{"overASecond", 1, 44101, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureFormatTest,
+    ::testing::Values(FormatCase{"mono", 1, 4410, true}, FormatCase{"stereo", 2, 4410, true},
+                      FormatCase{"oneFrame", 1, 1, true}, FormatCase{"aSecond", 1, 44100, true},
+                      FormatCase{"noChannels", 0, 4410, false}, FormatCase{"threeChannels", 3, 4410, false},
+                      FormatCase{"negativeChannels", -1, 4410, false}, FormatCase{"noFrames", 1, 0, false},
+                      FormatCase{"negativeFrames", 1, -4410, false}, FormatCase{"overASecond", 1, 44101, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KDXDriverTest, TheFormatBlockMustBeTwelveBytes)
 {
@@ -129,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodecGainTest,
                          ::testing::Values(GainCase{"zero", 0x00, 195, 0.0}, GainCase{"twelve", 0x00, 219, 12.0},
                                            GainCase{"fourteen", 0x10, 197, 14.0}, GainCase{"twenty", 0x30, 199, 20.0},
                                            GainCase{"twentyEight", 0x50, 195, 28.0},
-                                           GainCase{"thirtySix", 0x70, 201, 36.0},
-                                           GainCase{"halfStep", 0x00, 196, 0.5},
+                                           GainCase{"thirtySix", 0x70, 201, 36.0}, GainCase{"halfStep", 0x00, 196, 0.5},
                                            GainCase{"attenuated", 0x00, 185, -5.0},
                                            GainCase{"reservedCoarse", 0x20, 195, 0.0}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -184,16 +181,15 @@ TEST_P(RoutingTest, PicksTheInputThatHearsTheSource)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoutingTest,
-    ::testing::Values(RouteCase{"microphone", 0x040F, 0x060F, 1, 0.0, 0.0},
-                      RouteCase{"preamp4R", 0x040F, 0x060F, 3, -0.3, -0.3},
-                      RouteCase{"noSocket", 0x040F, 0x060F, 0, NAN, NAN},
-                      RouteCase{"spareSocket", 0x040F, 0x060F, 2, NAN, NAN},
-                      RouteCase{"lineInputs", 0x048F, 0x068F, 0, NAN, 0.4},
-                      RouteCase{"micAndLine", 0x040F, 0x068F, 1, 0.0, 0.4},
-                      RouteCase{"channelOff", 0x0400, 0x060F, 1, NAN, 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RoutingTest,
+                         ::testing::Values(RouteCase{"microphone", 0x040F, 0x060F, 1, 0.0, 0.0},
+                                           RouteCase{"preamp4R", 0x040F, 0x060F, 3, -0.3, -0.3},
+                                           RouteCase{"noSocket", 0x040F, 0x060F, 0, NAN, NAN},
+                                           RouteCase{"spareSocket", 0x040F, 0x060F, 2, NAN, NAN},
+                                           RouteCase{"lineInputs", 0x048F, 0x068F, 0, NAN, 0.4},
+                                           RouteCase{"micAndLine", 0x040F, 0x068F, 1, 0.0, 0.4},
+                                           RouteCase{"channelOff", 0x0400, 0x060F, 1, NAN, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KDXDriverTest, ACodecThatIsNotSetUpIsSilentAndLosesItsSetUpOnCommand)
 {
@@ -255,7 +251,8 @@ TEST(KDXDriverTest, ReadsAreConsecutiveWithoutAGap)
     tone->Generate(p.data(), p.size());
     int worst = 0;
     for (std::size_t i = 0; i < all.size(); ++i)
-        worst = std::max(worst, std::abs(all[i] - static_cast<int>(std::lround(p[i] * Transducer::kReferenceSensitivity))));
+        worst =
+            std::max(worst, std::abs(all[i] - static_cast<int>(std::lround(p[i] * Transducer::kReferenceSensitivity))));
     EXPECT_LE(worst, 1) << "only the self-noise may move a sample by a count";
 }
 

@@ -38,9 +38,9 @@ double LevelOf(const std::vector<float>& p)
 
 TEST(SignalSourceTest, AcceptsEveryDocumentedForm)
 {
-    for (const char* form : {"scene:quiet", "scene:office", "scene:street", "scene:factory", "tone:1000:94",
-                             "tone:31.5:60.5", "noise:pink:80", "noise:white:-3", "calibrator:94", "calibrator:114",
-                             "silence"}) {
+    for (const char* form :
+         {"scene:quiet", "scene:office", "scene:street", "scene:factory", "tone:1000:94", "tone:31.5:60.5",
+          "noise:pink:80", "noise:white:-3", "calibrator:94", "calibrator:114", "silence"}) {
         auto source = Make(form);
         ASSERT_TRUE(source);
         EXPECT_EQ(source->Name(), form);
@@ -206,7 +206,7 @@ TEST(AWeightingTest, FollowsTheStandardWeightingWhereTheScenesLive)
     struct Point {
         double hz, db, tolerance;
     } points[] = {{31.5, -39.4, 0.2}, {63, -26.2, 0.2}, {125, -16.1, 0.2}, {250, -8.6, 0.1}, {500, -3.2, 0.1},
-                  {1000, 0.0, 0.01}, {2000, 1.2, 0.1}, {4000, 1.0, 0.2}, {8000, -1.1, 1.5}};
+                  {1000, 0.0, 0.01},  {2000, 1.2, 0.1}, {4000, 1.0, 0.2},  {8000, -1.1, 1.5}};
     for (const Point& p : points)
         EXPECT_NEAR(a.ResponseDb(p.hz), p.db, p.tolerance) << p.hz << " Hz";
 }

@@ -1,6 +1,6 @@
+#include "jacket/WavSource.h"
 #include "jacket/SignalSource.h"
 #include "jacket/Transducer.h"
-#include "jacket/WavSource.h"
 #include "tests/afx/TempDir.h"
 
 #include <gtest/gtest.h>

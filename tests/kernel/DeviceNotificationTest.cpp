@@ -1,5 +1,5 @@
-#include "platform/kernel/DeviceDetail.h"
 #include "platform/kernel/DeviceNotification.h"
+#include "platform/kernel/DeviceDetail.h"
 #include "platform/kernel/DriverRegistry.h"
 #include "platform/kernel/KernelFaults.h"
 #include "platform/kernel/MessageQueue.h"

@@ -1,5 +1,5 @@
-#include "platform/kernel/DriverHandle.h"
 #include "platform/kernel/DriverRegistry.h"
+#include "platform/kernel/DriverHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ protected:
     void TearDown() override { DriverRegistry::Unregister("ECH1:"); }
 
     static DriverHandle OpenEcho(std::uint32_t access = DriverHandle::kRead, std::uint32_t share = 0,
-                                 DriverHandle::Error* error = nullptr, const char* name = "ECH1:",
-                                 std::uint32_t creation = DriverHandle::kOpenExisting)
+                                 DriverHandle::Error* error = nullptr,
+                                 const char* name = "ECH1:", std::uint32_t creation = DriverHandle::kOpenExisting)
     {
         return DriverHandle::Open(name, access, share, creation, error);
     }

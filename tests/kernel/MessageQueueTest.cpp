@@ -1,6 +1,6 @@
+#include "platform/kernel/MessageQueue.h"
 #include "platform/kernel/Event.h"
 #include "platform/kernel/KernelFaults.h"
-#include "platform/kernel/MessageQueue.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
 

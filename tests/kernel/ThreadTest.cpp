@@ -1,7 +1,7 @@
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/CriticalSection.h"
 #include "platform/kernel/KernelFaults.h"
 #include "platform/kernel/KernelHeap.h"
-#include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
 
 #include <gtest/gtest.h>

@@ -15,9 +15,9 @@ TEST(AnalyzeOptions, DefaultsAndValues)
     EXPECT_FLOAT_EQ(o->criterion, 85.0f);
     EXPECT_FLOAT_EQ(o->threshold, 80.0f);
 
-    o = AnalyzeOptions::Parse({"--cal", "40.5", "x.flac", "--channel", "1", "--exchange-rate", "3", "--criterion",
-                               "90", "--threshold", "75", "--csv", "a.csv", "--tvk", "a.tvk", "--job", "J",
-                               "--area", "A", "--json"},
+    o = AnalyzeOptions::Parse({"--cal",       "40.5",  "x.flac",      "--channel", "1",     "--exchange-rate", "3",
+                               "--criterion", "90",    "--threshold", "75",        "--csv", "a.csv",           "--tvk",
+                               "a.tvk",       "--job", "J",           "--area",    "A",     "--json"},
                               error);
     ASSERT_TRUE(o) << error;
     EXPECT_FLOAT_EQ(o->calibration, 40.5f);

@@ -24,8 +24,8 @@ protected:
     Result Run(const std::string& args) { return RunProgram(TVK7_ANALYZE, args, dir.path()); }
 
     // A 1 kHz tone of the given amplitude, as 16-bit PCM or as float.
-    std::string Tone(const std::string& name, double seconds, double amplitude, int rate = 44100,
-                     int channels = 1, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+    std::string Tone(const std::string& name, double seconds, double amplitude, int rate = 44100, int channels = 1,
+                     int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
     {
         auto path = dir.path() / name;
         SF_INFO info{};
@@ -132,8 +132,8 @@ TEST_F(Tvk7Analyze, MeasurementFileHasOneTestItsIntervalsAndTheEnd)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string bytes = Slurp(tvk);
     ASSERT_EQ(bytes.size(), 25u + 5 * 345 + 1);
-    const unsigned char start[25] = {0x7A, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0x01, 0x41, 0x00,
-                                     0xFF, 0xFE, 0xFF, 0x01, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00};
+    const unsigned char start[25] = {0x7A, 0,    0,    0,    0,    0,    0,    0,    0,    0xFF, 0xFE, 0xFF, 0x01,
+                                     0x41, 0x00, 0xFF, 0xFE, 0xFF, 0x01, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00};
     EXPECT_EQ(bytes.substr(0, 25), std::string(reinterpret_cast<const char*>(start), 25));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(static_cast<unsigned char>(bytes[25 + 345 * i]), 0x6F);

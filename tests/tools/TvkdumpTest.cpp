@@ -165,8 +165,7 @@ TEST_F(Tvkdump, SettingsFilesOfEveryVersion)
         EXPECT_EQ(r.out.rfind("{\"version\":" + std::to_string(version) + ",", 0), 0u) << r.out;
         EXPECT_NE(r.out.find("\"input\":2"), std::string::npos);
         EXPECT_NE(r.out.find(version >= 3 ? "41.5]" : "41.5,42.799999999999997]"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(version >= 2 ? "\"jobName\":\"J\"" : "\"jobName\":\"Untitled Job\""),
-                  std::string::npos);
+        EXPECT_NE(r.out.find(version >= 2 ? "\"jobName\":\"J\"" : "\"jobName\":\"Untitled Job\""), std::string::npos);
         if (version == 4) {
             EXPECT_NE(r.out.find("\"dataPath\":\"\\\\My Documents\\\\d.tvk\""), std::string::npos) << r.out;
         }

@@ -104,12 +104,39 @@ TEST_F(Controls, EditTypingAndCaretKeys)
     std::vector<Step> steps = {
         {"type", [&] { Type("abcd"); }, "abcd"},
         {"backspace", [&] { Type("\b"); }, "abc"},
-        {"left left, type", [&] { Key(VK_LEFT); Key(VK_LEFT); Type("X"); }, "aXbc"},
+        {"left left, type",
+         [&] {
+             Key(VK_LEFT);
+             Key(VK_LEFT);
+             Type("X");
+         },
+         "aXbc"},
         {"delete", [&] { Key(VK_DELETE); }, "aXc"},
-        {"home, delete", [&] { Key(VK_HOME); Key(VK_DELETE); }, "Xc"},
-        {"end, type", [&] { Key(VK_END); Type("!"); }, "Xc!"},
-        {"backspace at start does nothing", [&] { Key(VK_HOME); Type("\b"); }, "Xc!"},
-        {"right past the end", [&] { Key(VK_END); Key(VK_RIGHT); Type("z"); }, "Xc!z"},
+        {"home, delete",
+         [&] {
+             Key(VK_HOME);
+             Key(VK_DELETE);
+         },
+         "Xc"},
+        {"end, type",
+         [&] {
+             Key(VK_END);
+             Type("!");
+         },
+         "Xc!"},
+        {"backspace at start does nothing",
+         [&] {
+             Key(VK_HOME);
+             Type("\b");
+         },
+         "Xc!"},
+        {"right past the end",
+         [&] {
+             Key(VK_END);
+             Key(VK_RIGHT);
+             Type("z");
+         },
+         "Xc!z"},
     };
     for (auto& s : steps) {
         s.act();
@@ -223,7 +250,8 @@ TEST_F(Controls, StaticsDrawTheirTextInTheirRectangle)
     // Some dark pixels inside the static, none outside it on the white parent.
     int dark = 0;
     for (int y = 52; y < 92; ++y)
-        for (int x = 0; x < 200; ++x) dark += (ScreenAt(x, y) & 0xFF) < 128;
+        for (int x = 0; x < 200; ++x)
+            dark += (ScreenAt(x, y) & 0xFF) < 128;
     EXPECT_GT(dark, 20);
     EXPECT_EQ(s.GetWindowText(), "Hello");
 }

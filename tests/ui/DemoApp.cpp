@@ -12,11 +12,12 @@ namespace demo {
 BOOL DemoApp::InitInstance()
 {
     SHInitExtraControls();
-    AddDocTemplate(new CSingleDocTemplate(kMenu, RUNTIME_CLASS(DemoDoc), RUNTIME_CLASS(DemoFrame),
-                                          RUNTIME_CLASS(DemoView)));
+    AddDocTemplate(
+        new CSingleDocTemplate(kMenu, RUNTIME_CLASS(DemoDoc), RUNTIME_CLASS(DemoFrame), RUNTIME_CLASS(DemoView)));
     CCommandLineInfo info;
     ParseCommandLine(info);
-    if (!ProcessShellCommand(info)) return FALSE;
+    if (!ProcessShellCommand(info))
+        return FALSE;
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     return TRUE;

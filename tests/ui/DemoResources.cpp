@@ -24,8 +24,8 @@ constexpr DialogItemTemplate kSettingsItems[] = {
     {IDOK, "BUTTON", "OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 37, 108, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 93, 108, 50, 14},
 };
-constexpr DialogTemplate kSettings{kSettingsDlg, "Settings", WS_POPUP | WS_CAPTION | DS_SETFONT, "MS Shell Dlg", 8,
-                                   0, 0, 185, 130, kSettingsItems};
+constexpr DialogTemplate kSettings{
+    kSettingsDlg, "Settings", WS_POPUP | WS_CAPTION | DS_SETFONT, "MS Shell Dlg", 8, 0, 0, 185, 130, kSettingsItems};
 constexpr const DialogTemplate* kDialogs[] = {&kSettings};
 
 constexpr MenuItemTemplate kFile[] = {

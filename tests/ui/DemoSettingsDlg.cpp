@@ -31,8 +31,10 @@ BOOL SettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     // Editable fields bring the input panel up while they have the focus.
     if (lParam && CWnd::FromHandle(reinterpret_cast<HWND>(lParam))->GetClassName() == "EDIT") {
-        if (HIWORD(wParam) == EN_SETFOCUS) SHSipPreference(m_hWnd, SIP_UP);
-        if (HIWORD(wParam) == EN_KILLFOCUS) SHSipPreference(m_hWnd, SIP_DOWN);
+        if (HIWORD(wParam) == EN_SETFOCUS)
+            SHSipPreference(m_hWnd, SIP_UP);
+        if (HIWORD(wParam) == EN_KILLFOCUS)
+            SHSipPreference(m_hWnd, SIP_DOWN);
     }
     return CDialog::OnCommand(wParam, lParam);
 }

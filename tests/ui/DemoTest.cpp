@@ -51,7 +51,8 @@ protected:
     }
     void TearDown() override
     {
-        if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
+        if (CWnd* main = AfxGetMainWnd())
+            main->DestroyWindow();
         UiTest::TearDown();
         WindowManager::Get().SetBackend(nullptr);
         ResourceTables::SetCurrent(m_previous);
@@ -293,20 +294,23 @@ TEST_F(Demo, SaveDialogBrowsesAndPromptsBeforeOverwriting)
         EXPECT_EQ(dlg->Folder(), "\\My Documents");
         auto* list = dynamic_cast<FileListBox*>(dlg->GetDlgItem(CFileDialog::kList));
         ASSERT_NE(list, nullptr);
-        for (const auto& e : list->Entries()) listed.push_back(e.name);
+        for (const auto& e : list->Entries())
+            listed.push_back(e.name);
         EXPECT_TRUE(ScreenMatchesGolden("demo_save_dialog"));
         ::SetWindowText(::GetDlgItem(d, CFileDialog::kNameEdit), "old");
         PostTapOn(::GetDlgItem(d, IDOK));
         WhenIdle([&, d] {
             // The question is up: No keeps the dialog open.
-            if (ClassOf(Foreground()) == MessageBoxWindow::kClassName) ++prompts;
+            if (ClassOf(Foreground()) == MessageBoxWindow::kClassName)
+                ++prompts;
             EXPECT_TRUE(ScreenMatchesGolden("demo_save_overwrite_prompt"));
             PostTapOn(::GetDlgItem(Foreground(), IDNO));
             WhenIdle([&, d] {
                 EXPECT_EQ(Foreground(), d);
                 PostTapOn(::GetDlgItem(d, IDOK));
                 WhenIdle([&] {
-                    if (ClassOf(Foreground()) == MessageBoxWindow::kClassName) ++prompts;
+                    if (ClassOf(Foreground()) == MessageBoxWindow::kClassName)
+                        ++prompts;
                     PostTapOn(::GetDlgItem(Foreground(), IDYES));
                 });
             });
@@ -338,7 +342,8 @@ TEST_F(Demo, SaveDialogAddsTheExtensionEntersFoldersAndRefusesBadNames)
             ::SetWindowText(::GetDlgItem(d, CFileDialog::kNameEdit), "..");
             PostTapOn(::GetDlgItem(d, IDOK));
             WhenIdle([&, d] {
-                if (ClassOf(Foreground()) == MessageBoxWindow::kClassName) ++complaints;
+                if (ClassOf(Foreground()) == MessageBoxWindow::kClassName)
+                    ++complaints;
                 PostKey(VK_RETURN);
                 WhenIdle([&, d] {
                     ::SetWindowText(::GetDlgItem(d, CFileDialog::kNameEdit), "first");
@@ -397,7 +402,8 @@ TEST_F(Demo, SaveDialogStartsInTheFolderOfItsInitialPath)
 
 TEST_F(Demo, SaveDialogPagesThroughLongFolders)
 {
-    for (int i = 0; i < 12; ++i) std::ofstream(m_root / "My Documents" / ("run" + std::to_string(10 + i) + ".dmo")) << i;
+    for (int i = 0; i < 12; ++i)
+        std::ofstream(m_root / "My Documents" / ("run" + std::to_string(10 + i) + ".dmo")) << i;
     int first = -1, second = -1, rows = 0;
     std::string tapped;
     WhenIdle([&] {
@@ -430,7 +436,8 @@ TEST_F(Demo, SaveDialogPagesThroughLongFolders)
 TEST_F(Demo, AVeryLongMessageKeepsItsButtonsOnScreen)
 {
     std::string text(4000, 'x');
-    for (std::size_t i = 7; i < text.size(); i += 8) text[i] = ' ';
+    for (std::size_t i = 7; i < text.size(); i += 8)
+        text[i] = ' ';
     CRect box, yes;
     WhenIdle([&] {
         CWnd::FromHandle(Foreground())->GetWindowRect(&box);

@@ -35,7 +35,8 @@ void DemoView::OnInitialUpdate()
 void DemoView::OnTimer(UINT_PTR id)
 {
     CView::OnTimer(id);
-    if (id != kViewTimer) return;
+    if (id != kViewTimer)
+        return;
     ++ticks;
     Invalidate(FALSE);
 }
@@ -80,9 +81,11 @@ void DemoView::OnSaveAs()
 {
     CFileDialog dlg(FALSE, "dmo", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "Demo Files (*.dmo)|*.dmo|All Files (*.*)|*.*||", this);
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK)
+        return;
     savedPath = dlg.GetPathName();
-    if (auto host = DeviceFileSystem::ToHost(savedPath)) std::ofstream(*host) << name << "\n";
+    if (auto host = DeviceFileSystem::ToHost(savedPath))
+        std::ofstream(*host) << name << "\n";
 }
 
 void DemoView::OnAsk()

@@ -24,13 +24,14 @@ constexpr DialogItemTemplate kItems[] = {
     {kFirstRadio + 1, "BUTTON", "Fast", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 64, 60, 10},
     {kFirstRadio + 2, "BUTTON", "Impulse", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 76, 60, 10},
     {kCount, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP, 90, 52, 50, 12},
-    {kSpin, "msctls_updown32", "", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0, 0, 10, 12},
+    {kSpin, "msctls_updown32", "", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0, 0, 10,
+     12},
     {kApply, "BUTTON", "Apply", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 90, 70, 50, 14},
     {IDOK, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 37, 92, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 93, 92, 50, 14},
 };
-constexpr DialogTemplate kTemplate{kDlg, "Demo Settings", WS_POPUP | WS_CAPTION | DS_SETFONT, "MS Shell Dlg", 8,
-                                   0, 0, 185, 120, kItems};
+constexpr DialogTemplate kTemplate{
+    kDlg, "Demo Settings", WS_POPUP | WS_CAPTION | DS_SETFONT, "MS Shell Dlg", 8, 0, 0, 185, 120, kItems};
 constexpr const DialogTemplate* kDialogs[] = {&kTemplate};
 const ResourceTables kTables(kDialogs, {}, {}, {});
 
@@ -45,7 +46,8 @@ public:
         spin->SetRange32(0, 10);
         spin->SetPos32(count);
         initCalls++;
-        if (endInInit) EndDialog(77);
+        if (endInInit)
+            EndDialog(77);
         return TRUE;
     }
     void DoDataExchange(CDataExchange* dx) override
@@ -221,7 +223,8 @@ TEST_F(Dialogs, BadNumberFailsTheExchangeAndKeepsTheDialogOpen)
         PostTapOn(Item(IDOK));
         WhenIdle([&] {
             // The complaint is up; answer it, then cancel the dialog.
-            if (Foreground() && CWnd::FromHandle(Foreground())->GetClassName() == MessageBoxWindow::kClassName) ++boxes;
+            if (Foreground() && CWnd::FromHandle(Foreground())->GetClassName() == MessageBoxWindow::kClassName)
+                ++boxes;
             PostKey(VK_RETURN);
             WhenIdle([&] { PostTapOn(Item(IDCANCEL)); });
         });
@@ -285,7 +288,8 @@ public:
         CDialog::OnSize(type, cx, cy);
         sizes.push_back({cx, cy});
         controlsThere = GetDlgItem(IDOK) != nullptr;
-        if (CWnd* ok = GetDlgItem(IDOK)) ok->MoveWindow(cx - 130, 10, 120, 40);
+        if (CWnd* ok = GetDlgItem(IDOK))
+            ok->MoveWindow(cx - 130, 10, 120, 40);
     }
     std::vector<std::pair<int, int>> sizes;
     bool controlsThere = false;

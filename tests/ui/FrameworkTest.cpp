@@ -86,7 +86,8 @@ public:
     void OnSize(UINT type, int cx, int cy)
     {
         CFrameWnd::OnSize(type, cx, cy);
-        if (type == SIZE_MINIMIZED) DestroyWindow();
+        if (type == SIZE_MINIMIZED)
+            DestroyWindow();
     }
     DECLARE_DYNCREATE(TestFrame)
 
@@ -104,11 +105,12 @@ class TestApp : public CWinApp {
 public:
     BOOL InitInstance() override
     {
-        AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame),
-                                              RUNTIME_CLASS(TestView)));
+        AddDocTemplate(
+            new CSingleDocTemplate(128, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame), RUNTIME_CLASS(TestView)));
         CCommandLineInfo info;
         ParseCommandLine(info);
-        if (!ProcessShellCommand(info)) return FALSE;
+        if (!ProcessShellCommand(info))
+            return FALSE;
         m_pMainWnd->ShowWindow(SW_SHOW);
         m_pMainWnd->UpdateWindow();
         return TRUE;
@@ -151,10 +153,7 @@ protected:
         UiTest::TearDown();
         ResourceTables::SetCurrent(m_previous);
     }
-    void Command(UINT id)
-    {
-        AfxGetMainWnd()->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0);
-    }
+    void Command(UINT id) { AfxGetMainWnd()->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(id), 0), 0); }
     bool Logged(const std::string& s) { return std::find(g_log.begin(), g_log.end(), s) != g_log.end(); }
     const ResourceTables* m_previous = nullptr;
 };
@@ -306,7 +305,8 @@ TEST_F(Framework, WorkerThreadsRunAndReleaseThemselves)
     g_workerRuns = 0;
     CWinThread* t = AfxBeginThread(WorkerBody, &add);
     ASSERT_NE(t, nullptr);
-    for (int i = 0; i < 500 && g_workerRuns == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 500 && g_workerRuns == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(g_workerRuns, 5);
 }
 

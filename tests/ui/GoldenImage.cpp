@@ -17,11 +17,14 @@
     const char* update = std::getenv("TVK_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         std::filesystem::create_directories(golden.parent_path());
-        if (!PngFile::Write(screen, golden, &error)) return ::testing::AssertionFailure() << "cannot write " << golden << ": " << error;
+        if (!PngFile::Write(screen, golden, &error))
+            return ::testing::AssertionFailure() << "cannot write " << golden << ": " << error;
         return ::testing::AssertionSuccess();
     }
     auto expected = PngFile::Read(golden, &error);
-    if (!expected) return ::testing::AssertionFailure() << "no golden image " << golden << " (" << error << "); run with TVK_UPDATE_GOLDEN=1";
+    if (!expected)
+        return ::testing::AssertionFailure()
+            << "no golden image " << golden << " (" << error << "); run with TVK_UPDATE_GOLDEN=1";
     long differing = 0;
     Surface diff(screen.Width(), screen.Height());
     bool sameSize = expected->Width() == screen.Width() && expected->Height() == screen.Height();
@@ -37,7 +40,8 @@
             }
         }
     }
-    if (differing == 0) return ::testing::AssertionSuccess();
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
     std::filesystem::path out = std::filesystem::temp_directory_path() / "tvk-ui-golden";
     std::filesystem::create_directories(out);
     PngFile::Write(screen, out / (name + ".actual.png"), nullptr);

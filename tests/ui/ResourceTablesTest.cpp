@@ -20,13 +20,15 @@ TEST(TvkResources, MenuTextsAndCommandsAreExactlyTheMeters)
         UINT id;
         bool popup;
     };
-    const Top tops[] = {{"File ", 0, true}, {" Calibrate ", 32778, false}, {" Job/Area ", 32785, false}, {" Help", 0, true}};
+    const Top tops[] = {
+        {"File ", 0, true}, {" Calibrate ", 32778, false}, {" Job/Area ", 32785, false}, {" Help", 0, true}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_STREQ(menu->items[i].text, tops[i].text);
         EXPECT_EQ(menu->items[i].id, tops[i].id);
         EXPECT_EQ((menu->items[i].flags & MF_POPUP) != 0, tops[i].popup);
     }
-    const std::pair<const char*, UINT> file[] = {{"Exit", 57665}, {"Reset", 32789}, {"Save As", 32790}, {"Set Data Path", 32791}};
+    const std::pair<const char*, UINT> file[] = {
+        {"Exit", 57665}, {"Reset", 32789}, {"Save As", 32790}, {"Set Data Path", 32791}};
     ASSERT_EQ(menu->items[0].popup.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_STREQ(menu->items[0].popup[i].text, file[i].first);
@@ -108,10 +110,12 @@ TEST(TvkResources, SelectInputAndAboutTemplatesHoldTheirControls)
     EXPECT_EQ(sel->cy, 185);
     auto find = [](const DialogTemplate* t, int id) -> const DialogItemTemplate* {
         for (const auto& i : t->items)
-            if (i.id == id) return &i;
+            if (i.id == id)
+                return &i;
         return nullptr;
     };
-    const char* inputs[] = {"JX7M", "JX7M - 2nd", "JX 4R - A", "JX 4R - B", "JX 4R - C", "Mic Dynamic", "RCA (Channel #1)", "JX 6R"};
+    const char* inputs[] = {"JX7M",      "JX7M - 2nd",  "JX 4R - A",        "JX 4R - B",
+                            "JX 4R - C", "Mic Dynamic", "RCA (Channel #1)", "JX 6R"};
     for (int i = 0; i < 8; ++i) {
         const DialogItemTemplate* r = find(sel, 413 + i);
         ASSERT_NE(r, nullptr) << i;
@@ -123,9 +127,9 @@ TEST(TvkResources, SelectInputAndAboutTemplatesHoldTheirControls)
         int id;
         const char* text;
     };
-    for (Named n : {Named{403, "Select Input / Calibrate"}, Named{432, "Calibrate..."}, Named{1, "OK"}, Named{2, "Cancel"},
-                    Named{423, "0.0 dB"}, Named{425, "0.0 dB"}, Named{429, "Calibrate"}, Named{430, "Clear"},
-                    Named{421, "Calibration Settings (1kHz)"}}) {
+    for (Named n : {Named{403, "Select Input / Calibrate"}, Named{432, "Calibrate..."}, Named{1, "OK"},
+                    Named{2, "Cancel"}, Named{423, "0.0 dB"}, Named{425, "0.0 dB"}, Named{429, "Calibrate"},
+                    Named{430, "Clear"}, Named{421, "Calibration Settings (1kHz)"}}) {
         const DialogItemTemplate* c = find(sel, n.id);
         ASSERT_NE(c, nullptr) << n.id;
         EXPECT_STREQ(c->text, n.text);
@@ -161,7 +165,8 @@ TEST_F(TvkDialogs, EveryTemplateOpensAndFitsTheClientArea)
             ASSERT_NE(d, nullptr);
             for (WindowRecord* c : d->children) {
                 CRect r = WindowManager::Get().ScreenRect(c);
-                if ((r & shell::kClientArea) != r) outside.push_back(r);
+                if ((r & shell::kClientArea) != r)
+                    outside.push_back(r);
             }
             PostKey(VK_ESCAPE);
         });

@@ -22,7 +22,8 @@ protected:
     }
     void TearDown() override
     {
-        if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
+        if (CWnd* main = AfxGetMainWnd())
+            main->DestroyWindow();
         UiTest::TearDown();
         ResourceTables::SetCurrent(m_previous);
         std::filesystem::remove_all(m_dir);

@@ -29,8 +29,10 @@ protected:
     void TearDown() override
     {
         std::vector<HWND> tops;
-        for (WindowRecord* t : WindowManager::Get().Root()->children) tops.push_back(t->handle);
-        for (HWND h : tops) ::DestroyWindow(h);
+        for (WindowRecord* t : WindowManager::Get().Root()->children)
+            tops.push_back(t->handle);
+        for (HWND h : tops)
+            ::DestroyWindow(h);
         m_queue->Reset();
         PumpPending();
         Clock::UseRealTime();
@@ -40,7 +42,8 @@ protected:
     int PumpPending()
     {
         int n = 0;
-        while (::PumpWaitingMessage() == 1) ++n;
+        while (::PumpWaitingMessage() == 1)
+            ++n;
         return n;
     }
     // Steps a frozen clock by stepMs up to ms, letting the loop catch up

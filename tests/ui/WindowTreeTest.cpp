@@ -3,10 +3,9 @@
 #include "platform/gdi/DC.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/ShellApi.h"
+#include "platform/ui/StandardClasses.h"
 #include "platform/ui/TitleBar.h"
-#include "platform/ui/StandardClasses.h"
 #include "platform/ui/WindowClass.h"
-#include "platform/ui/StandardClasses.h"
 
 #include <string>
 #include <thread>
@@ -18,7 +17,9 @@ namespace {
 class LogWnd : public CWnd {
 public:
     explicit LogWnd(std::vector<std::string>* log, std::string name, COLORREF color = RGB(255, 0, 0))
-        : m_log(log), m_name(std::move(name)), m_color(color) {}
+        : m_log(log), m_name(std::move(name)), m_color(color)
+    {
+    }
 
     int OnCreate(LPCREATESTRUCT cs)
     {
@@ -62,7 +63,8 @@ protected:
 private:
     void Note(const std::string& what)
     {
-        if (m_log) m_log->push_back(m_name + ":" + what);
+        if (m_log)
+            m_log->push_back(m_name + ":" + what);
     }
     std::vector<std::string>* m_log;
     std::string m_name;
@@ -110,8 +112,8 @@ TEST_F(WindowTree, CreationAndDestructionMessagesComeInOrder)
     top.DestroyWindow();
     EXPECT_FALSE(::IsWindow(child.m_hWnd));
     EXPECT_EQ(child.m_hWnd, nullptr);
-    std::vector<std::string> expected = {"top:create",    "top:size 480x536", "child:create", "child:size 100x50",
-                                         "top:destroy",   "child:destroy"};
+    std::vector<std::string> expected = {"top:create",        "top:size 480x536", "child:create",
+                                         "child:size 100x50", "top:destroy",      "child:destroy"};
     EXPECT_EQ(log, expected);
 }
 
@@ -202,7 +204,8 @@ TEST_F(WindowTree, SentMessagesRunAtOnceAndPostedOnesFromAnyThread)
     EXPECT_EQ(top.SendMessage(WM_PING, 21), 42);
     HWND h = top.m_hWnd;
     std::thread other([h] {
-        for (int i = 0; i < 3; ++i) ::PostMessage(h, WM_PING, WPARAM(i));
+        for (int i = 0; i < 3; ++i)
+            ::PostMessage(h, WM_PING, WPARAM(i));
     });
     other.join();
     log.clear();
@@ -218,7 +221,8 @@ TEST_F(WindowTree, SendFromAnotherThreadRunsOnTheWindowsThread)
     HWND h = top.m_hWnd;
     LRESULT got = 0;
     std::thread other([h, &got] { got = ::SendMessage(h, WM_PING, 5); });
-    while (!Has(log, "top:ping 5")) PumpFor(5);
+    while (!Has(log, "top:ping 5"))
+        PumpFor(5);
     other.join();
     EXPECT_EQ(got, 10);
 }
@@ -395,7 +399,8 @@ TEST_F(WindowTree, ShellInitialisationHappensOnce)
     SHInitExtraControls();
     SHInitExtraControls();
     int bars = 0;
-    for (WindowRecord* t : WindowManager::Get().Root()->children) bars += t->cls && t->cls->name == TitleBar::kClassName;
+    for (WindowRecord* t : WindowManager::Get().Root()->children)
+        bars += t->cls && t->cls->name == TitleBar::kClassName;
     EXPECT_EQ(bars, 1);
     CRect r;
     TitleBar::Get().GetWindowRect(&r);

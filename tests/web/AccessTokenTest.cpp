@@ -51,14 +51,9 @@ TEST(AccessToken, ReadFromTheHeaders)
         const char* authorization;
         const char* cookie;
     } cases[] = {
-        {"Bearer abc", "abc", ""},
-        {"bearer  abc ", "abc", ""},
-        {"Basic abc", "", ""},
-        {"Bearer", "", ""},
-        {"tvk7_token=abc", "", "abc"},
-        {"a=1; tvk7_token=abc; b=2", "", "abc"},
-        {"xtvk7_token=abc", "", ""},
-        {"tvk7_token", "", ""},
+        {"Bearer abc", "abc", ""},   {"bearer  abc ", "abc", ""},   {"Basic abc", "", ""},
+        {"Bearer", "", ""},          {"tvk7_token=abc", "", "abc"}, {"a=1; tvk7_token=abc; b=2", "", "abc"},
+        {"xtvk7_token=abc", "", ""}, {"tvk7_token", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AccessToken::FromAuthorization(c.header), c.authorization) << c.header;

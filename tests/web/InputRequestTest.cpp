@@ -56,27 +56,30 @@ TEST_P(InputRefused, GivesTheReason)
     EXPECT_NE(error.find(GetParam().why), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InputRefused,
-    ::testing::Values(Refused{"{\"type\":\"down\",\"x\":1", "expected"}, Refused{"[1]", "JSON object"},
-                      Refused{R"({"x":1,"y":2})", "missing \"type\""}, Refused{R"({"type":7})", "missing \"type\""},
-                      Refused{R"({"type":"tap","x":1,"y":2})", "unknown type \"tap\""},
-                      Refused{R"({"type":"down","x":1})", "missing \"y\""},
-                      Refused{R"({"type":"down","x":"1","y":2})", "integer"},
-                      Refused{R"({"type":"down","x":1.5,"y":2})", "integer"},
-                      Refused{R"({"type":"down","x":480,"y":2})", "from 0 to 479"},
-                      Refused{R"({"type":"down","x":-1,"y":2})", "from 0 to 479"},
-                      Refused{R"({"type":"move","x":1,"y":640})", "from 0 to 639"},
-                      Refused{R"({"type":"down","x":1e300,"y":2})", "from 0 to 479"},
-                      Refused{R"({"type":"down","x":1,"y":2,"z":3})", "unknown member \"z\""},
-                      Refused{R"({"type":"key"})", "missing \"vk\""}, Refused{R"({"type":"key","vk":0})", "from 1 to 254"},
-                      Refused{R"({"type":"key","vk":255})", "from 1 to 254"},
-                      Refused{R"({"type":"key","vk":38,"ctrl":1})", "true or false"},
-                      Refused{R"({"type":"key","vk":38,"x":1})", "unknown member"},
-                      Refused{R"({"type":"text"})", "non-empty string"}, Refused{R"({"type":"text","text":""})", "non-empty"},
-                      Refused{R"({"type":"text","text":5})", "non-empty string"},
-                      Refused{R"({"type":"text","text":"a\nb"})", "control character"},
-                      Refused{R"({"type":"text","text":"a\u0000b"})", "control character"}));
+INSTANTIATE_TEST_SUITE_P(Table, InputRefused,
+                         ::testing::Values(Refused{"{\"type\":\"down\",\"x\":1", "expected"},
+                                           Refused{"[1]", "JSON object"},
+                                           Refused{R"({"x":1,"y":2})", "missing \"type\""},
+                                           Refused{R"({"type":7})", "missing \"type\""},
+                                           Refused{R"({"type":"tap","x":1,"y":2})", "unknown type \"tap\""},
+                                           Refused{R"({"type":"down","x":1})", "missing \"y\""},
+                                           Refused{R"({"type":"down","x":"1","y":2})", "integer"},
+                                           Refused{R"({"type":"down","x":1.5,"y":2})", "integer"},
+                                           Refused{R"({"type":"down","x":480,"y":2})", "from 0 to 479"},
+                                           Refused{R"({"type":"down","x":-1,"y":2})", "from 0 to 479"},
+                                           Refused{R"({"type":"move","x":1,"y":640})", "from 0 to 639"},
+                                           Refused{R"({"type":"down","x":1e300,"y":2})", "from 0 to 479"},
+                                           Refused{R"({"type":"down","x":1,"y":2,"z":3})", "unknown member \"z\""},
+                                           Refused{R"({"type":"key"})", "missing \"vk\""},
+                                           Refused{R"({"type":"key","vk":0})", "from 1 to 254"},
+                                           Refused{R"({"type":"key","vk":255})", "from 1 to 254"},
+                                           Refused{R"({"type":"key","vk":38,"ctrl":1})", "true or false"},
+                                           Refused{R"({"type":"key","vk":38,"x":1})", "unknown member"},
+                                           Refused{R"({"type":"text"})", "non-empty string"},
+                                           Refused{R"({"type":"text","text":""})", "non-empty"},
+                                           Refused{R"({"type":"text","text":5})", "non-empty string"},
+                                           Refused{R"({"type":"text","text":"a\nb"})", "control character"},
+                                           Refused{R"({"type":"text","text":"a\u0000b"})", "control character"}));
 
 TEST(InputRequest, TextIsBounded)
 {

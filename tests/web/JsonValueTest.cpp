@@ -27,21 +27,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"{\"a\":1}x", "after the JSON value"}, Refused{"{'a':1}", "member name"},
                       Refused{"{\"a\":1,\"a\":2}", "duplicate"}, Refused{"01", "after the JSON value"},
                       Refused{"1.", "invalid number"}, Refused{"-", "invalid number"}, Refused{"1e", "invalid number"},
-                      Refused{"1e999", "out of range"}, Refused{"tru", "invalid value"}, Refused{"NaN", "invalid value"},
-                      Refused{"\"a\nb\"", "control character"}, Refused{"\"\\x\"", "invalid escape"},
-                      Refused{"\"\\u12\"", "\\u escape"}, Refused{"\"\\ud800\"", "high surrogate"},
-                      Refused{"\"\\udc00\"", "low surrogate"}, Refused{"\"\xC0\xAF\"", "UTF-8"},
-                      Refused{"\"\xED\xA0\x80\"", "UTF-8"}, Refused{"\"\xE2\x82\"", "UTF-8"},
-                      Refused{"\"\xF5\x80\x80\x80\"", "UTF-8"}, Refused{"\"abc", "unterminated"},
-                      Refused{"[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]", "too deep"},
+                      Refused{"1e999", "out of range"}, Refused{"tru", "invalid value"},
+                      Refused{"NaN", "invalid value"}, Refused{"\"a\nb\"", "control character"},
+                      Refused{"\"\\x\"", "invalid escape"}, Refused{"\"\\u12\"", "\\u escape"},
+                      Refused{"\"\\ud800\"", "high surrogate"}, Refused{"\"\\udc00\"", "low surrogate"},
+                      Refused{"\"\xC0\xAF\"", "UTF-8"}, Refused{"\"\xED\xA0\x80\"", "UTF-8"},
+                      Refused{"\"\xE2\x82\"", "UTF-8"}, Refused{"\"\xF5\x80\x80\x80\"", "UTF-8"},
+                      Refused{"\"abc", "unterminated"}, Refused{"[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]", "too deep"},
                       Refused{"{\"a\" 1}", "expected ':'"}, Refused{"/*c*/1", "invalid value"}));
 
 TEST(Json, ReadsEveryKindOfValue)
 {
     std::string error;
-    auto v = JsonValue::Parse(
-        " {\"n\":-12.5e1,\"s\":\"a\\\"\\u00e9\\ud83d\\ude00\xC3\xA9\",\"t\":true,\"f\":false,\"z\":null,\"a\":[1,[],{}]} ",
-        error);
+    auto v = JsonValue::Parse(" {\"n\":-12.5e1,\"s\":\"a\\\"\\u00e9\\ud83d\\ude00\xC3\xA9\",\"t\":true,\"f\":false,"
+                              "\"z\":null,\"a\":[1,[],{}]} ",
+                              error);
     ASSERT_TRUE(v) << error;
     ASSERT_TRUE(v->IsObject());
     EXPECT_EQ(v->Find("n")->AsNumber(), -125.0);

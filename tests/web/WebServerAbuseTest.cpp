@@ -47,10 +47,12 @@ TEST_F(WebServerAbuse, GarbageAndCutRequestsLeaveTheServerServing)
         "GET /api/state HTTP/9.9\r\nHost: 127.0.0.1\r\n\r\n",
         "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
         "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX: " + std::string(20000, 'b') + "\r\n\r\n",
-        "POST /api/input HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 99\r\n\r\n{\"type\"",
+        "POST /api/input HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+        "99\r\n\r\n{\"type\"",
         "POST /api/input HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: -5\r\n\r\n",
         "POST /api/input HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-        "Transfer-Encoding: chunked\r\n\r\n100000\r\n" + std::string(40000, 'c'),
+        "Transfer-Encoding: chunked\r\n\r\n100000\r\n" +
+            std::string(40000, 'c'),
     };
     for (const std::string& c : cases) {
         std::string reply = Raw(server->Port(), c);

@@ -55,8 +55,7 @@ TEST_F(WebServerFiles, ListsTheMeasurementFilesBelowTheRoot)
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
     std::string size = std::to_string(fs::file_size(root / "My Documents" / "a.tvk"));
-    EXPECT_NE(r->body.find(R"({"path":"\\My Documents\\a.tvk","size":)" + size + R"(,"time":"20)"),
-              std::string::npos)
+    EXPECT_NE(r->body.find(R"({"path":"\\My Documents\\a.tvk","size":)" + size + R"(,"time":"20)"), std::string::npos)
         << r->body;
     EXPECT_NE(r->body.find(R"("\\Program Files\\TVK-7\\TEMPDATA.TVK")"), std::string::npos) << r->body;
     for (const char* absent : {"notes.txt", "a.csv", "folder.tvk", "link.tvk", "outside", ".wav"})
@@ -100,9 +99,9 @@ TEST_F(WebServerFiles, DownloadsAsTvkAndAsCsv)
     EXPECT_EQ(std::count(csv->body.begin(), csv->body.end(), '\n'), 6);  // header and five rows
 
     // Device paths are case-blind about the extension, and tvk is the default.
-    auto upper = c->Get(("/api/files/download?path=" +
-                         httplib::detail::encode_query_param("\\Program Files\\TVK-7\\TEMPDATA.TVK"))
-                            .c_str());
+    auto upper = c->Get(
+        ("/api/files/download?path=" + httplib::detail::encode_query_param("\\Program Files\\TVK-7\\TEMPDATA.TVK"))
+            .c_str());
     ASSERT_TRUE(upper);
     EXPECT_EQ(upper->status, 200);
     EXPECT_EQ(upper->body, Slurp(root / "Program Files" / "TVK-7" / "TEMPDATA.TVK"));

@@ -7,8 +7,8 @@
 #include "tests/afx/TempDir.h"
 #include "tests/web/FakePorts.h"
 
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <memory>
 
@@ -30,8 +30,8 @@ protected:
 
     void Serve(web::WebServerOptions options = Quick(), const std::string& token = "")
     {
-        server = std::make_unique<web::WebServer>(
-            web::WebPorts{&frames, &input, &jacket, &meter, &deviceRoot}, options);
+        server =
+            std::make_unique<web::WebServer>(web::WebPorts{&frames, &input, &jacket, &meter, &deviceRoot}, options);
         std::string error;
         ASSERT_TRUE(server->Start("127.0.0.1", 0, token, error)) << error;
         ASSERT_GT(server->Port(), 0);

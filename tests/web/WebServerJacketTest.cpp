@@ -27,8 +27,7 @@ TEST_F(WebServerJacket, ActionsReachTheJacketAndAnswerWithTheState)
     r = PostJson("/api/jacket", R"({"action":"source","source":"tone:1000:94"})");
     EXPECT_EQ(r->status, 200);
     EXPECT_NE(r->body.find(R"("source":"tone:1000:94")"), std::string::npos) << r->body;
-    EXPECT_EQ(jacket.Actions(),
-              (std::vector<std::string>{"detach", "attach", "codec-loss", "source tone:1000:94"}));
+    EXPECT_EQ(jacket.Actions(), (std::vector<std::string>{"detach", "attach", "codec-loss", "source tone:1000:94"}));
 }
 
 TEST_F(WebServerJacket, EveryPageSourceFormPassesToTheJacket)

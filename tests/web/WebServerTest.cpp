@@ -46,8 +46,11 @@ TEST_F(WebServerPage, AnswersOnlyToLoopbackNames)
     struct Case {
         const char* host;
         int status;
-    } cases[] = {{"127.0.0.1", 200}, {"localhost:8077", 200}, {"[::1]:8077", 200},
-                 {"attacker.example", 403}, {"10.0.0.1:8077", 403}};
+    } cases[] = {{"127.0.0.1", 200},
+                 {"localhost:8077", 200},
+                 {"[::1]:8077", 200},
+                 {"attacker.example", 403},
+                 {"10.0.0.1:8077", 403}};
     for (const Case& c : cases) {
         auto r = Client()->Get("/api/state", {{"Host", c.host}});
         ASSERT_TRUE(r) << c.host;
@@ -234,8 +237,7 @@ TEST_F(WebServerState, ReportsJacketMeterAndFrame)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(r->body,
-              R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,"frame":1})");
+    EXPECT_EQ(r->body, R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,"frame":1})");
 }
 
 }  // namespace

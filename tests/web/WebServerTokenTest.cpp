@@ -20,8 +20,8 @@ TEST_F(WebServerToken, EveryPathWantsTheToken)
 {
     Serve();
     EXPECT_TRUE(server->TokenRequired());
-    for (const char* path : {"/", "/page.js", "/api/state", "/api/frame?after=0", "/api/files",
-                             "/api/files/download?path=%5Ca.tvk"}) {
+    for (const char* path :
+         {"/", "/page.js", "/api/state", "/api/frame?after=0", "/api/files", "/api/files/download?path=%5Ca.tvk"}) {
         auto r = Client()->Get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 401) << path;
@@ -115,9 +115,9 @@ TEST(WebServerAddress, OnlyLoopbackGoesWithoutAToken)
     struct Case {
         const char* host;
         bool loopback;
-    } cases[] = {{"127.0.0.1", true},   {"127.0.0.2", true},     {"127.255.1.1", true}, {"localhost", true},
-                 {"::1", true},         {"::ffff:127.0.0.1", true}, {"0.0.0.0", false}, {"::", false},
-                 {"192.168.1.5", false}, {"128.0.0.1", false},  {"example.org", false}, {"", false}};
+    } cases[] = {{"127.0.0.1", true},    {"127.0.0.2", true},        {"127.255.1.1", true},  {"localhost", true},
+                 {"::1", true},          {"::ffff:127.0.0.1", true}, {"0.0.0.0", false},     {"::", false},
+                 {"192.168.1.5", false}, {"128.0.0.1", false},       {"example.org", false}, {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(web::WebServer::IsLoopback(c.host), c.loopback) << c.host;
 }

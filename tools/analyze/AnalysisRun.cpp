@@ -1,6 +1,5 @@
 #include "tools/analyze/AnalysisRun.h"
 
-
 #include <algorithm>
 
 AnalysisRun::AnalysisRun(float calibration, const DoseSettings& dose)

@@ -48,7 +48,7 @@ std::string LevelValues(const IntervalRecord& r)
     AppendGroup(out, r.levelC);
     AppendGroup(out, r.levelZ);
     out += FormatFloat(r.avgLevel) + "," + FormatFloat(r.dose) + "," + FormatFloat(r.projectedDose) + "," +
-           FormatFloat(r.exposure);
+        FormatFloat(r.exposure);
     for (const float* array : {r.bandFast, r.bandSlow, r.bandEq, r.bandEqs})
         for (int k = 0; k < kBandCount; ++k)
             out += "," + FormatFloat(array[k]);

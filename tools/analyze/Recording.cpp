@@ -24,14 +24,13 @@ bool Recording::Open(const std::filesystem::path& path, int channel, std::string
         return false;
     }
     if (info.samplerate != kRequiredRate) {
-        error = path.string() + ": sample rate is " + std::to_string(info.samplerate) +
-                " Hz; the analyzer needs 44100 Hz";
+        error =
+            path.string() + ": sample rate is " + std::to_string(info.samplerate) + " Hz; the analyzer needs 44100 Hz";
         return false;
     }
     if (channel < 0 || channel >= info.channels) {
         error = path.string() + ": has " + std::to_string(info.channels) + " channel" +
-                (info.channels == 1 ? "" : "s") + ", no channel " + std::to_string(channel) +
-                " (channels count from 0)";
+            (info.channels == 1 ? "" : "s") + ", no channel " + std::to_string(channel) + " (channels count from 0)";
         return false;
     }
     int subtype = info.format & SF_FORMAT_SUBMASK;

@@ -96,11 +96,22 @@ std::string Summary::ToJson() const
     field("duration_s", dur);
     field("intervals", std::to_string(intervals));
     const std::pair<const char*, float> values[] = {
-        {"LAeq", LAeq},   {"LCeq", LCeq},     {"LZeq", LZeq},   {"LAFmax", LAFmax},
-        {"LAFmin", LAFmin}, {"LASmax", LASmax}, {"LApk", LApk},   {"LCpk", LCpk},
-        {"LZpk", LZpk},   {"dose", dose},     {"projectedDose", projectedDose},
-        {"TWA", TWA},     {"exposure_Pa2h", exposurePa2h},
-        {"L10", L10},     {"L50", L50},       {"L90", L90},
+        {"LAeq", LAeq},
+        {"LCeq", LCeq},
+        {"LZeq", LZeq},
+        {"LAFmax", LAFmax},
+        {"LAFmin", LAFmin},
+        {"LASmax", LASmax},
+        {"LApk", LApk},
+        {"LCpk", LCpk},
+        {"LZpk", LZpk},
+        {"dose", dose},
+        {"projectedDose", projectedDose},
+        {"TWA", TWA},
+        {"exposure_Pa2h", exposurePa2h},
+        {"L10", L10},
+        {"L50", L50},
+        {"L90", L90},
     };
     for (const auto& [key, v] : values)
         field(key, intervals > 0 ? Json(v) : "null");

@@ -24,7 +24,7 @@ std::string Fixed(float v)
 std::string GroupJson(const LevelGroup& g)
 {
     return "{\"pk\":" + Num(g.pk) + ",\"I\":" + Num(g.I) + ",\"F\":" + Num(g.F) + ",\"S\":" + Num(g.S) +
-           ",\"eq\":" + Num(g.eq) + ",\"eqs\":" + Num(g.eqs) + ",\"pks\":" + Num(g.pks) + "}";
+        ",\"eq\":" + Num(g.eq) + ",\"eqs\":" + Num(g.eqs) + ",\"pks\":" + Num(g.pks) + "}";
 }
 
 std::string BandsJson(const float* bands)
@@ -38,10 +38,10 @@ std::string BandsJson(const float* bands)
 std::string IntervalJson(const IntervalRecord& r)
 {
     return "{\"levelA\":" + GroupJson(r.levelA) + ",\"levelC\":" + GroupJson(r.levelC) +
-           ",\"levelZ\":" + GroupJson(r.levelZ) + ",\"avgLevel\":" + Num(r.avgLevel) + ",\"dose\":" + Num(r.dose) +
-           ",\"projectedDose\":" + Num(r.projectedDose) + ",\"exposure\":" + Num(r.exposure) +
-           ",\"bandFast\":" + BandsJson(r.bandFast) + ",\"bandSlow\":" + BandsJson(r.bandSlow) +
-           ",\"bandEq\":" + BandsJson(r.bandEq) + ",\"bandEqs\":" + BandsJson(r.bandEqs) + "}";
+        ",\"levelZ\":" + GroupJson(r.levelZ) + ",\"avgLevel\":" + Num(r.avgLevel) + ",\"dose\":" + Num(r.dose) +
+        ",\"projectedDose\":" + Num(r.projectedDose) + ",\"exposure\":" + Num(r.exposure) +
+        ",\"bandFast\":" + BandsJson(r.bandFast) + ",\"bandSlow\":" + BandsJson(r.bandSlow) +
+        ",\"bandEq\":" + BandsJson(r.bandEq) + ",\"bandEqs\":" + BandsJson(r.bandEqs) + "}";
 }
 
 std::string MarkersJson(const std::vector<MeasurementFile::Marker>& markers, bool inTest)
@@ -123,8 +123,8 @@ std::string MeasurementJson(const MeasurementFile& file)
     for (std::size_t t = 0; t < file.tests.size(); ++t) {
         const auto& test = file.tests[t];
         j += (t ? "," : "") + std::string("{\"job\":") + JsonString(test.job) + ",\"area\":" + JsonString(test.area) +
-             ",\"number\":" + std::to_string(test.number) + ",\"offset\":" + std::to_string(test.offset) +
-             ",\"markers\":" + MarkersJson(test.markers, true) + ",\"intervals\":[";
+            ",\"number\":" + std::to_string(test.number) + ",\"offset\":" + std::to_string(test.offset) +
+            ",\"markers\":" + MarkersJson(test.markers, true) + ",\"intervals\":[";
         for (std::size_t i = 0; i < test.intervals.size(); ++i)
             j += (i ? "," : "") + IntervalJson(test.intervals[i]);
         j += "]}";
@@ -177,11 +177,11 @@ std::string SettingsJson(const PersistedSettings& s, const settingsfile::ReadRep
         cal += (i ? "," : "") + std::string(buf);
     }
     std::string j = "{\"version\":" + std::to_string(report.version) + ",\"boxMetric\":" + ints(s.m_boxMetric, 3) +
-                    ",\"lineMetric\":" + ints(s.m_lineMetric, 3) + ",\"bigBoxChoice\":" +
-                    std::to_string(s.m_bigBoxChoice) + ",\"octaveCumulative\":" + std::to_string(s.m_octaveCumulative) +
-                    ",\"lnPercent\":" + ints(s.m_lnPercent, 5) + ",\"input\":" + std::to_string(s.m_input) +
-                    ",\"calibration\":" + cal + "],\"jobName\":" + JsonString(s.m_jobName) +
-                    ",\"areaName\":" + JsonString(s.m_areaName) + ",\"dataPath\":" + JsonString(s.m_dataPath);
+        ",\"lineMetric\":" + ints(s.m_lineMetric, 3) + ",\"bigBoxChoice\":" + std::to_string(s.m_bigBoxChoice) +
+        ",\"octaveCumulative\":" + std::to_string(s.m_octaveCumulative) + ",\"lnPercent\":" + ints(s.m_lnPercent, 5) +
+        ",\"input\":" + std::to_string(s.m_input) + ",\"calibration\":" + cal +
+        "],\"jobName\":" + JsonString(s.m_jobName) + ",\"areaName\":" + JsonString(s.m_areaName) +
+        ",\"dataPath\":" + JsonString(s.m_dataPath);
     if (!report.complete)
         j += ",\"error\":" + JsonString(report.error) + ",\"errorOffset\":" + std::to_string(report.offset);
     return j + "}\n";

@@ -91,7 +91,8 @@ void DemoMeter::Handle(const web::InputEvent& e)
     std::lock_guard lock(m_mutex);
     switch (e.kind) {
     case Kind::Key:
-        line = "input key " + std::to_string(e.vk) + " ctrl=" + (e.ctrl ? "1" : "0") + " shift=" + (e.shift ? "1" : "0");
+        line =
+            "input key " + std::to_string(e.vk) + " ctrl=" + (e.ctrl ? "1" : "0") + " shift=" + (e.shift ? "1" : "0");
         m_lastKey = std::to_string(e.vk) + (e.ctrl ? " with Ctrl" : "");
         if (e.vk == 8 && !m_text.empty())
             m_text.pop_back();

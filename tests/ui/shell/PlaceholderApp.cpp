@@ -1,12 +1,12 @@
 #include "tests/ui/shell/PlaceholderApp.h"
 
-#include "tests/ui/shell/PlaceholderDoc.h"
-#include "tests/ui/shell/PlaceholderFrame.h"
-#include "tests/ui/shell/PlaceholderView.h"
 #include "platform/afx/CSingleDocTemplate.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/ShellApi.h"
 #include "res/tables/ResourceIds.h"
+#include "tests/ui/shell/PlaceholderDoc.h"
+#include "tests/ui/shell/PlaceholderFrame.h"
+#include "tests/ui/shell/PlaceholderView.h"
 
 namespace placeholder {
 
@@ -17,10 +17,12 @@ END_MESSAGE_MAP()
 BOOL App::InitInstance()
 {
     SHInitExtraControls();
-    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(Doc), RUNTIME_CLASS(Frame), RUNTIME_CLASS(View)));
+    AddDocTemplate(
+        new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(Doc), RUNTIME_CLASS(Frame), RUNTIME_CLASS(View)));
     CCommandLineInfo info;
     ParseCommandLine(info);
-    if (!ProcessShellCommand(info)) return FALSE;
+    if (!ProcessShellCommand(info))
+        return FALSE;
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     return TRUE;

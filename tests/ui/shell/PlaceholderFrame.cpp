@@ -14,8 +14,10 @@ END_MESSAGE_MAP()
 
 int Frame::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    if (!m_menuBar.Create(this) || !m_menuBar.InsertMenuBar(IDR_MAINFRAME) || !m_menuBar.AddAdornments(0)) return -1;
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    if (!m_menuBar.Create(this) || !m_menuBar.InsertMenuBar(IDR_MAINFRAME) || !m_menuBar.AddAdornments(0))
+        return -1;
     m_menuBar.SetBarStyle(m_menuBar.GetBarStyle() | CBRS_SIZE_FIXED);
     return 0;
 }
@@ -23,7 +25,8 @@ int Frame::OnCreate(LPCREATESTRUCT cs)
 void Frame::OnSize(UINT type, int cx, int cy)
 {
     CFrameWnd::OnSize(type, cx, cy);
-    if (type == SIZE_MINIMIZED) DestroyWindow();
+    if (type == SIZE_MINIMIZED)
+        DestroyWindow();
 }
 
 }  // namespace placeholder

@@ -1,12 +1,12 @@
 #include "tests/ui/shell/PlaceholderView.h"
 
-#include "tests/ui/shell/PlaceholderJobAreaDlg.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CFileDialog.h"
 #include "platform/ui/ShellApi.h"
 #include "platform/ui/UiFonts.h"
 #include "res/tables/ResourceIds.h"
+#include "tests/ui/shell/PlaceholderJobAreaDlg.h"
 
 #include <cstdio>
 
@@ -27,14 +27,16 @@ END_MESSAGE_MAP()
 void View::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
-    for (BYTE key = 0xC1; key <= 0xC6; ++key) SHSetAppKeyWndAssoc(key, m_hWnd);
+    for (BYTE key = 0xC1; key <= 0xC6; ++key)
+        SHSetAppKeyWndAssoc(key, m_hWnd);
     SetTimer(1234, 200);
 }
 
 void View::OnTimer(UINT_PTR id)
 {
     CView::OnTimer(id);
-    if (id != 1234) return;
+    if (id != 1234)
+        return;
     ++ticks;
     Invalidate(FALSE);
 }
