@@ -1,6 +1,6 @@
 #include "analysis/IntervalRecord.h"
 
-#include "platform/afx/Archive.h"
+#include "platform/files/Archive.h"
 
 namespace {
 

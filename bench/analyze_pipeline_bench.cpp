@@ -2,7 +2,7 @@
 // 100 ms chunks, format every interval as CSV.
 #include "app/files/PersistedSettings.h"
 #include "tools/analyze/AnalysisRun.h"
-#include "tools/analyze/IntervalCsv.h"
+#include "app/formats/IntervalCsv.h"
 #include "tools/analyze/Recording.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +54,7 @@ void BM_AnalyzePipeline(benchmark::State& state)
         AnalysisRun run(static_cast<float>(PersistedSettings::kDefaultCalibration), {});
         while (recording.Read(chunk.data(), chunk.size()) == chunk.size()) {
             const IntervalRecord& r = run.AddChunk(chunk.data());
-            bytes += intervalcsv::LevelValues(r).size();
+            bytes += formats::LevelValues(r).size();
         }
         benchmark::DoNotOptimize(bytes);
     }

@@ -1,7 +1,7 @@
 #include "device/CKDXJacket.h"
 
 #include "device/KDXProtocol.h"
-#include "platform/afx/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/kernel/DeviceDetail.h"
 #include "platform/kernel/DeviceNotification.h"
 #include "platform/kernel/KernelHeap.h"

@@ -1,6 +1,6 @@
 #include "host/InputPoster.h"
 
-#include "platform/afx/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/ui/WindowManager.h"
 
 namespace inputposter {

@@ -1,10 +1,10 @@
 // tvk7-analyze: the meter's analyzer over a recording.
 #include "app/files/MeasurementItems.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
-#include "tools/analyze/IntervalCsv.h"
+#include "app/formats/IntervalCsv.h"
 #include "tools/analyze/Recording.h"
 #include "tools/analyze/Summary.h"
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         csv.reset(std::fopen(options->csvPath.c_str(), "w"));
         if (!csv)
             return Fail(options->csvPath + ": cannot be created");
-        std::fprintf(csv.get(), "interval,time_s,under,over,%s\n", intervalcsv::LevelHeader().c_str());
+        std::fprintf(csv.get(), "interval,time_s,under,over,%s\n", formats::LevelHeader().c_str());
     }
     std::optional<TvkOutput> tvk;
     if (!options->tvkPath.empty()) {
@@ -141,8 +141,8 @@ int main(int argc, char** argv)
         const IntervalRecord& r = run.AddChunk(chunk.data());
         if (csv) {
             std::fprintf(csv.get(), "%d,%s,%d,%d,%s\n", run.Intervals(),
-                         intervalcsv::FormatFloat(static_cast<float>(run.Intervals() * 0.1)).c_str(), r.under, r.over,
-                         intervalcsv::LevelValues(r).c_str());
+                         formats::FormatFloat(static_cast<float>(run.Intervals() * 0.1)).c_str(), r.under, r.over,
+                         formats::LevelValues(r).c_str());
         }
         if (tvk && !tvk->Add(r))
             return Fail(options->tvkPath + ": " + tvk->Error());

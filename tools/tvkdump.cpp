@@ -2,9 +2,9 @@
 // structure and prints or converts them.
 #include "app/files/MeasurementReader.h"
 #include "app/files/SettingsFile.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
-#include "tools/dump/DumpFormats.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
+#include "app/formats/MeasurementFormats.h"
 
 #include <cstdio>
 #include <string>
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         }
         PersistedSettings s;
         settingsfile::ReadReport report = settingsfile::Read(ar, s, "");
-        std::fputs((json ? dumpformats::SettingsJson(s, report) : dumpformats::SettingsListing(s, report)).c_str(),
+        std::fputs((json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report)).c_str(),
                    stdout);
         if (report.version < 1 || report.version > settingsfile::kVersion)
             std::fprintf(stderr, "tvkdump: %s: version %d, read as version 4\n", path.c_str(), report.version);
@@ -88,9 +88,9 @@ int main(int argc, char** argv)
     }
 
     MeasurementFile m = ReadMeasurementFile(ar);
-    std::string out = csv ? dumpformats::MeasurementCsv(m)
-        : json            ? dumpformats::MeasurementJson(m)
-                          : dumpformats::MeasurementListing(m);
+    std::string out = csv ? formats::MeasurementCsv(m)
+        : json            ? formats::MeasurementJson(m)
+                          : formats::MeasurementListing(m);
     std::fputs(out.c_str(), stdout);
     if (!m.error.empty()) {
         std::fprintf(stderr, "tvkdump: %s: offset %llu: %s\n", path.c_str(),

@@ -1,6 +1,6 @@
 #include "app/files/CalibrationConstantsFile.h"
 
-#include "platform/afx/File.h"
+#include "platform/files/File.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/files/MeasurementItems.h"
 
 #include "analysis/IntervalRecord.h"
-#include "platform/afx/Archive.h"
+#include "platform/files/Archive.h"
 
 namespace items {
 

@@ -1,7 +1,7 @@
 #include "app/files/MeasurementReader.h"
 
 #include "app/files/MeasurementItems.h"
-#include "platform/afx/Archive.h"
+#include "platform/files/Archive.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "app/files/SettingsFile.h"
 
 #include "app/files/CalibrationConstantsFile.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
 
 namespace settingsfile {
 namespace {

@@ -1,6 +1,6 @@
 #include "host/web/FileCatalog.h"
 
-#include "tools/dump/DumpFormats.h"
+#include "app/formats/JsonWriter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,12 +117,11 @@ std::optional<fs::path> FileCatalog::Source(const std::string& devicePath, std::
 
 std::string FileCatalog::ToJson(const std::vector<FileEntry>& files)
 {
-    std::string j = "[";
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        j += (i ? "," : "") + std::string("{\"path\":") + dumpformats::JsonString(files[i].devicePath) +
-            ",\"size\":" + std::to_string(files[i].size) + ",\"time\":" + dumpformats::JsonString(files[i].time) + "}";
-    }
-    return j + "]";
+    formats::JsonWriter j;
+    j.BeginArray();
+    for (const auto& f : files)
+        j.BeginObject().Member("path", f.devicePath).Member("size", f.size).Member("time", f.time).EndObject();
+    return j.EndArray().Take();
 }
 
 }  // namespace web

@@ -1,11 +1,13 @@
 #include "host/web/InputRequest.h"
 
-#include "host/web/JsonValue.h"
+#include "app/formats/JsonValue.h"
 #include "platform/gdi/ScreenMetrics.h"
 
 #include <cmath>
 
 namespace web {
+
+using formats::JsonValue;
 namespace {
 
 constexpr const char* kTypeNames[] = {"down", "up", "dbl", "move", "key", "text"};

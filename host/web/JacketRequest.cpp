@@ -1,8 +1,10 @@
 #include "host/web/JacketRequest.h"
 
-#include "host/web/JsonValue.h"
+#include "app/formats/JsonValue.h"
 
 namespace web {
+
+using formats::JsonValue;
 namespace {
 
 constexpr const char* kActionNames[] = {"attach", "detach", "codec-loss", "source"};

@@ -6,9 +6,10 @@
 #include "host/web/InputRequest.h"
 #include "host/web/JacketRequest.h"
 #include "host/web/WebPage.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
-#include "tools/dump/DumpFormats.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
+#include "app/formats/JsonWriter.h"
+#include "app/formats/MeasurementFormats.h"
 
 #include <httplib.h>
 
@@ -27,10 +28,8 @@ constexpr std::chrono::milliseconds kWaitSlice{100};
 void Error(httplib::Response& res, int status, const std::string& message)
 {
     res.status = status;
-    res.set_content("{\"error\":" + dumpformats::JsonString(message) + "}", "application/json");
+    res.set_content(formats::JsonWriter().BeginObject().Member("error", message).EndObject().Take(), "application/json");
 }
-
-std::string Bool(bool b) { return b ? "true" : "false"; }
 
 // A name for Content-Disposition that cannot break the header.
 std::string SafeFileName(const std::string& name)
@@ -328,18 +327,19 @@ void WebServer::Impl::Input(const httplib::Request& req, httplib::Response& res)
 
 std::string WebServer::Impl::StateJson() const
 {
-    std::string j = "{";
+    formats::JsonWriter j;
+    j.BeginObject();
     if (m_ports.jacket) {
         JacketState s = m_ports.jacket->State();
         std::string shown = m_ports.root ? JacketRequest::ShownSource(s.source, *m_ports.root) : s.source;
-        j += "\"jacket\":{\"attached\":" + Bool(s.attached) + ",\"source\":" + dumpformats::JsonString(shown) + "},";
+        j.Key("jacket").BeginObject().Member("attached", s.attached).Member("source", shown).EndObject();
     }
     if (m_ports.meter) {
         MeterState m = m_ports.meter->Read();
-        j += "\"running\":" + Bool(m.running) + ",\"panel\":" + Bool(m.panelUp) + ",";
+        j.Member("running", m.running).Member("panel", m.panelUp);
     }
     std::uint64_t frame = m_ports.frames ? m_ports.frames->Newest().number : 0;
-    return j + "\"frame\":" + std::to_string(frame) + "}";
+    return j.Member("frame", frame).EndObject().Take();
 }
 
 void WebServer::Impl::State(httplib::Response& res) { res.set_content(StateJson(), "application/json"); }
@@ -458,7 +458,7 @@ void WebServer::Impl::Download(const httplib::Request& req, httplib::Response& r
         return;
     }
     res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".csv\"");
-    res.set_content(dumpformats::MeasurementCsv(m), "text/csv; charset=utf-8");
+    res.set_content(formats::MeasurementCsv(m), "text/csv; charset=utf-8");
 }
 
 WebServer::WebServer(WebPorts ports, WebServerOptions options) : m_impl(std::make_unique<Impl>(ports, options)) {}

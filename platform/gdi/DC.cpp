@@ -1,6 +1,6 @@
 #include "platform/gdi/DC.h"
 
-#include "platform/afx/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/gdi/FontFace.h"
 #include "platform/gdi/ScreenMetrics.h"
 #include "platform/gdi/Surface.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/EditControl.h"
 
-#include "platform/afx/TextCodec.h"
+#include "platform/files/TextCodec.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/PaintDC.h"

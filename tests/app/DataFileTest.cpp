@@ -2,7 +2,7 @@
 
 #include "analysis/IntervalRecord.h"
 #include "platform/kernel/DeviceFileSystem.h"
-#include "tests/afx/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

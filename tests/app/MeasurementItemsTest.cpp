@@ -1,10 +1,10 @@
 #include "app/files/MeasurementItems.h"
 
 #include "analysis/IntervalRecord.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
-#include "tests/afx/StoredBytes.h"
-#include "tests/afx/TempDir.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
+#include "tests/support/StoredBytes.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

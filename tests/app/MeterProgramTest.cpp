@@ -1,11 +1,11 @@
 // Runs the meter program headless, as a user would, and looks at the files
 // it leaves in the device root.
 #include "app/files/SettingsFile.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
-#include "tests/afx/TempDir.h"
-#include "tests/tools/RunProgram.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/files/SettingsFile.h"
 
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
-#include "tests/afx/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/kernel/KernelFaults.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
-#include "tests/afx/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/device/JacketTrace.h"
 
 #include <gtest/gtest.h>

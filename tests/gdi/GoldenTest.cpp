@@ -1,6 +1,6 @@
 // Drawing checked as whole images against reviewed golden PNGs.
 
-#include "GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Surface.h"

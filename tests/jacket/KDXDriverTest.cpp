@@ -3,7 +3,7 @@
 #include "platform/kernel/DriverRegistry.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
-#include "tests/afx/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/jacket/JacketRig.h"
 
 #include <gtest/gtest.h>

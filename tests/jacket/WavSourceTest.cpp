@@ -1,7 +1,7 @@
 #include "jacket/WavSource.h"
 #include "jacket/SignalSource.h"
 #include "jacket/Transducer.h"
-#include "tests/afx/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

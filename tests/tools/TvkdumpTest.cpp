@@ -2,10 +2,10 @@
 #include "analysis/IntervalRecord.h"
 #include "app/files/MeasurementItems.h"
 #include "app/files/SettingsFile.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
-#include "tests/afx/TempDir.h"
-#include "tests/tools/RunProgram.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "UiTestSupport.h"
+#include "tests/support/UiTest.h"
 
-#include "DemoApp.h"
-#include "GoldenImage.h"
+#include "tests/ui/demo/DemoApp.h"
 
 #include "platform/kernel/DeviceFileSystem.h"
 #include "platform/ui/CCommandBar.h"

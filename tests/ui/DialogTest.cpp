@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "tests/support/UiTest.h"
 
 #include "platform/gdi/DC.h"
 #include "platform/ui/CDataExchange.h"

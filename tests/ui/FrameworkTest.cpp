@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "tests/support/UiTest.h"
 
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CFrameWnd.h"

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "tests/support/UiTest.h"
 
 #include "platform/ui/CDialog.h"
 #include "platform/ui/ResourceTables.h"

@@ -5,7 +5,7 @@
 #include "host/web/SystemDeviceRoot.h"
 #include "jacket/Jacket.h"
 #include "platform/kernel/DeviceFileSystem.h"
-#include "tests/afx/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "analysis/IntervalRecord.h"
 #include "app/files/MeasurementItems.h"
-#include "platform/afx/Archive.h"
-#include "platform/afx/File.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
 
 #include <filesystem>
 

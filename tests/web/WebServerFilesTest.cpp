@@ -2,7 +2,7 @@
 #include "tests/web/WebServerFixture.h"
 
 #include "app/files/MeasurementReader.h"
-#include "tools/dump/DumpFormats.h"
+#include "app/formats/MeasurementFormats.h"
 
 #include <fstream>
 #include <iterator>
@@ -95,7 +95,7 @@ TEST_F(WebServerFiles, DownloadsAsTvkAndAsCsv)
     MeasurementFile m = ReadMeasurementFile(ar);
     ASSERT_EQ(m.tests.size(), 1u);
     ASSERT_EQ(m.tests[0].intervals.size(), 5u);
-    EXPECT_EQ(csv->body, dumpformats::MeasurementCsv(m));
+    EXPECT_EQ(csv->body, formats::MeasurementCsv(m));
     EXPECT_EQ(std::count(csv->body.begin(), csv->body.end(), '\n'), 6);  // header and five rows
 
     // Device paths are case-blind about the extension, and tvk is the default.

@@ -4,7 +4,7 @@
 #include "host/web/SystemDeviceRoot.h"
 #include "host/web/WebServer.h"
 #include "platform/kernel/DeviceFileSystem.h"
-#include "tests/afx/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/web/FakePorts.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,12 @@
 #include "tools/analyze/Summary.h"
 
 #include "tools/analyze/AnalysisRun.h"
-#include "tools/analyze/IntervalCsv.h"
+#include "app/formats/JsonWriter.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-std::string Json(float v) { return std::isfinite(v) ? intervalcsv::FormatFloat(v) : "null"; }
 
 std::string Fixed(float v, int decimals)
 {
@@ -85,16 +83,10 @@ std::string Summary::ToText() const
 
 std::string Summary::ToJson() const
 {
-    std::string j = "{";
-    auto field = [&j](const char* key, const std::string& value) {
-        if (j.size() > 1)
-            j += ",";
-        j += std::string("\"") + key + "\":" + value;
-    };
-    char dur[32];
-    std::snprintf(dur, sizeof dur, "%.1f", durationS);
-    field("duration_s", dur);
-    field("intervals", std::to_string(intervals));
+    formats::JsonWriter j;
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1f", durationS);
+    j.BeginObject().Key("duration_s").Raw(duration).Member("intervals", intervals);
     const std::pair<const char*, float> values[] = {
         {"LAeq", LAeq},
         {"LCeq", LCeq},
@@ -113,14 +105,16 @@ std::string Summary::ToJson() const
         {"L50", L50},
         {"L90", L90},
     };
-    for (const auto& [key, v] : values)
-        field(key, intervals > 0 ? Json(v) : "null");
-    std::string bands = "{";
-    for (int k = kBandCount - 1; k >= 0; --k) {
-        if (bands.size() > 1)
-            bands += ",";
-        bands += std::string("\"") + BandLabel(k) + "\":" + (intervals > 0 ? Json(bandEq[k]) : "null");
+    // Before a whole interval there is no level to report.
+    auto level = [&](float v) -> formats::JsonWriter& { return intervals > 0 ? j.Float(v) : j.Null(); };
+    for (const auto& [key, v] : values) {
+        j.Key(key);
+        level(v);
     }
-    field("bandEq", bands + "}");
-    return j + "}\n";
+    j.Key("bandEq").BeginObject();
+    for (int k = kBandCount - 1; k >= 0; --k) {
+        j.Key(BandLabel(k));
+        level(bandEq[k]);
+    }
+    return j.EndObject().EndObject().Take() + "\n";
 }

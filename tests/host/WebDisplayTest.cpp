@@ -1,0 +1,76 @@
+#include "tests/support/UiTest.h"
+
+#include "host/WebDisplay.h"
+#include "platform/ui/CButton.h"
+#include "platform/ui/CEdit.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/ui/WindowClass.h"
+
+namespace {
+
+class WebInput : public UiTest {
+protected:
+    void Send(web::InputEvent::Kind kind, int x = 0, int y = 0, int vk = 0, std::string text = {})
+    {
+        web::InputEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        e.vk = vk;
+        e.text = std::move(text);
+        display.Post(e);
+    }
+    web::FrameStore frames;
+    WebDisplay display{frames};
+};
+
+class Clicks : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        clicks += HIWORD(wParam) == BN_CLICKED;
+        return TRUE;
+    }
+    int clicks = 0;
+};
+
+TEST_F(WebInput, StylusKeysAndTextReachTheWindows)
+{
+    Clicks host;
+    host.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, {0, 52, 480, 588}, nullptr, 0);
+    CButton button;
+    button.Create("Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, {10, 10, 110, 50}, &host, 5);
+    CEdit edit;
+    edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, {10, 100, 300, 140}, &host, 6);
+    PumpPending();
+    Send(web::InputEvent::Kind::Down, 50, 80);
+    Send(web::InputEvent::Kind::Up, 50, 80);
+    PumpPending();
+    EXPECT_EQ(host.clicks, 1);
+    edit.SetFocus();
+    Send(web::InputEvent::Kind::Text, 0, 0, 0, "Zoë");
+    Send(web::InputEvent::Kind::Key, 0, 0, VK_LEFT);
+    Send(web::InputEvent::Kind::Key, 0, 0, VK_BACK);
+    PumpPending();
+    EXPECT_EQ(edit.GetWindowText(), "Zë");
+}
+
+TEST_F(WebInput, PresentedFramesReachTheStoreAndThePanelStateIsTold)
+{
+    WindowManager::Get().SetBackend(&display);
+    CWnd w;
+    w.CreateEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_WINDOW)).c_str(), "", WS_POPUP | WS_VISIBLE,
+               {0, 0, 100, 100}, nullptr, 0);
+    PumpPending();
+    display.Flush();
+    EXPECT_GE(display.Frames(), 1);
+    web::Frame f = frames.Newest();
+    ASSERT_TRUE(f.png);
+    EXPECT_EQ(f.png->substr(1, 3), "PNG");
+    EXPECT_FALSE(display.Read().panelUp);
+    display.SipChanged(true, {});
+    EXPECT_TRUE(display.Read().panelUp);
+    WindowManager::Get().SetBackend(nullptr);
+}
+
+}  // namespace

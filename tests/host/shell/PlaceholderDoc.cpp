@@ -1,0 +1,5 @@
+#include "tests/host/shell/PlaceholderDoc.h"
+
+namespace placeholder {
+IMPLEMENT_DYNCREATE(Doc, CDocument)
+}  // namespace placeholder
