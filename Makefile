@@ -3,28 +3,43 @@ SHELL := /bin/bash
 JOBS  ?= $(shell nproc)
 
 RELEASE := build/release
+RUNNING := build/run
 TESTING := build/asan
 THREADS := build/tsan
 # The threaded layers run once more under ThreadSanitizer.
 TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
               tests/app/tvk_app_tests
 
-.PHONY: run analyze-demo test build bench deps clean
+.PHONY: run programs analyze-demo test build bench lint deps run-deps clean
 
 deps:
 	@scripts/install-deps
+
+run-deps:
+	@scripts/install-deps --run
 
 build: deps
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
+# The programs alone, without tests and benchmarks, so a first start is quick.
+programs: run-deps
+	@cmake -S . -B $(RUNNING) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVK_TESTS=OFF -DTVK_BENCH=OFF >/dev/null
+	@cmake --build $(RUNNING) -j $(JOBS) --target tvk7 tvk7-analyze tvkdump
+
 # The meter in a browser, with the simulated jacket hearing a street.
-run: build
-	@$(RELEASE)/host/tvk7 --ui web --root build/device-root
+run: programs
+	@$(RUNNING)/host/tvk7 --ui web --root build/device-root
 
 # The analyzer over the demo recording.
-analyze-demo: build
-	@$(RELEASE)/tools/tvk7-analyze $(RELEASE)/demo/street-30s.wav
+analyze-demo: programs
+	@cmake --build $(RUNNING) --target demo-recording
+	@$(RUNNING)/tools/tvk7-analyze $(RUNNING)/demo/street-30s.wav
+
+# The format gate: clang-format, then a few clang-tidy checks.
+lint: deps
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@scripts/lint $(RELEASE)
 
 test: deps
 	@cmake -S . -B $(THREADS) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_TSAN=ON -DTVK_BENCH=OFF >/dev/null

@@ -78,4 +78,5 @@ static_assert(offsetof(IntervalRecord, bandSlow) == 140);
 static_assert(offsetof(IntervalRecord, bandEq) == 176);
 static_assert(offsetof(IntervalRecord, bandEqs) == 212);
 static_assert(offsetof(IntervalRecord, next) == kRecordBlockSize);
-static_assert(offsetof(IntervalRecord, prev) == kRecordBlockSize + sizeof(IntervalRecord*));
+// The links sit right after the stored block, one pointer each.
+static_assert(offsetof(IntervalRecord, prev) == kRecordBlockSize + sizeof(void*));

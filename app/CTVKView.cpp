@@ -53,11 +53,13 @@ void CTVKView::TakeIntervals()
     std::vector<IntervalRecord*> newestFirst;
     for (IntervalRecord* r = newest; r; r = r->next)
         newestFirst.push_back(r);
-    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
-        if (!m_dataFile.WriteInterval(**it))
-            ReportDataFileProblem("The data file " + m_dataFile.Path() + " cannot be written.",
-                                  "Measured data is not being saved.");
-    }
+    bool failed = false;
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+        failed |= !m_dataFile.WriteInterval(**it);
+    // One message for the whole batch: a failing disk fails every record.
+    if (failed)
+        ReportDataFileProblem("The data file " + m_dataFile.Path() + " cannot be written.",
+                              "Measured data is not being saved.");
     // The newest record stays for the pages; the older ones are done.
     IntervalRecord* older = newest->next;
     newest->next = nullptr;

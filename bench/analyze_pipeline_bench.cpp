@@ -1,8 +1,8 @@
 // tvk7-analyze's pipeline: decode a WAV with libsndfile, analyse it in
 // 100 ms chunks, format every interval as CSV.
 #include "app/files/PersistedSettings.h"
-#include "tools/analyze/AnalysisRun.h"
 #include "app/formats/IntervalCsv.h"
+#include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/Recording.h"
 
 #include <benchmark/benchmark.h>

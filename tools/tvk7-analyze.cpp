@@ -1,10 +1,10 @@
 // tvk7-analyze: the meter's analyzer over a recording.
 #include "app/files/MeasurementItems.h"
+#include "app/formats/IntervalCsv.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
-#include "app/formats/IntervalCsv.h"
 #include "tools/analyze/Recording.h"
 #include "tools/analyze/Summary.h"
 

@@ -2,9 +2,9 @@
 // structure and prints or converts them.
 #include "app/files/MeasurementReader.h"
 #include "app/files/SettingsFile.h"
+#include "app/formats/MeasurementFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
-#include "app/formats/MeasurementFormats.h"
 
 #include <cstdio>
 #include <string>
@@ -75,8 +75,7 @@ int main(int argc, char** argv)
         }
         PersistedSettings s;
         settingsfile::ReadReport report = settingsfile::Read(ar, s, "");
-        std::fputs((json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report)).c_str(),
-                   stdout);
+        std::fputs((json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report)).c_str(), stdout);
         if (report.version < 1 || report.version > settingsfile::kVersion)
             std::fprintf(stderr, "tvkdump: %s: version %d, read as version 4\n", path.c_str(), report.version);
         if (!report.complete) {

@@ -20,5 +20,4 @@ std::string MeasurementJson(const MeasurementFile& file);
 std::string SettingsListing(const PersistedSettings& s, const settingsfile::ReadReport& report);
 std::string SettingsJson(const PersistedSettings& s, const settingsfile::ReadReport& report);
 
-
 }  // namespace formats

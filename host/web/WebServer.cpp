@@ -1,6 +1,8 @@
 #include "host/web/WebServer.h"
 
 #include "app/files/MeasurementReader.h"
+#include "app/formats/JsonWriter.h"
+#include "app/formats/MeasurementFormats.h"
 #include "host/web/AccessToken.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/InputRequest.h"
@@ -8,8 +10,6 @@
 #include "host/web/WebPage.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
-#include "app/formats/JsonWriter.h"
-#include "app/formats/MeasurementFormats.h"
 
 #include <httplib.h>
 
@@ -28,7 +28,8 @@ constexpr std::chrono::milliseconds kWaitSlice{100};
 void Error(httplib::Response& res, int status, const std::string& message)
 {
     res.status = status;
-    res.set_content(formats::JsonWriter().BeginObject().Member("error", message).EndObject().Take(), "application/json");
+    res.set_content(formats::JsonWriter().BeginObject().Member("error", message).EndObject().Take(),
+                    "application/json");
 }
 
 // A name for Content-Disposition that cannot break the header.
@@ -105,6 +106,7 @@ public:
     httplib::Server m_server;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_loopEnded{false};
     bool m_running = false;
     bool m_tokenRequired = false;
     std::string m_token;
@@ -167,11 +169,28 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
     }
     m_host = host;
     m_stopping = false;
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    m_loopEnded = false;
+    m_thread = std::thread([this] {
+        m_server.listen_after_bind();
+        m_loopEnded = true;
+    });
     // A stop before the loop has started would be lost and the join would
-    // never return, so Start returns only once the loop runs.
-    for (int i = 0; i < 5000 && !m_server.is_running(); ++i)
+    // never return, so Start returns only once the loop runs, or says why not.
+    constexpr int kStartWaitMs = 5000;
+    for (int i = 0; i < kStartWaitMs && !m_server.is_running() && !m_loopEnded; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!m_server.is_running()) {
+        error = m_loopEnded ? "the web server on " + host + ":" + std::to_string(m_port) + " ended as it started"
+                            : "the web server on " + host + ":" + std::to_string(m_port) + " did not start within " +
+                std::to_string(kStartWaitMs / 1000) + " s";
+        // A loop that starts late still ends: stop it as soon as it runs.
+        while (!m_loopEnded) {
+            m_server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_thread.join();
+        return false;
+    }
     m_running = true;
     return true;
 }

@@ -4,8 +4,8 @@
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "platform/kernel/KernelFaults.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
-#include "tests/support/TempDir.h"
 #include "tests/device/JacketTrace.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/formats/JsonValue.h"
 #include "app/formats/JsonWriter.h"
+#include "app/formats/JsonValue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/kernel/DriverRegistry.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
-#include "tests/support/TempDir.h"
 #include "tests/jacket/JacketRig.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -160,7 +160,7 @@ TEST_F(DriverRegistryTest, MovingAHandleMovesTheOwnership)
 {
     DriverHandle a = OpenEcho();
     DriverHandle b = std::move(a);
-    EXPECT_FALSE(a.IsValid());
+    EXPECT_FALSE(a.IsValid());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
     EXPECT_TRUE(b.IsValid());
     DriverHandle c;
     c = std::move(b);

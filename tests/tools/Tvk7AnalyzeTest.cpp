@@ -1,6 +1,6 @@
 // Runs the tvk7-analyze program as a user would, over recordings made here.
-#include "tests/support/TempDir.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "app/files/SettingsFile.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

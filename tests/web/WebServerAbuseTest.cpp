@@ -42,7 +42,7 @@ TEST_F(WebServerAbuse, GarbageAndCutRequestsLeaveTheServerServing)
     ASSERT_TRUE(WriteSampleMeasurement(root / "big.tvk", 20000));
     Serve();
     const std::string cases[] = {
-        std::string("\0\xff\xfe garbage\r\n\r\n", 16),
+        std::string("\0\xff\xfe garbage\r\n\r\n", 15),
         "GET\r\n\r\n",
         "GET /api/state HTTP/9.9\r\nHost: 127.0.0.1\r\n\r\n",
         "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",

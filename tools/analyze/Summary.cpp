@@ -1,7 +1,7 @@
 #include "tools/analyze/Summary.h"
 
-#include "tools/analyze/AnalysisRun.h"
 #include "app/formats/JsonWriter.h"
+#include "tools/analyze/AnalysisRun.h"
 
 #include <cmath>
 #include <cstdio>
