@@ -5,6 +5,7 @@
 #include "platform/kernel/DeviceDetail.h"
 #include "platform/kernel/DeviceNotification.h"
 #include "platform/kernel/KernelHeap.h"
+#include "platform/kernel/LittleEndian.h"
 #include "platform/kernel/MessageQueue.h"
 #include "platform/kernel/Wait.h"
 
@@ -35,7 +36,7 @@ std::string DeviceText(const std::uint8_t* bytes, std::size_t units)
 {
     std::u16string text;
     for (std::size_t i = 0; i < units; ++i) {
-        auto u = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        auto u = static_cast<char16_t>(le::LoadU16(bytes + 2 * i));
         if (u == 0)
             break;
         text += u;
@@ -171,7 +172,8 @@ bool CKDXJacket::WriteRegister(std::int32_t index, std::uint16_t value)
     CriticalSection::Lock held(lock);
     if (!driver.IsValid())
         return false;
-    std::uint8_t in[2] = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
+    std::uint8_t in[2];
+    le::StoreU16(in, value);
     return Control(KDXProtocol::kWriteRegisterBase + 4 * static_cast<std::uint32_t>(p), in, 2, nullptr, 0);
 }
 
@@ -186,7 +188,7 @@ bool CKDXJacket::ReadRegister(std::int32_t index, std::uint16_t& out)
     std::uint8_t value[2] = {};
     if (!Control(KDXProtocol::kReadRegisterBase + 4 * static_cast<std::uint32_t>(p), nullptr, 0, value, 2))
         return false;
-    out = static_cast<std::uint16_t>(value[0] | (value[1] << 8));
+    out = le::LoadU16(value);
     return true;
 }
 

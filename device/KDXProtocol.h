@@ -4,6 +4,8 @@
 
 // What the jacket's driver understands: control codes, register positions,
 // the routing and gain words of its codec and the configuration marker.
+// The jacket stand-in keeps its own copy on purpose, so that each side
+// checks the other.
 class KDXProtocol {
 public:
     static constexpr const char* kDeviceName = "KDX1:";

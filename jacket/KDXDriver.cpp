@@ -1,6 +1,7 @@
 #include "jacket/KDXDriver.h"
 
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/LittleEndian.h"
 #include "platform/kernel/Wait.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 
 namespace {
 
+// The driver keeps its own copy of the protocol's numbers rather than the
+// device's KDXProtocol: each side is written from the protocol, so the tests
+// of either catch a slip in the other.
 constexpr std::uint32_t kReadDeviceString = 0x80002000;
 constexpr std::uint32_t kReadDeviceInfo = 0x80002008;
 constexpr std::uint32_t kWriteRegister = 0x80002400;
@@ -43,22 +47,7 @@ std::string Hex(std::uint32_t value, int digits)
     return text;
 }
 
-void PutU16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::int32_t GetI32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
+std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(le::LoadU32(p)); }
 
 }  // namespace
 
@@ -126,7 +115,7 @@ bool KDXDriver::IoControl(std::uint32_t code, void* in, std::uint32_t inBytes, v
         head = "write " + Hex(code, 8) + " reg=" + std::to_string(reg);
         if (inBytes == 2) {
             const auto* p = static_cast<const std::uint8_t*>(in);
-            head += " value=" + Hex(static_cast<std::uint32_t>(p[0] | (p[1] << 8)), 4);
+            head += " value=" + Hex(le::LoadU16(p), 4);
         }
         ok = WriteRegister(reg, in, inBytes, note);
     } else if (int reg = RegisterOf(code, kReadRegister); reg >= 0) {
@@ -162,7 +151,7 @@ bool KDXDriver::WriteRegister(int reg, const void* in, std::uint32_t inBytes, st
         return false;
     }
     const auto* p = static_cast<const std::uint8_t*>(in);
-    auto value = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    auto value = le::LoadU16(p);
     std::lock_guard lock(m_mutex);
     if (m_removed) {
         note = "(removed)";
@@ -204,7 +193,7 @@ bool KDXDriver::ReadRegister(int reg, void* out, std::uint32_t outBytes, std::ui
     if (m_removed)
         return false;
     value = reg == kStatus ? StatusLocked() : m_registers[reg];
-    PutU16(static_cast<std::uint8_t*>(out), value);
+    le::StoreU16(static_cast<std::uint8_t*>(out), value);
     *returned = 2;
     return true;
 }
@@ -271,7 +260,7 @@ void KDXDriver::Digitise(int channel, std::uint8_t* out, std::size_t frames)
             m_clipped = true;
             v = std::clamp(v, -32768.0, 32767.0);
         }
-        PutU16(out + 2 * i, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+        le::StoreU16(out + 2 * i, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
     }
 }
 
@@ -340,8 +329,8 @@ bool KDXDriver::DeviceString(void* out, std::uint32_t outBytes, std::uint32_t* r
     auto* p = static_cast<std::uint8_t*>(out);
     std::size_t units = std::min<std::size_t>(outBytes / 2, sizeof kDeviceText / 2);  // NUL included
     for (std::size_t i = 0; i + 1 < units; ++i)
-        PutU16(p + 2 * i, static_cast<std::uint16_t>(kDeviceText[i]));
-    PutU16(p + 2 * (units - 1), 0);
+        le::StoreU16(p + 2 * i, static_cast<std::uint16_t>(kDeviceText[i]));
+    le::StoreU16(p + 2 * (units - 1), 0);
     *returned = static_cast<std::uint32_t>(units * 2);
     return true;
 }
@@ -357,13 +346,13 @@ bool KDXDriver::DeviceInfo(void* out, std::uint32_t outBytes, std::uint32_t* ret
             return false;
     }
     // Block size, version 1.0, channels, rate, bits, inputs, serial, model, firmware.
-    PutU32(block + 0, kInfoBytes);
-    PutU16(block + 4, 0x0100);
-    PutU16(block + 6, Codec::kChannels);
-    PutU32(block + 8, 44100);
-    PutU16(block + 12, 16);
-    PutU16(block + 14, 3);
-    PutU32(block + 16, m_serial);
+    le::StoreU32(block + 0, kInfoBytes);
+    le::StoreU16(block + 4, 0x0100);
+    le::StoreU16(block + 6, Codec::kChannels);
+    le::StoreU32(block + 8, 44100);
+    le::StoreU16(block + 12, 16);
+    le::StoreU16(block + 14, 3);
+    le::StoreU32(block + 16, m_serial);
     std::memcpy(block + 20, kModel, sizeof kModel);
     std::memcpy(block + 36, kFirmware, sizeof kFirmware);
     std::memcpy(out, block, kInfoBytes);

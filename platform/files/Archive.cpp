@@ -2,6 +2,7 @@
 
 #include "platform/files/File.h"
 #include "platform/files/TextCodec.h"
+#include "platform/kernel/LittleEndian.h"
 
 #include <algorithm>
 #include <bit>
@@ -45,14 +46,15 @@ void CArchive::WriteU8(std::uint8_t v) { WriteBytes(&v, 1); }
 
 void CArchive::WriteU16(std::uint16_t v)
 {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    std::uint8_t b[2];
+    le::StoreU16(b, v);
     WriteBytes(b, 2);
 }
 
 void CArchive::WriteU32(std::uint32_t v)
 {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    std::uint8_t b[4];
+    le::StoreU32(b, v);
     WriteBytes(b, 4);
 }
 
@@ -171,7 +173,7 @@ bool CArchive::ReadU16(std::uint16_t& v)
     std::uint8_t b[2];
     if (!ReadBytes(b, 2))
         return false;
-    v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    v = le::LoadU16(b);
     return true;
 }
 
@@ -189,8 +191,7 @@ bool CArchive::ReadU32(std::uint32_t& v)
     std::uint8_t b[4];
     if (!ReadBytes(b, 4))
         return false;
-    v = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    v = le::LoadU32(b);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gdi/BmpDecoder.h"
 
 #include "platform/gdi/Surface.h"
+#include "platform/kernel/LittleEndian.h"
 
 #include <array>
 #include <cstdlib>
@@ -10,16 +11,9 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kMinInfoHeaderSize = 40;
 
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) { return le::LoadU16(b.data() + at); }
 
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
-        (std::uint32_t(b[at + 3]) << 24);
-}
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) { return le::LoadU32(b.data() + at); }
 
 std::shared_ptr<Surface> Fail(std::string* error, std::string what)
 {

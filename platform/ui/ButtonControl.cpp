@@ -14,25 +14,6 @@ bool IsPush(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTT
 bool IsRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
 bool IsCheck(DWORD kind) { return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX; }
 
-// The siblings of w's group: from the WS_GROUP control at or before it to the
-// control before the next WS_GROUP.
-std::vector<WindowRecord*> GroupOf(WindowRecord* w)
-{
-    std::vector<WindowRecord*> group;
-    if (!w->parent)
-        return group;
-    const auto& kids = w->parent->children;
-    auto it = std::find(kids.begin(), kids.end(), w);
-    auto first = it;
-    while (first != kids.begin() && !((*first)->style & WS_GROUP))
-        --first;
-    auto last = it + 1;
-    while (last != kids.end() && !((*last)->style & WS_GROUP))
-        ++last;
-    group.assign(first, last);
-    return group;
-}
-
 }  // namespace
 
 void ButtonControl::Click(HWND hwnd)
@@ -43,7 +24,7 @@ void ButtonControl::Click(HWND hwnd)
         return;
     DWORD kind = Kind(w);
     if (kind == BS_AUTORADIOBUTTON) {
-        for (WindowRecord* s : GroupOf(w)) {
+        for (WindowRecord* s : WindowManager::DialogGroup(w)) {
             if (s != w && s->cls == w->cls && Kind(s) == BS_AUTORADIOBUTTON)
                 ::SendMessage(s->handle, BM_SETCHECK, BST_UNCHECKED);
         }

@@ -654,22 +654,15 @@ CWnd* CWnd::GetNextDlgGroupItem(CWnd* control, BOOL previous) const
     WindowRecord* w = Record();
     if (!w || !control)
         return nullptr;
-    const auto& kids = w->children;
-    auto it = std::find_if(kids.begin(), kids.end(), [&](WindowRecord* c) { return c->handle == control->m_hWnd; });
-    if (it == kids.end())
+    WindowRecord* item = WindowManager::Get().Find(control->m_hWnd);
+    if (!item || item->parent != w)
         return nullptr;
-    // The group runs from a WS_GROUP control to the control before the next one.
-    auto first = it;
-    while (first != kids.begin() && !((*first)->style & WS_GROUP))
-        --first;
-    auto last = it + 1;
-    while (last != kids.end() && !((*last)->style & WS_GROUP))
-        ++last;
-    std::ptrdiff_t n = last - first;
-    std::ptrdiff_t pos = it - first;
+    const std::vector<WindowRecord*> group = WindowManager::DialogGroup(item);
+    const auto n = static_cast<std::ptrdiff_t>(group.size());
+    const std::ptrdiff_t pos = std::find(group.begin(), group.end(), item) - group.begin();
     for (std::ptrdiff_t k = 1; k <= n; ++k) {
         std::ptrdiff_t i = previous ? (pos - k + n * 2) % n : (pos + k) % n;
-        WindowRecord* c = *(first + i);
+        WindowRecord* c = group[std::size_t(i)];
         if (c->Visible() && c->Enabled())
             return FromHandle(c->handle);
     }

@@ -255,30 +255,17 @@ bool WindowManager::Destroy(HWND hwnd)
     for (HWND o : owned)
         Destroy(o);
 
-    Region exposed;
-    if (ReallyVisible(w)) {
-        CRect r = ScreenRect(w);
-        exposed = Region(r);
-        for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent)
-            exposed.Intersect(ScreenRect(a));
-    }
+    Region exposed = CoveredArea(w);
     // Capture and focus cannot stay with a window that is going.
-    auto inside = [&](HWND h) {
-        for (WindowRecord* x = Find(h); x; x = x->parent) {
-            if (x == w)
-                return true;
-        }
-        return false;
-    };
-    if (m_capture && inside(m_capture))
+    if (m_capture && IsWithin(m_capture, w))
         ReleaseCapture();
-    if (m_focus && inside(m_focus)) {
+    if (m_focus && IsWithin(m_focus, w)) {
         HWND old = m_focus;
         m_focus = nullptr;
         Deliver(old, WM_KILLFOCUS, 0, 0);
     }
     for (HWND& k : m_appKeys) {
-        if (k && inside(k))
+        if (k && IsWithin(k, w))
             k = nullptr;
     }
     DestroyRecursive(w);
@@ -290,6 +277,43 @@ bool WindowManager::Destroy(HWND hwnd)
         InvalidateScreenArea(exposed);
     TopLevelChanged();
     return true;
+}
+
+Region WindowManager::CoveredArea(const WindowRecord* w) const
+{
+    Region area;
+    if (ReallyVisible(w)) {
+        area = Region(ScreenRect(w));
+        for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent)
+            area.Intersect(ScreenRect(a));
+    }
+    return area;
+}
+
+std::vector<WindowRecord*> WindowManager::DialogGroup(const WindowRecord* w)
+{
+    if (!w || !w->parent)
+        return {};
+    const auto& kids = w->parent->children;
+    auto it = std::find(kids.begin(), kids.end(), w);
+    if (it == kids.end())
+        return {};
+    auto first = it;
+    while (first != kids.begin() && !((*first)->style & WS_GROUP))
+        --first;
+    auto last = it + 1;
+    while (last != kids.end() && !((*last)->style & WS_GROUP))
+        ++last;
+    return {first, last};
+}
+
+bool WindowManager::IsWithin(HWND h, const WindowRecord* w) const
+{
+    for (WindowRecord* x = Find(h); x; x = x->parent) {
+        if (x == w)
+            return true;
+    }
+    return false;
 }
 
 CRect WindowManager::ScreenRect(const WindowRecord* w) const
@@ -451,22 +475,10 @@ bool WindowManager::Show(WindowRecord* w, bool show)
     if (was == show)
         return was;
     if (!show) {
-        Region exposed;
-        if (ReallyVisible(w)) {
-            exposed = Region(ScreenRect(w));
-            for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent)
-                exposed.Intersect(ScreenRect(a));
-        }
+        Region exposed = CoveredArea(w);
         Deliver(w->handle, WM_SHOWWINDOW, FALSE, 0);
         w->style &= ~WS_VISIBLE;
-        auto inside = [&](HWND h) {
-            for (WindowRecord* x = Find(h); x; x = x->parent) {
-                if (x == w)
-                    return true;
-            }
-            return false;
-        };
-        if (m_capture && inside(m_capture))
+        if (m_capture && IsWithin(m_capture, w))
             ReleaseCapture();
         if (!exposed.IsEmpty())
             InvalidateScreenArea(exposed);

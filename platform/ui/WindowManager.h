@@ -73,6 +73,10 @@ public:
     Region VisibleRegion(const WindowRecord* w) const;
     bool ReallyVisible(const WindowRecord* w) const;
     bool ReallyEnabled(const WindowRecord* w) const;
+    // The siblings of w's dialog group, in order: from the WS_GROUP control
+    // at or before it to the control before the next WS_GROUP. Empty when w
+    // has no parent.
+    static std::vector<WindowRecord*> DialogGroup(const WindowRecord* w);
     // The deepest visible window under a screen point.
     WindowRecord* HitTest(CPoint screenPoint) const;
 
@@ -126,6 +130,11 @@ private:
     void DestroyRecursive(WindowRecord* w);
     void Unlink(WindowRecord* w);
     void AddAreaRecursive(WindowRecord* w, const Region& area);
+    // The area a window covers on the screen, within its ancestors; what
+    // becomes visible beneath it when it goes. Empty when it is not seen.
+    Region CoveredArea(const WindowRecord* w) const;
+    // Whether the window of the handle is w or lies inside it.
+    bool IsWithin(HWND h, const WindowRecord* w) const;
     WindowRecord* PaintableIn(WindowRecord* w, const UiMessageQueue* queue) const;
     WindowRecord* HitTestIn(WindowRecord* w, CPoint p) const;
 
