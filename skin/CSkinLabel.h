@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/gdi/Color.h"
+#include "platform/gdi/Font.h"
+#include "skin/CSkinWidget.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Text over the skin in Tahoma, sized so that a character is as tall as the
+// rectangle, centred unless alignLeft is 1, always vertically centred.
+class CSkinLabel : public CSkinWidget {
+public:
+    CSkinLabel(void* owner, SkinCallback callback, int id, const CRect& rect, std::string_view text);
+
+    void Paint(CDC& dc) override;
+
+    // No repaint by itself.
+    void SetText(std::string_view text) { m_text = text; }
+    const std::string& Text() const { return m_text; }
+    const CFont& Font() const { return m_font; }
+
+    COLORREF color = RGB(0, 0, 0);
+    std::int32_t alignLeft = 0;
+
+private:
+    std::string m_text;
+    CFont m_font;
+};
