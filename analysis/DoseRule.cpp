@@ -46,3 +46,9 @@ CDoseRule::Figures CDoseRule::Compute(double doseSum, std::int32_t blocks, float
     f.dose = static_cast<float>(static_cast<double>(scaled) * kEightHoursPerBlock);
     return f;
 }
+
+float CDoseRule::EightHourAverage(float avgLevel, std::int32_t blocks) const
+{
+    return static_cast<float>(static_cast<double>(avgLevel) +
+                              levelFactor * std::log10(static_cast<double>(blocks) * kEightHoursPerBlock));
+}

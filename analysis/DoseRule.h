@@ -26,6 +26,10 @@ public:
     // doseSum over blocks (treated as 1 when 0, where doseSum is 0 too),
     // A-weighted run Leq eqA and the criterion level.
     Figures Compute(double doseSum, std::int32_t blocks, float eqA, float criterion) const;
+    // The 8-hour time-weighted average: avgLevel over blocks normalised to
+    // 8 hours with the exchange rate (K·log10 of the elapsed fraction of
+    // 8 hours added), so that a criterion-level TWA is a 100 % dose.
+    float EightHourAverage(float avgLevel, std::int32_t blocks) const;
 
 private:
     int rate;

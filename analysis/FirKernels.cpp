@@ -20,12 +20,17 @@ constexpr int kGroup = 8;  // outputs per vector step, padded at the end
 constexpr int HalfbandSpan(int outputs) { return 2 * outputs + 160; }
 constexpr int kLineSize = HalfbandSpan(kMaxOutputs + kGroup);
 
+// To the nearest sample, ties away from zero: truncation would shrink every
+// output toward zero, a bias that grows octave by octave down the cascade.
 std::int16_t Saturate(float v)
 {
-    // Clamping first makes the truncation toward zero saturate.
+    // Clamping first makes the rounding saturate.
     v = v < -32768.0f ? -32768.0f : v;
     v = v > 32767.0f ? 32767.0f : v;
-    return static_cast<std::int16_t>(static_cast<int>(v));
+    int t = static_cast<int>(v);
+    float fraction = v - static_cast<float>(t);  // exact
+    t += fraction >= 0.5f ? 1 : fraction <= -0.5f ? -1 : 0;
+    return static_cast<std::int16_t>(t);
 }
 
 int Wrap(int pos, int capacity) { return pos >= capacity ? pos - capacity : pos; }
@@ -71,6 +76,19 @@ int BandScalar(const CTapVector& in, const CTapVector& quad, const std::int16_t*
 
 __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
+// Saturate for four lanes: clamp, truncate, then step away from zero where
+// the (exact) fraction reaches one half.
+__m128i RoundSaturate(__m128 v)
+{
+    v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+    __m128i t = _mm_cvttps_epi32(v);
+    __m128 fraction = _mm_sub_ps(v, _mm_cvtepi32_ps(t));
+    __m128i up = _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f)));
+    __m128i down = _mm_castps_si128(_mm_cmple_ps(fraction, _mm_set1_ps(-0.5f)));
+    // The masks are -1 where set.
+    return _mm_add_epi32(_mm_sub_epi32(t, up), down);
+}
+
 // Lanes 0 and 1 of the three partial sums, added exactly in double and
 // rounded to float.
 __m128 LowPairToFloat(__m128i a, __m128i b, __m128i c)
@@ -93,7 +111,6 @@ void HalfbandSse2(const HalfbandTaps& taps, const std::int16_t* x, int count, fl
         word[q] = _mm_set1_epi32(taps.pairWord[q]);
     const __m128i centre = _mm_set1_epi32(taps.centreWord);
     const __m128 scale4 = _mm_set1_ps(scale);
-    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
     for (int i = 0; i < count; i += 4) {
         __m128i acc[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
         for (int q = 0; q < HalfbandTaps::kPairs; ++q) {
@@ -104,9 +121,8 @@ void HalfbandSse2(const HalfbandTaps& taps, const std::int16_t* x, int count, fl
         __m128 f =
             _mm_movelh_ps(LowPairToFloat(acc[0], acc[1], c),
                           LowPairToFloat(_mm_srli_si128(acc[0], 8), _mm_srli_si128(acc[1], 8), _mm_srli_si128(c, 8)));
-        __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(f, scale4), lo), hi);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128()));
+                         _mm_packs_epi32(RoundSaturate(_mm_mul_ps(f, scale4)), _mm_setzero_si128()));
     }
 }
 
@@ -126,7 +142,6 @@ TVK_AVX2 void HalfbandAvx2(const HalfbandTaps& taps, const std::int16_t* x, int 
         word[q] = _mm256_set1_epi32(taps.pairWord[q]);
     const __m256i centre = _mm256_set1_epi32(taps.centreWord);
     const __m128 scale4 = _mm_set1_ps(scale);
-    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
     for (int i = 0; i < count; i += 8) {
         __m256i acc[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
         for (int q = 0; q < HalfbandTaps::kPairs; ++q) {
@@ -140,10 +155,9 @@ TVK_AVX2 void HalfbandAvx2(const HalfbandTaps& taps, const std::int16_t* x, int 
         __m256d s1 = _mm256_add_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc[0], 1)),
                                                  _mm256_cvtepi32_pd(_mm256_extracti128_si256(acc[1], 1))),
                                    _mm256_cvtepi32_pd(_mm256_extracti128_si256(c, 1)));
-        __m128 v0 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm256_cvtpd_ps(s0), scale4), lo), hi);
-        __m128 v1 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm256_cvtpd_ps(s1), scale4), lo), hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packs_epi32(_mm_cvttps_epi32(v0), _mm_cvttps_epi32(v1)));
+        __m128i v0 = RoundSaturate(_mm_mul_ps(_mm256_cvtpd_ps(s0), scale4));
+        __m128i v1 = RoundSaturate(_mm_mul_ps(_mm256_cvtpd_ps(s1), scale4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(v0, v1));
     }
 }
 

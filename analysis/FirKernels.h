@@ -36,8 +36,8 @@ HalfbandTaps PrepareHalfband(const std::int16_t* coef);
 // count outputs of the half-band decimator from the ring samples at pos,
 // pos + 2, ... (the ring wraps at capacity; storage samples from base are
 // readable, the mirror area included). Each output is the tap sum times
-// scale, truncated toward zero and saturated to 16 bits. Returns the new
-// read position.
+// scale, rounded to nearest (ties away from zero) and saturated to 16 bits.
+// Returns the new read position.
 int Halfband(const HalfbandTaps& taps, const std::int16_t* base, int pos, int capacity, int storage, int count,
              float scale, std::int16_t* out, simd::Level level = simd::Best());
 

@@ -28,6 +28,14 @@ constexpr int kSlowWarmUp = 100;
 
 // Band filter step per line: every s-th sample of the quadrature envelope.
 constexpr int kBandStep[kBandCount] = {6, 6, 6, 6, 6, 6, 4, 2, 1};
+// The decimators and band filters take everything their line holds beyond
+// their history, so that every sample reaches each of them exactly once and
+// no backlog grows (of 441 samples a block, a half-band takes 440 and 442 in
+// turn).
+constexpr int kWholeLine = DelayLine::kCapacity;
+// A band's mean square is half its envelope I² + Q² (for a tone, the squared
+// amplitude), as every other level is a mean square.
+constexpr float kEnvelopeToMeanSquare = 0.5f;
 
 // Counts of 0 read as 1: their sums are 0 as well, so this is silence.
 float Per(std::int32_t count) { return static_cast<float>(count > 0 ? count : 1); }
@@ -39,10 +47,6 @@ CLevelAnalyzer::CLevelAnalyzer()
 {
     Reset();
     calibration = 35.0f;
-    criterion = 85.0f;
-    threshold = 80.0f;
-    exchangeRate = 5;
-    doseRule = CDoseRule(exchangeRate);
     filterdesign::OctaveBandDesign band = filterdesign::DesignOctaveBand();
     std::copy(std::begin(band.coef), std::end(band.coef), bandCoef);
     bandNorm = band.norm;
@@ -71,6 +75,15 @@ void CLevelAnalyzer::Reset()
     std::fill(std::begin(bandSlowMs), std::end(bandSlowMs), 0.0f);
     std::fill(std::begin(bandRunSum), std::end(bandRunSum), 0.0f);
     std::fill(std::begin(bandIntervalSum), std::end(bandIntervalSum), 0.0f);
+    // The cascade starts empty, as at construction: its filters see only the
+    // new run's samples, and a band reads silence until its line has filled.
+    for (DelayLine& line : lines)
+        line.Clear();
+    std::fill(std::begin(blockBandEnergy), std::end(blockBandEnergy), 0.0f);
+    criterion = nextCriterion;
+    threshold = nextThreshold;
+    exchangeRate = nextExchangeRate;
+    doseRule = CDoseRule(exchangeRate);
 }
 
 void CLevelAnalyzer::SetCalibration(float offsetDb)
@@ -81,21 +94,29 @@ void CLevelAnalyzer::SetCalibration(float offsetDb)
 
 void CLevelAnalyzer::SetDoseParameters(float newCriterion, float newThreshold, int newExchangeRate)
 {
-    criterion = newCriterion;
-    threshold = newThreshold;
-    exchangeRate = newExchangeRate;
-    doseRule = CDoseRule(newExchangeRate);
+    nextCriterion = newCriterion;
+    nextThreshold = newThreshold;
+    nextExchangeRate = newExchangeRate;
 }
+
+float CLevelAnalyzer::Level(double meanSquare, double correction) const
+{
+    return static_cast<float>(10.0 * std::log10(meanSquare) + static_cast<double>(calibration) + correction);
+}
+
+float CLevelAnalyzer::FastLevel(Path p) const { return Level(weighting[p].fast + kEpsilonF, kCorrection[p]); }
+
+float CLevelAnalyzer::SlowLevel(Path p) const { return Level(weighting[p].slow + kEpsilonF, kCorrection[p]); }
 
 void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
 {
     lines[0].Write(samples, kBlockSamples);
     for (int k = 0; k + 1 < kLines; ++k)
-        lines[k].Decimate(lines[k + 1], kBlockSamples);
+        lines[k].Decimate(lines[k + 1], kWholeLine);
     for (int k = 0; k < kLines; ++k) {
-        blockBandEnergy[k] = 0.0f;
-        lines[k].BandEnergy(DelayLine::kBandReader, blockBandEnergy[k], bandTaps, bandNorm, kBlockSamples,
-                            kBandStep[k]);
+        float envelope = 0.0f;
+        lines[k].BandEnergy(DelayLine::kBandReader, envelope, bandTaps, bandNorm, kWholeLine, kBandStep[k]);
+        blockBandEnergy[k] = envelope * kEnvelopeToMeanSquare;
     }
 
     CWeightingPaths::Sums sums = paths.Run(samples, kBlockSamples);
@@ -145,20 +166,11 @@ void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
     }
     for (int k = 0; k < kLines; ++k)
         bandSlowMs[k] += (blockBandEnergy[k] - bandSlowMs[k]) * kSlow;
-
-    // The dose counts the interval Leq finished last, as the result block
-    // holds it.
-    float intervalLeqA = current.levelA.eqs;
-    if (intervalLeqA >= threshold)
-        doseSum += doseRule.Term(intervalLeqA);
 }
 
 void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
 {
-    const double cal = calibration;
-    auto level = [cal](double m, double correction) {
-        return static_cast<float>(10.0 * std::log10(m) + cal + correction);
-    };
+    auto level = [this](double m, double correction) { return Level(m, correction); };
     LevelGroup* group[3] = {&current.levelA, &current.levelC, &current.levelZ};
 
     for (int k = 0; k < kLines; ++k) {
@@ -170,6 +182,10 @@ void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
         group[p]->eq = level(runSum[p] * (1.0 / PerD(blocks)) + kEpsilon, kCorrection[p]);
     for (Path p : kPaths)
         group[p]->eqs = level(intervalSum[p] * (1.0 / PerD(intervalBlocks)) + kEpsilon, kCorrection[p]);
+    // Each block of the interval counts in the dose at the interval's own
+    // Leq, so the dose figures below include the interval just closed.
+    if (current.levelA.eqs >= threshold)
+        doseSum += static_cast<double>(intervalBlocks) * doseRule.Term(current.levelA.eqs);
     intervalBlocks = 0;
     std::fill(std::begin(intervalSum), std::end(intervalSum), 0.0);
 

@@ -29,9 +29,11 @@ public:
     CLevelAnalyzer(const CLevelAnalyzer&) = delete;
     CLevelAnalyzer& operator=(const CLevelAnalyzer&) = delete;
 
-    // Starts the run afresh. The delay lines keep their samples, and the
-    // interval results (eqs, pks, dose and band levels) stay in the result
-    // block until the next FinishInterval.
+    // Starts the run afresh, with nothing of the signal before it: the delay
+    // lines empty, the weighting paths settle on the next block, and dose
+    // parameters set since the last reset take effect. The interval results
+    // (eqs, pks, dose and band levels) stay in the result block until the
+    // next FinishInterval.
     void Reset();
     // dB added to every level; restarts the run.
     void SetCalibration(float offsetDb);
@@ -42,12 +44,18 @@ public:
     // count reads as one silent block: levels are finite, never 0/0.
     void FinishInterval(IntervalRecord& record);
     // Criterion and threshold in dB, exchange rate 3, 4 or 5 (others count
-    // as 3). Applies to the dose terms of the blocks processed from now on
-    // and to the figures of the next FinishInterval; the run is not reset,
-    // so the dose sum keeps the terms already counted under the old values.
+    // as 3), for the next run: they take effect at the next Reset (or
+    // SetCalibration), so that one run's dose is never counted under two
+    // sets of parameters.
     void SetDoseParameters(float criterion, float threshold, int exchangeRate);
 
+    // The A, C or Z Fast and Slow levels as they stand after the last block,
+    // in dB: what FinishInterval would write into F and S now.
+    float FastLevel(Path p) const;
+    float SlowLevel(Path p) const;
+
     float Calibration() const { return calibration; }
+    // The dose parameters of the current run.
     float Criterion() const { return criterion; }
     float Threshold() const { return threshold; }
     int ExchangeRate() const { return exchangeRate; }
@@ -66,6 +74,8 @@ public:
     const IntervalRecord& Current() const { return current; }
 
 private:
+    float Level(double meanSquare, double correction) const;
+
     IntervalRecord current{};
     float calibration = 35.0f;
     CWeightingPaths paths;
@@ -79,6 +89,10 @@ private:
     float threshold = 80.0f;
     int exchangeRate = 5;
     CDoseRule doseRule{5};
+    // Set by SetDoseParameters, in effect from the next Reset.
+    float nextCriterion = 85.0f;
+    float nextThreshold = 80.0f;
+    int nextExchangeRate = 5;
     double doseSum = 0.0;
     std::int16_t bandCoef[2 * filterdesign::kBandPairs] = {};
     float bandNorm = 0.0f;

@@ -3,10 +3,12 @@
 #include <cstdint>
 
 // Distribution of the A-weighted 100 ms Leq values of a measurement in
-// 0.1 dB bins, for the statistical levels Ln.
+// 0.1 dB bins, for the statistical levels Ln. The 150 dB span covers every
+// level the analyzer reports at one calibration, or the meter's four
+// display ranges (5 to 155 dB) together.
 class CLevelHistogram {
 public:
-    static constexpr int kBins = 1000;
+    static constexpr int kBins = 1500;
 
     CLevelHistogram() = default;
     virtual ~CLevelHistogram() = default;
@@ -15,7 +17,7 @@ public:
     void Clear();
     // Empties the bins and moves bin 0 to base dB.
     void ResetBase(float base);
-    // Bin k holds base + 0.1·k ± 0.05 dB; bin 999 also everything higher.
+    // Bin k holds base + 0.1·k ± 0.05 dB; the top bin also everything higher.
     // Levels below base - 0.15 dB (and NaN) are not counted.
     void Add(float level);
     // The level exceeded by n % of the values: the nominal level of the bin

@@ -19,10 +19,26 @@ void CWeightingPaths::Clear()
     cRingIndex = 0;
     aPrev = aPrev2 = cPrev = cPrev2 = zPrev = zPrev2 = 0;
     ClearPeaks();
+    settled = false;
+}
+
+void CWeightingPaths::Settle(const std::int16_t* x, int n)
+{
+    settled = true;
+    std::int64_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += x[i];
+    // The mean in 16.16, to nearest: the first stage's state for a steady
+    // input. Every later state of a steady input is 0.
+    std::int64_t scaled = sum * 65536;
+    std::int64_t half = n / 2;
+    cStage1 = (scaled + (scaled < 0 ? -half : half)) / n;
 }
 
 CWeightingPaths::Sums CWeightingPaths::Run(const std::int16_t* x, int n)
 {
+    if (!settled && n > 0)
+        Settle(x, n);
     Sums sums{0, 0, 0};
     for (int done = 0; done < n; done += kMaxRun)
         RunChunk(x + done, std::min(kMaxRun, n - done), sums);

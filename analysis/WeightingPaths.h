@@ -25,7 +25,9 @@ public:
 
     explicit CWeightingPaths(simd::Level level = simd::Best());
 
-    // Zeroes the stages, the ring, the histories and the peak trackers.
+    // Zeroes the stages, the ring, the histories and the peak trackers. The
+    // next Run first settles the C stages on the mean of its samples, as if
+    // that had been the input for ever: a DC offset then makes no step.
     void Clear();
     // Runs n samples through the three paths; returns the block's sums.
     Sums Run(const std::int16_t* x, int n);
@@ -46,6 +48,7 @@ private:
     static constexpr int kMaxRun = 512;
 
     void RunChunk(const std::int16_t* x, int n, Sums& sums);
+    void Settle(const std::int16_t* x, int n);
 
     std::int64_t aStage1 = 0, aStage2 = 0;
     std::int64_t cStage1 = 0, cStage2 = 0;
@@ -54,5 +57,6 @@ private:
     std::int32_t cFir[kFirTaps] = {};
     std::int64_t aPrev = 0, aPrev2 = 0, cPrev = 0, cPrev2 = 0, zPrev = 0, zPrev2 = 0;
     std::int64_t peakA = 0, peakC = 0, peakZ = 0;
+    bool settled = false;
     simd::Level level;
 };

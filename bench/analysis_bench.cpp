@@ -1,5 +1,6 @@
 // The analyzer's work for one 100 ms chunk: ten blocks and the interval's
-// finish, on a warm analyzer (every delay line full, every reader capped).
+// finish, on a warm analyzer (every delay line filled); and a reset, which
+// empties the cascade.
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 
@@ -48,7 +49,7 @@ void BM_AnalyzerChunk(benchmark::State& state)
             analyzer.ProcessBlock(x + b * CLevelAnalyzer::kBlockSamples);
         analyzer.FinishInterval(record);
     };
-    for (int c = 0; c < 200; ++c)  // 20 s: past the cascade's fill and every cap
+    for (int c = 0; c < 200; ++c)  // 20 s: well past the cascade's fill
         chunk(c);
     int c = 0;
     for (auto _ : state) {
@@ -60,5 +61,18 @@ void BM_AnalyzerChunk(benchmark::State& state)
         benchmark::Counter(0.1 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnalyzerChunk)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyzerReset(benchmark::State& state)
+{
+    static const std::vector<std::int16_t> noise = MakeNoise();
+    CLevelAnalyzer analyzer;
+    for (int b = 0; b < 200; ++b)
+        analyzer.ProcessBlock(noise.data() + static_cast<std::size_t>(b) * CLevelAnalyzer::kBlockSamples);
+    for (auto _ : state) {
+        analyzer.Reset();
+        benchmark::DoNotOptimize(analyzer);
+    }
+}
+BENCHMARK(BM_AnalyzerReset)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

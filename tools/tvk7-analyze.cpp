@@ -91,6 +91,18 @@ private:
     std::unique_ptr<CArchive> m_archive;
 };
 
+// The shared level columns, with the run's dose-weighted average named as
+// acousticians name it.
+std::string CsvLevelHeader()
+{
+    std::string header = formats::LevelHeader();
+    const std::string field = "avgLevel";
+    auto at = header.find(field);
+    if (at != std::string::npos)
+        header.replace(at, field.size(), "Lavg");
+    return header;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,7 +127,7 @@ int main(int argc, char** argv)
         csv.reset(std::fopen(options->csvPath.c_str(), "w"));
         if (!csv)
             return Fail(options->csvPath + ": cannot be created");
-        std::fprintf(csv.get(), "interval,time_s,under,over,%s\n", formats::LevelHeader().c_str());
+        std::fprintf(csv.get(), "interval,time_s,under,over,%s\n", CsvLevelHeader().c_str());
     }
     std::optional<TvkOutput> tvk;
     if (!options->tvkPath.empty()) {

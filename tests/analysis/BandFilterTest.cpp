@@ -9,7 +9,8 @@
 namespace {
 
 constexpr double kAmplitude = 10000.0;
-const double kAmplitudeDb = 20.0 * std::log10(kAmplitude);  // band energy A² in dB
+// A band's mean square for a tone at its centre: A² / 2, in dB.
+const double kMeanSquareDb = 20.0 * std::log10(kAmplitude) - 10.0 * std::log10(2.0);
 
 // Interval band Leq over one second of a settled tone, calibration 0.
 IntervalRecord SettledTone(double hz)
@@ -28,16 +29,16 @@ IntervalRecord SettledTone(double hz)
 struct BandCase {
     int band;
     double hz;
-    double expectedDb;  // band level relative to A²
+    double expectedDb;  // band level relative to the tone's mean square
 };
 
 class BandResponse : public ::testing::TestWithParam<BandCase> {};
 
-TEST_P(BandResponse, CentreTonesCarryTheirSquaredAmplitudeAndEdgesLie428Below)
+TEST_P(BandResponse, CentreTonesReadTheirMeanSquareAndEdgesLie428Below)
 {
     const BandCase& c = GetParam();
     IntervalRecord r = SettledTone(c.hz);
-    EXPECT_NEAR(r.bandEqs[c.band] - kAmplitudeDb, c.expectedDb, 0.02) << c.hz << " Hz in band " << c.band;
+    EXPECT_NEAR(r.bandEqs[c.band] - kMeanSquareDb, c.expectedDb, 0.02) << c.hz << " Hz in band " << c.band;
 }
 
 constexpr double kCentre0 = 8485.25;
@@ -49,19 +50,79 @@ INSTANTIATE_TEST_SUITE_P(Bands, BandResponse,
                                            BandCase{8, kCentre0 / 256, 0.0}, BandCase{0, 5657.0, -4.28},
                                            BandCase{0, 11314.0, -4.28}));
 
-TEST(BandResponse, CentreToneEnergyIs301AboveItsMeanSquare)
+// A band level is a mean-square level like the broadband ones: a tone at a
+// band's centre reads its own level there.
+TEST(BandResponse, CentreToneReadsItsOwnLevelInItsBand)
 {
     IntervalRecord r = SettledTone(1060.66);
-    EXPECT_NEAR(r.bandEqs[3] - r.levelZ.eqs, 3.01, 0.02);
+    EXPECT_NEAR(r.bandEqs[3] - r.levelZ.eqs, 0.0, 0.02);
+    EXPECT_NEAR(r.bandFast[3] - r.levelZ.F, 0.0, 0.02);
 }
 
 TEST(BandResponse, ToneAnOctaveAwayIsAttenuatedByMoreThan70Db)
 {
     for (double hz : {4000.0, 16000.0}) {
         IntervalRecord r = SettledTone(hz);
-        EXPECT_LT(r.bandEqs[0] - kAmplitudeDb, -70.0) << hz << " Hz";
+        EXPECT_LT(r.bandEqs[0] - kMeanSquareDb, -70.0) << hz << " Hz";
     }
 }
+
+// Every sample reaches every decimator once, so the bands keep their
+// selectivity however long a tone lasts: a 1 kHz tone stays more than 70 dB
+// down in the 2 kHz and 500 Hz bands, late in the run as early on.
+TEST(BandResponse, NeighbouringBandsStayQuietThroughALongTone)
+{
+    CLevelAnalyzer an;
+    an.SetCalibration(0.0f);
+    signals::Tone tone(1000.0, kAmplitude);
+    IntervalRecord r{};
+    double early[kBandCount] = {}, late[kBandCount] = {};
+    for (int interval = 1; interval <= 120; ++interval) {
+        signals::Feed(an, tone, 10);
+        an.FinishInterval(r);
+        for (int k = 0; k < kBandCount; ++k) {
+            double e = std::pow(10.0, r.bandEqs[k] / 10.0);
+            if (interval > 20 && interval <= 50)
+                early[k] += e;
+            else if (interval > 90)
+                late[k] += e;
+        }
+    }
+    for (double* leq : {early, late}) {
+        EXPECT_LT(10.0 * std::log10(leq[2] / leq[3]), -70.0) << (leq == early ? "2 to 5 s" : "9 to 12 s");
+        EXPECT_LT(10.0 * std::log10(leq[4] / leq[3]), -70.0) << (leq == early ? "2 to 5 s" : "9 to 12 s");
+    }
+}
+
+struct QuietCase {
+    int band;
+    double amplitude;  // counts
+    double within;     // dB
+};
+
+class QuietBand : public ::testing::TestWithParam<QuietCase> {};
+
+// The decimators round to the nearest sample: a quiet tone at the centre of
+// a low band reads its level there as exactly as a loud one.
+TEST_P(QuietBand, CentreToneOfAFewCountsReadsItsLevel)
+{
+    const QuietCase& c = GetParam();
+    CLevelAnalyzer an;
+    an.SetCalibration(0.0f);
+    signals::Tone tone(8485.25 / std::pow(2.0, c.band), c.amplitude);
+    IntervalRecord r{};
+    signals::Feed(an, tone, 300);
+    an.FinishInterval(r);
+    signals::Feed(an, tone, 200);
+    an.FinishInterval(r);
+    // Against the tone's own (Z) level, which carries its rounding to counts.
+    EXPECT_NEAR(r.bandEqs[c.band], r.levelZ.eqs, c.within) << c.amplitude << " counts in band " << c.band;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, QuietBand,
+                         ::testing::Values(QuietCase{8, 10.0, 0.05}, QuietCase{6, 10.0, 0.05},
+                                           QuietCase{8, 100.0, 0.02}, QuietCase{6, 100.0, 0.02}, QuietCase{8, 3.0, 0.1},
+                                           QuietCase{3, 10.0, 0.05}));
 
 TEST(BandResponse, OneKilohertzRaisesIndexThreeOfEveryBandArray)
 {

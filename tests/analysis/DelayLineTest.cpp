@@ -204,6 +204,7 @@ protected:
             Snapshot s;
             for (int k = 0; k < kBandCount; ++k) {
                 s.energy[k] = an.BlockBandEnergy(k);
+                s.writePos[k] = an.Line(k).WritePos();
                 for (int r = 0; r < DelayLine::kReaders; ++r)
                     s.available[k][r] = an.Line(k).Available(r);
             }
@@ -212,6 +213,7 @@ protected:
     }
     struct Snapshot {
         float energy[kBandCount];
+        int writePos[kBandCount];
         int available[kBandCount][DelayLine::kReaders];
     };
     static constexpr int kBlocks = 1300;
@@ -219,17 +221,37 @@ protected:
     std::vector<Snapshot> blocks;  // blocks[b - 1] after block b
 };
 
-TEST_F(Cascade, LineZeroBacklogsGrowByOneAndThreeUntilTheCap)
+// The decimators and band filters leave only their history unread, block
+// after block: no backlog grows toward the cap (which would make a reader
+// skip samples).
+TEST_F(Cascade, BacklogsStayAtTheFiltersHistory)
 {
-    // Reader 1 reaches the cap after about 160 blocks, reader 0 after 510.
-    for (int b = 10; b < 500; ++b)
-        ASSERT_EQ(blocks[b].available[0][0] - blocks[b - 1].available[0][0], 1) << "block " << b + 1;
-    for (int b = 10; b < 150; ++b)
-        ASSERT_EQ(blocks[b].available[0][1] - blocks[b - 1].available[0][1], 3) << "block " << b + 1;
-    // Capped at 1024 by each write, then 440 and 438 samples read.
-    for (int b = 520; b < kBlocks; ++b) {
-        EXPECT_EQ(blocks[b].available[0][0], 1024 - 440);
-        EXPECT_EQ(blocks[b].available[0][1], 1024 - 438);
+    for (int b = 0; b < kBlocks; ++b)
+        for (int k = 0; k < kBandCount; ++k) {
+            if (k < 8) {
+                ASSERT_LE(blocks[b].available[k][0], DelayLine::kDecimateHistory + 1) << "line " << k << " block " << b;
+            }
+            ASSERT_LE(blocks[b].available[k][1], 2 * 50 - 1 + 5) << "line " << k << " block " << b;
+        }
+    // Line 0 in steady state: one sample over every other block.
+    for (int b = 20; b < kBlocks; ++b) {
+        EXPECT_EQ(blocks[b].available[0][0] + blocks[b - 1].available[0][0], 2 * DelayLine::kDecimateHistory + 1);
+    }
+}
+
+// Each decimator turns every pair of its line's samples into one sample of
+// the next line, exactly once: the samples written so far into line k + 1
+// are half of those line k's decimator has consumed.
+TEST_F(Cascade, EverySampleReachesEachDecimatorOnce)
+{
+    for (int b = 0; b < kBlocks; ++b) {
+        long written = 441L * (b + 1);
+        for (int k = 0; k + 1 < kBandCount; ++k) {
+            long consumed = written - blocks[b].available[k][0];
+            ASSERT_EQ(consumed % 2, 0) << "line " << k << " block " << b;
+            written = consumed / 2;
+            ASSERT_EQ(blocks[b].writePos[k + 1] % 1024, written % 1024) << "line " << k + 1 << " block " << b;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -20,16 +21,20 @@ constexpr int kStorage = 1280;
 const simd::Level kLevels[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2};
 
 // A ring with its mirror, filled by pattern: noise, full scale of either
-// sign, alternating extremes.
+// sign, alternating extremes, square waves, and multiples of 2^14 (whose
+// tap sums scaled by 2^-15 often end in exactly one half).
 std::vector<std::int16_t> Ring(int pattern, unsigned seed)
 {
     std::vector<std::int16_t> r(kStorage);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> any(-32768, 32767);
+    std::uniform_int_distribution<int> step(-1, 1);
     for (int i = 0; i < kCapacity; ++i) {
         int v = pattern == 0 ? any(rng) : pattern == 1 ? 32767 : pattern == 2 ? -32768 : (i % 2 ? 32767 : -32768);
         if (pattern == 4)
             v = (i / 37) % 2 ? 32767 : -32768;
+        if (pattern == 5)
+            v = 16384 * step(rng);
         r[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(v);
     }
     for (int i = 0; i < kStorage - kCapacity; ++i)
@@ -37,13 +42,14 @@ std::vector<std::int16_t> Ring(int pattern, unsigned seed)
     return r;
 }
 
-std::int16_t Truncate(float v)
+// To nearest, halves away from zero, within 16 bits.
+std::int16_t Round(float v)
 {
     if (v >= 32767.0f)
         return 32767;
     if (v <= -32768.0f)
         return -32768;
-    return static_cast<std::int16_t>(static_cast<int>(v));
+    return static_cast<std::int16_t>(std::lround(v));
 }
 
 // The plain decimator: per output, the sum from the read position
@@ -57,7 +63,7 @@ std::vector<std::int16_t> PlainHalfband(const std::vector<std::int16_t>& ring, c
         std::int64_t acc = static_cast<std::int64_t>(h[0]) * x[37];
         for (int j = 1; j <= 17; ++j)
             acc += static_cast<std::int64_t>(h[j]) * (x[37 - (2 * j - 1)] + x[37 + (2 * j - 1)]);
-        out.push_back(Truncate(static_cast<float>(acc) * scale));
+        out.push_back(Round(static_cast<float>(acc) * scale));
         pos += 2;
         if (pos >= kCapacity)
             pos -= kCapacity;
@@ -69,6 +75,7 @@ struct HalfbandCase {
     int count;
     int pos;
     int pattern;
+    float scale = 0.0f;  // 0: the design's 1 / norm
 };
 
 class HalfbandKernel : public ::testing::TestWithParam<HalfbandCase> {};
@@ -90,7 +97,7 @@ TEST_P(HalfbandKernel, EveryLevelEqualsThePlainSum)
         } else {
             EXPECT_FALSE(taps.grouped);
         }
-        float scale = 1.0f / d.norm;
+        float scale = c.scale != 0.0f ? c.scale : 1.0f / d.norm;
         int wantPos = c.pos;
         std::vector<std::int16_t> want = PlainHalfband(ring, h, wantPos, c.count, scale);
         for (simd::Level level : kLevels) {
@@ -111,7 +118,44 @@ INSTANTIATE_TEST_SUITE_P(Kernels, HalfbandKernel,
                                            HalfbandCase{220, 900, 0}, HalfbandCase{220, 1024, 0},
                                            HalfbandCase{256, 511, 1}, HalfbandCase{220, 17, 2},
                                            HalfbandCase{220, 600, 3}, HalfbandCase{220, 333, 4},
-                                           HalfbandCase{512, 1023, 0}));
+                                           HalfbandCase{512, 1023, 0}, HalfbandCase{220, 40, 5, 1.0f / 32768.0f},
+                                           HalfbandCase{13, 1019, 5, 1.0f / 32768.0f}));
+
+// The ties of the case above do occur, and go away from zero.
+TEST(HalfbandKernelRounding, HalvesGoAwayFromZero)
+{
+    std::vector<std::int16_t> ring = Ring(5, 220 * 31 + 40);
+    filterdesign::HalfbandDesign d = filterdesign::DesignHalfband();
+    firkernels::HalfbandTaps taps = firkernels::PrepareHalfband(d.coef);
+    const float scale = 1.0f / 32768.0f;
+    int ties = 0;
+    for (int i = 0; i < 220; ++i) {
+        const std::int16_t* x = ring.data() + 40 + 2 * i;
+        std::int64_t acc = static_cast<std::int64_t>(d.coef[0]) * x[37];
+        for (int j = 1; j <= 17; ++j)
+            acc += static_cast<std::int64_t>(d.coef[j]) * (x[37 - (2 * j - 1)] + x[37 + (2 * j - 1)]);
+        float v = static_cast<float>(acc) * scale;
+        if (std::fabs(v) < 32767.0f && v - std::trunc(v) != 0.0f && std::fabs(v - std::trunc(v)) == 0.5f)
+            ++ties;
+    }
+    EXPECT_GT(ties, 20);
+    for (simd::Level level : kLevels) {
+        if (!simd::Supported(level))
+            continue;
+        // x[37] alone at ±16384 meets only the centre tap of output 0:
+        // 32767·16384/32768 = 16383.5; the other outputs see it at even
+        // distances, whose taps are 0. Eight outputs take the vector path.
+        std::vector<std::int16_t> single(kStorage, 0);
+        for (std::int16_t v : {16384, -16384}) {
+            single[37] = v;
+            std::int16_t out[8];
+            firkernels::Halfband(taps, single.data(), 0, kCapacity, kStorage, 8, scale, out, level);
+            EXPECT_EQ(out[0], v) << simd::Name(level);
+            for (int i = 1; i < 8; ++i)
+                EXPECT_EQ(out[i], 0) << simd::Name(level);
+        }
+    }
+}
 
 // The plain band filter: I from the centre and the symmetric sums, Q
 // from the antisymmetric differences, the energy added output by output.
@@ -203,8 +247,17 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
         std::int64_t s1 = 0, s2 = 0, t1 = 0, t2 = 0, ring[32] = {};
         int index = 0;
         std::int64_t hist[3][2] = {}, peak[3] = {};
+        bool first = true;
         CWeightingPaths::Sums Run(const std::int16_t* x, int n)
         {
+            if (first) {
+                // The first C stage starts at the first run's mean, 16.16.
+                double mean = 0;
+                for (int i = 0; i < n; ++i)
+                    mean += x[i];
+                s1 = std::llround(mean * 65536.0 / n);
+                first = false;
+            }
             CWeightingPaths::Sums s{0, 0, 0};
             auto track = [&](int p, std::int64_t v) {
                 std::int64_t d = v - hist[p][1];

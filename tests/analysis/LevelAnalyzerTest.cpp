@@ -253,6 +253,96 @@ TEST(LevelAnalyzer, FinishCopiesTheResultBlockWithNullLinksAndClearFlags)
     EXPECT_EQ(std::memcmp(&r, &an.Current(), kRecordBlockSize), 0);
 }
 
+// A tone with an offset in counts.
+class OffsetTone {
+public:
+    OffsetTone(double hz, double amplitude, int offset) : m_tone(hz, amplitude), m_offset(offset) {}
+    signals::Block Next()
+    {
+        signals::Block b = m_tone.Next();
+        for (auto& v : b)
+            v = static_cast<std::int16_t>(v + m_offset);
+        return b;
+    }
+
+private:
+    signals::Tone m_tone;
+    int m_offset;
+};
+
+// What the run reads after one second of the signal from its start.
+IntervalRecord SecondOf(CLevelAnalyzer& an, OffsetTone& source)
+{
+    IntervalRecord r{};
+    for (int i = 0; i < 10; ++i) {
+        signals::Feed(an, source, 10);
+        an.FinishInterval(r);
+    }
+    return r;
+}
+
+// A steady DC offset makes no step when a run starts, on a new analyzer
+// or after a reset: 300 counts under a 1 kHz tone leave every weighted
+// level where the tone alone puts it (the peaks above all).
+TEST(LevelAnalyzer, ADcOffsetShowsInNoWeightedLevel)
+{
+    CLevelAnalyzer plain, offset;
+    plain.SetCalibration(42.8f);
+    offset.SetCalibration(42.8f);
+    OffsetTone tone(1000.0, 100.0, 0), dcTone(1000.0, 100.0, 300);
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            plain.Reset();
+            offset.Reset();
+        }
+        IntervalRecord a = SecondOf(plain, tone), b = SecondOf(offset, dcTone);
+        ASSERT_NEAR(a.levelC.pk, 83.0, 0.2);
+        for (auto [x, y] : {std::pair{a.levelA, b.levelA}, std::pair{a.levelC, b.levelC}}) {
+            auto fx = Fields(x), fy = Fields(y);
+            for (std::size_t i = 0; i < fx.size(); ++i)
+                EXPECT_NEAR(fy[i], fx[i], 0.05) << "run " << run << " field " << i;
+        }
+    }
+}
+
+// A reset leaves nothing of the previous run: after a loud run (low and
+// mid tones, DC), a reset analyzer gives the very records of a new one.
+TEST(LevelAnalyzer, ARunAfterAResetIsTheRunOfANewAnalyzer)
+{
+    for (int after = 0; after < 3; ++after) {
+        CLevelAnalyzer used, fresh;
+        used.SetCalibration(40.0f);
+        fresh.SetCalibration(40.0f);
+        signals::Tone low(33.15, 12000.0), mid(1000.0, 8000.0);
+        for (int i = 0; i < 300; ++i) {
+            signals::Block a = low.Next(), b = mid.Next();
+            for (std::size_t n = 0; n < a.size(); ++n)
+                a[n] = static_cast<std::int16_t>(a[n] + b[n] + 2000);
+            used.ProcessBlock(a.data());
+            if (i % 10 == 9) {
+                IntervalRecord r{};
+                used.FinishInterval(r);
+            }
+        }
+        used.Reset();
+        signals::Noise noise(300.0f, 4);
+        signals::Tone quiet(500.0, 50.0);
+        for (int interval = 1; interval <= 15; ++interval) {
+            for (int i = 0; i < 10; ++i) {
+                signals::Block x = after == 0 ? signals::Silence() : after == 1 ? noise.Next() : quiet.Next();
+                used.ProcessBlock(x.data());
+                fresh.ProcessBlock(x.data());
+            }
+            IntervalRecord r{}, f{};
+            used.FinishInterval(r);
+            fresh.FinishInterval(f);
+            ASSERT_EQ(std::memcmp(&r, &f, kRecordBlockSize), 0)
+                << "signal " << after << " interval " << interval << ": band 31.5 Hz " << r.bandEqs[8] << " vs "
+                << f.bandEqs[8] << ", average " << r.avgLevel << " vs " << f.avgLevel;
+        }
+    }
+}
+
 TEST(LevelAnalyzer, ResetKeepsTheIntervalResultsUntilTheNextFinish)
 {
     CLevelAnalyzer an;

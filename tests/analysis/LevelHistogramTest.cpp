@@ -1,4 +1,7 @@
 #include "analysis/LevelHistogram.h"
+#include "analysis/Chunk.h"
+#include "analysis/LevelAnalyzer.h"
+#include "tests/analysis/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +39,10 @@ TEST_P(HistogramAdd, LandsInItsBinOrIsNotCounted)
 
 INSTANTIATE_TEST_SUITE_P(LevelHistogram, HistogramAdd,
                          ::testing::Values(AddCase{60.04f, 250}, AddCase{60.06f, 251}, AddCase{34.9f, 0},
-                                           AddCase{34.8f, -1}, AddCase{35.0f, 0}, AddCase{150.0f, 999},
-                                           AddCase{134.9f, 999}, AddCase{134.8f, 998}, AddCase{-200.0f, -1},
-                                           AddCase{std::numeric_limits<float>::infinity(), 999},
+                                           AddCase{34.8f, -1}, AddCase{35.0f, 0}, AddCase{150.0f, 1150},
+                                           AddCase{134.9f, 999}, AddCase{134.8f, 998}, AddCase{184.9f, 1499},
+                                           AddCase{184.8f, 1498}, AddCase{250.0f, 1499}, AddCase{-200.0f, -1},
+                                           AddCase{std::numeric_limits<float>::infinity(), 1499},
                                            AddCase{-std::numeric_limits<float>::infinity(), -1},
                                            AddCase{std::numeric_limits<float>::quiet_NaN(), -1}));
 
@@ -76,6 +80,67 @@ INSTANTIATE_TEST_SUITE_P(LevelHistogram, HistogramPercentile,
                                            PercentileCase{0.0f, 49.9f}, PercentileCase{50.0f, 44.9f},
                                            PercentileCase{100.0f, 40.0f}, PercentileCase{250.0f, 40.0f},
                                            PercentileCase{-5.0f, 49.9f}));
+
+// The meter's histogram spans its four display ranges, 5 to 155 dB: a
+// quiet room at 25 dB with a few louder moments reads its own L50 and L90,
+// and a 143 dB run reads 143 dB.
+struct RangeCase {
+    float level;   // most of the run
+    float louder;  // a tenth of it
+    float L50, L90, L5;
+};
+
+class MeterHistogram : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(MeterHistogram, EveryDisplayRangeReadsItsOwnLevels)
+{
+    const RangeCase& c = GetParam();
+    CLevelHistogram h;
+    h.ResetBase(kHistogramBase);
+    for (int i = 0; i < 100; ++i)
+        h.Add(i % 10 == 3 ? c.louder : c.level);
+    EXPECT_EQ(h.Total(), 100);
+    EXPECT_NEAR(h.Percentile(50.0f), c.L50, 1e-3f);
+    EXPECT_NEAR(h.Percentile(90.0f), c.L90, 1e-3f);
+    EXPECT_NEAR(h.Percentile(5.0f), c.L5, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelHistogram, MeterHistogram,
+                         ::testing::Values(RangeCase{25.0f, 60.0f, 25.0f, 25.0f, 60.0f},
+                                           RangeCase{5.0f, 30.0f, 5.0f, 5.0f, 30.0f},
+                                           RangeCase{143.0f, 150.0f, 143.0f, 143.0f, 150.0f},
+                                           RangeCase{154.9f, 120.0f, 154.9f, 120.0f, 154.9f},
+                                           RangeCase{70.0f, 20.0f, 70.0f, 20.0f, 70.0f}));
+
+// tvk7-analyze's histogram covers every A-weighted interval Leq at its
+// calibration, from digital silence to a full-scale square wave.
+TEST(LevelHistogram, CalibrationsHistogramHoldsSilenceAndFullScale)
+{
+    for (float cal : {-20.0f, 0.0f, 42.8f, 100.0f}) {
+        CLevelAnalyzer an;
+        an.SetCalibration(cal);
+        CLevelHistogram h;
+        h.ResetBase(HistogramBaseFor(cal));
+        signals::Block full(CLevelAnalyzer::kBlockSamples);
+        for (std::size_t n = 0; n < full.size(); ++n)
+            full[n] = (n / 11) % 2 ? 32767 : -32768;  // about 2 kHz, where A weighting is highest
+        IntervalRecord quiet{}, loud{};
+        signals::FeedSilence(an, 10);
+        an.FinishInterval(quiet);
+        for (int i = 0; i < 10; ++i)
+            an.ProcessBlock(full.data());
+        an.FinishInterval(loud);
+        ASSERT_GT(loud.levelA.eqs, 90.0f + cal);
+        for (int i = 0; i < 5; ++i) {
+            h.Add(quiet.levelA.eqs);
+            h.Add(loud.levelA.eqs);
+        }
+        EXPECT_EQ(h.Total(), 10) << "cal " << cal;
+        EXPECT_NEAR(h.Percentile(90.0f), quiet.levelA.eqs, 0.051f) << "cal " << cal;
+        EXPECT_NEAR(h.Percentile(10.0f), loud.levelA.eqs, 0.051f) << "cal " << cal;
+        EXPECT_EQ(h.Bin(CLevelHistogram::kBins - 1), 0) << "cal " << cal << ": nothing piles into the top bin";
+    }
+}
 
 TEST_F(Histogram, ClearKeepsTheBaseAndResetBaseMovesIt)
 {

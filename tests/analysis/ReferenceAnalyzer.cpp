@@ -8,11 +8,14 @@ namespace {
 
 std::int16_t Tap(float v) { return static_cast<std::int16_t>(static_cast<int>(v * 32767.0f)); }
 
-// "Truncation toward zero, stored as a 16-bit sample"; beyond 16 bits the
-// analyzer saturates.
+// To the nearest 16-bit sample, halves away from zero, saturated.
 std::int16_t Sample(float v)
 {
-    int t = v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : static_cast<int>(v);
+    long t = std::lround(v);
+    if (t > 32767)
+        t = 32767;
+    if (t < -32768)
+        t = -32768;
     return static_cast<std::int16_t>(t);
 }
 
@@ -148,6 +151,12 @@ Analyzer::Analyzer()
 
 void Analyzer::Reset()
 {
+    for (Line& l : lines)
+        l = Line();
+    criterion = nextCriterion;
+    threshold = nextThreshold;
+    rate = nextRate;
+    dcPending = true;
     cur.under = cur.over = 0;
     for (LevelGroup* g : {&cur.levelA, &cur.levelC, &cur.levelZ})
         g->pk = g->I = g->F = g->S = g->eq = 0;
@@ -168,13 +177,23 @@ void Analyzer::Reset()
 
 void Analyzer::ProcessBlock(const std::int16_t* x)
 {
+    // Every decimator and band filter takes all it can (a whole line).
     lines[0].Write(x, 441);
     for (int k = 0; k < 8; ++k)
-        lines[k].Decimate(lines[k + 1], 441);
+        lines[k].Decimate(lines[k + 1], 1024);
     const int step[9] = {6, 6, 6, 6, 6, 6, 4, 2, 1};
     for (int k = 0; k < 9; ++k) {
-        E[k] = 0;
-        lines[k].BandEnergy(1, E[k], bandCoef, 50, bandNorm, 441, step[k]);
+        float envelope = 0;
+        lines[k].BandEnergy(1, envelope, bandCoef, 50, bandNorm, 1024, step[k]);
+        E[k] = envelope / 2.0f;  // mean square of the band signal
+    }
+    if (dcPending) {
+        // C stage 1 as after an endless input at the block's mean (16.16).
+        std::int64_t total = 0;
+        for (int n = 0; n < 441; ++n)
+            total += x[n];
+        cS1 = std::llround(static_cast<double>(total) * 65536.0 / 441.0);
+        dcPending = false;
     }
     std::int64_t sum[3] = {};  // A, C, Z
     for (int n = 0; n < 441; ++n) {
@@ -232,11 +251,6 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
         bandFast[k] += (E[k] - bandFast[k]) * 0.07688f;
         bandSlow[k] += (E[k] - bandSlow[k]) * 0.00995f;
     }
-    float L = cur.levelA.eqs;
-    if (L >= threshold) {
-        double k = rate == 4 ? 0.07525586995785671 : rate == 5 ? 0.060204695966285374 : 0.1;
-        doseSum += std::pow(10.0, L * k);
-    }
 }
 
 void Analyzer::FinishInterval(IntervalRecord& r)
@@ -254,6 +268,12 @@ void Analyzer::FinishInterval(IntervalRecord& r)
         g[p]->eq = static_cast<float>(level(runSum[p] * (1.0 / blocks) + 0.00005) + corr[p]);
     for (int p = 0; p < 3; ++p)
         g[p]->eqs = static_cast<float>(level(intervalSum[p] * (1.0 / intervalBlocks) + 0.00005) + corr[p]);
+    // The interval's blocks count in the dose at the interval's own Leq.
+    float L = cur.levelA.eqs;
+    if (L >= threshold) {
+        double k = rate == 4 ? 0.07525586995785671 : rate == 5 ? 0.060204695966285374 : 0.1;
+        doseSum += intervalBlocks * std::pow(10.0, L * k);
+    }
     intervalBlocks = 0;
     for (int p = 0; p < 3; ++p) {
         intervalSum[p] = 0;

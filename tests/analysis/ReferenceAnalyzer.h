@@ -34,11 +34,12 @@ public:
         calibration = cal;
         Reset();
     }
+    // For the next run: in effect from the next Reset.
     void SetDose(float c, float t, int r)
     {
-        criterion = c;
-        threshold = t;
-        rate = r;
+        nextCriterion = c;
+        nextThreshold = t;
+        nextRate = r;
     }
     void ProcessBlock(const std::int16_t* x);
     void FinishInterval(IntervalRecord& r);
@@ -57,6 +58,9 @@ private:
     float fast[3] = {}, slow[3] = {}, rise[3] = {}, hold[3] = {};
     float criterion = 85.0f, threshold = 80.0f;
     int rate = 5;
+    float nextCriterion = 85.0f, nextThreshold = 80.0f;
+    int nextRate = 5;
+    bool dcPending = true;  // the C stages start on the next block's mean
     double doseSum = 0;
     std::int16_t bandCoef[100] = {};
     float bandNorm = 0;

@@ -64,7 +64,7 @@ TEST(Reference, OptimisedAnalyzerMatchesThePlainModelBitForBit)
     reference::Analyzer plain;
     Program program;
     IntervalRecord a{}, b{};
-    constexpr int kBlocks = 3000;  // past every reader's cap and a write ending at the ring's end
+    constexpr int kBlocks = 3000;  // 30 s: the unused readers' caps, and writes ending at the ring's end
     for (int block = 0; block < kBlocks; ++block) {
         if (block == 1200) {
             fast.SetCalibration(42.8f);

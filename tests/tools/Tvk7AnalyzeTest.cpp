@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,21 @@ protected:
         return path.string();
     }
 
+    // 16-bit PCM of the given samples.
+    std::string Write(const std::string& name, const std::vector<short>& samples)
+    {
+        auto path = dir.path() / name;
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+        sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(f);
+        return path.string();
+    }
+
     static double JsonNumber(const std::string& json, const std::string& key)
     {
         auto at = json.find("\"" + key + "\":");
@@ -62,8 +78,9 @@ TEST_F(Tvk7Analyze, JsonSummaryOfATone)
     std::string wav = Tone("tone.wav", 3.0, 10000);
     Result r = Run(wav + " --json");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* key : {"duration_s", "intervals", "LAeq", "LCeq", "LZeq", "LAFmax", "LAFmin", "LASmax", "LApk",
-                            "LCpk", "LZpk", "dose", "projectedDose", "TWA", "exposure_Pa2h", "L10", "L50", "L90"})
+    for (const char* key :
+         {"duration_s", "intervals", "LAeq", "LCeq", "LZeq", "LAFmax", "LAFmin", "LASmax", "LApk", "LCpk", "LZpk",
+          "dose", "projectedDose", "Lavg", "TWA", "exposure_Pa2h", "L10", "L50", "L90"})
         EXPECT_NE(r.out.find(std::string("\"") + key + "\":"), std::string::npos) << key;
     for (const char* band : {"31.5", "63", "125", "250", "500", "1000", "2000", "4000", "8000"})
         EXPECT_NE(r.out.find(std::string("\"") + band + "\":"), std::string::npos) << band;
@@ -73,8 +90,62 @@ TEST_F(Tvk7Analyze, JsonSummaryOfATone)
     EXPECT_NEAR(JsonNumber(r.out, "LAeq"), 77.0 + 42.8, 0.1);  // A is flat at 1 kHz
     EXPECT_NEAR(JsonNumber(r.out, "LZpk"), 80.0 + 42.8, 0.1);
     EXPECT_NEAR(JsonNumber(r.out, "L50"), 77.0 + 42.8, 0.15);
-    EXPECT_NEAR(JsonNumber(r.out, "1000"), 80.0 + 42.8, 0.5);  // band energy is the squared amplitude
+    EXPECT_NEAR(JsonNumber(r.out, "1000"), 77.0 + 42.8, 0.1);  // a band reads the tone's own level
+    EXPECT_NEAR(JsonNumber(r.out, "Lavg"), JsonNumber(r.out, "LAeq"), 0.05);
+    // 3 s normalised to 8 hours at the 5 dB exchange rate.
+    EXPECT_NEAR(JsonNumber(r.out, "TWA"), JsonNumber(r.out, "Lavg") + 16.61 * std::log10(3.0 / 28800.0), 0.01);
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Tvk7Analyze, TextSummaryNamesTheAverageLavgAndTheEightHourAverageTWA)
+{
+    Result r = Run(Tone("tone.wav", 1.0, 10000));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("  Lavg "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  TWA "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dB (8 h)"), std::string::npos) << r.out;
+}
+
+// LAF max is taken at every 10 ms block, so a 20 ms burst reads the same
+// wherever it falls in its 100 ms interval.
+TEST_F(Tvk7Analyze, BurstMaximumDoesNotDependOnWhereTheBurstFalls)
+{
+    std::vector<double> maxima;
+    for (int offsetMs : {0, 15, 35, 55, 80}) {
+        std::vector<short> samples(44100 * 2, 0);
+        std::size_t start = 44100 + static_cast<std::size_t>(offsetMs) * 441 / 10;
+        for (std::size_t i = 0; i < 882; ++i)
+            samples[start + i] = static_cast<short>(std::lround(20000 * std::sin(2 * M_PI * 1000.0 * i / 44100)));
+        Result r = Run(Write("burst.wav", samples) + " --json");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        maxima.push_back(JsonNumber(r.out, "LAFmax"));
+    }
+    auto [low, high] = std::minmax_element(maxima.begin(), maxima.end());
+    EXPECT_LT(*high - *low, 0.25) << *low << " to " << *high;
+    // 20 ms of an 83.0 dB (+ 42.8) tone through the 125 ms Fast weighting.
+    EXPECT_NEAR(*high, 83.0 + 42.8 + 10 * std::log10(1 - std::pow(1 - 0.07688, 2)), 0.3);
+}
+
+// The dose settings hold for the whole run: at the 3 dB exchange rate with
+// no threshold, Lavg is the energy average of a two-level recording, and the
+// criterion scales the projected dose.
+TEST_F(Tvk7Analyze, DoseSettingsApplyToTheWholeRun)
+{
+    std::vector<short> samples(44100 * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<short>(
+            std::lround((i < samples.size() / 2 ? 10000 : 1000) * std::sin(2 * M_PI * 1000.0 * i / 44100)));
+    std::string wav = Write("two.wav", samples);
+    Result r = Run(wav + " --json --exchange-rate 3 --threshold 0 --criterion 90");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    double lavg = JsonNumber(r.out, "Lavg");
+    EXPECT_NEAR(lavg, JsonNumber(r.out, "LAeq"), 0.05);
+    EXPECT_NEAR(JsonNumber(r.out, "TWA"), lavg + 10 * std::log10(4.0 / 28800.0), 0.01);
+    double projected = 100 * std::pow(10.0, (lavg - 90) / 10);
+    EXPECT_NEAR(JsonNumber(r.out, "projectedDose"), projected, projected * 1e-3);
+    Result five = Run(wav + " --json --threshold 0");
+    ASSERT_EQ(five.exitCode, 0) << five.err;
+    EXPECT_LT(JsonNumber(five.out, "Lavg"), lavg - 1.0) << "the 5 dB rate weights the loud half less";
 }
 
 TEST_F(Tvk7Analyze, CsvRowPerIntervalAndPartialIntervalDropped)
@@ -89,7 +160,7 @@ TEST_F(Tvk7Analyze, CsvRowPerIntervalAndPartialIntervalDropped)
     std::string header, row;
     std::getline(lines, header);
     EXPECT_EQ(header.rfind("interval,time_s,under,over,LApk,LAI,LAF,LAS,LAeq,LAeqs,LApks,LCpk,", 0), 0u);
-    EXPECT_NE(header.find(",avgLevel,dose,projectedDose,exposure,bandFast_8000,bandFast_4000,"), std::string::npos);
+    EXPECT_NE(header.find(",Lavg,dose,projectedDose,exposure,bandFast_8000,bandFast_4000,"), std::string::npos);
     EXPECT_NE(header.find("bandFast_31.5,bandSlow_8000,"), std::string::npos);
     EXPECT_EQ(header.substr(header.size() - 13), ",bandEqs_31.5") << header;
     std::size_t columns = std::count(header.begin(), header.end(), ',') + 1;

@@ -4,26 +4,36 @@
 
 AnalysisRun::AnalysisRun(float calibration, const DoseSettings& dose)
 {
-    m_analyzer.SetCalibration(calibration);
+    // Dose parameters take effect at the reset SetCalibration makes.
     m_analyzer.SetDoseParameters(dose.criterion, dose.threshold, dose.exchangeRate);
-    m_histogram.ResetBase(kHistogramBase);
+    m_analyzer.SetCalibration(calibration);
+    m_histogram.ResetBase(HistogramBaseFor(calibration));
 }
 
-const IntervalRecord& AnalysisRun::AddChunk(const std::int16_t* samples)
+void AnalysisRun::TrackBlock(const CLevelAnalyzer& analyzer)
 {
-    AnalyseChunk(m_analyzer, samples, m_last);
-    SetRangeFlags(m_last, samples, kChunkSamples);
-    m_histogram.Add(m_last.levelA.eqs);
-
-    float laf = m_last.levelA.F, las = m_last.levelA.S;
-    if (m_intervals == 0) {
+    float laf = analyzer.FastLevel(CLevelAnalyzer::Path::A), las = analyzer.SlowLevel(CLevelAnalyzer::Path::A);
+    if (!m_tracking) {
         m_maxLAF = m_minLAF = laf;
         m_maxLAS = las;
+        m_tracking = true;
     } else {
         m_maxLAF = std::max(m_maxLAF, laf);
         m_minLAF = std::min(m_minLAF, laf);
         m_maxLAS = std::max(m_maxLAS, las);
     }
+}
+
+const IntervalRecord& AnalysisRun::AddChunk(const std::int16_t* samples)
+{
+    AnalyseChunk(m_analyzer, samples, m_last, [this](const CLevelAnalyzer& a) { TrackBlock(a); });
+    SetRangeFlags(m_last, samples, kChunkSamples);
+    m_histogram.Add(m_last.levelA.eqs);
     ++m_intervals;
     return m_last;
+}
+
+float AnalysisRun::EightHourAverage() const
+{
+    return CDoseRule(m_analyzer.ExchangeRate()).EightHourAverage(m_last.avgLevel, m_analyzer.Blocks());
 }

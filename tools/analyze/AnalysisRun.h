@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Chunk.h"
+#include "analysis/DoseRule.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
@@ -9,7 +10,8 @@
 
 // The meter's recording path over 100 ms chunks: ten blocks into the
 // analyzer, one record per chunk with its range flags, the interval's
-// A-weighted Leq into the histogram, and the extremes over the intervals.
+// A-weighted Leq into a histogram that covers the calibration, and the
+// extremes of the time-weighted levels over every 10 ms block.
 class AnalysisRun {
 public:
     struct DoseSettings {
@@ -18,6 +20,7 @@ public:
         int exchangeRate = 5;
     };
 
+    // The dose settings hold for the whole run.
     AnalysisRun(float calibration, const DoseSettings& dose);
 
     // Analyses one chunk of kChunkSamples samples; the returned record is the
@@ -30,11 +33,17 @@ public:
     float MaxLAF() const { return m_maxLAF; }
     float MinLAF() const { return m_minLAF; }
     float MaxLAS() const { return m_maxLAS; }
+    // The run's dose-weighted average level (the record's avgLevel) as an
+    // 8-hour time-weighted average, dB.
+    float EightHourAverage() const;
 
 private:
+    void TrackBlock(const CLevelAnalyzer& analyzer);
+
     CLevelAnalyzer m_analyzer;
     CLevelHistogram m_histogram;
     IntervalRecord m_last{};
     int m_intervals = 0;
+    bool m_tracking = false;
     float m_maxLAF = 0, m_minLAF = 0, m_maxLAS = 0;
 };

@@ -36,7 +36,8 @@ Summary Summary::Of(const AnalysisRun& run)
     s.LZpk = r.levelZ.pk;
     s.dose = r.dose;
     s.projectedDose = r.projectedDose;
-    s.TWA = r.avgLevel;
+    s.Lavg = r.avgLevel;
+    s.TWA = run.EightHourAverage();
     s.exposurePa2h = r.exposure;
     s.L10 = run.Histogram().Percentile(10);
     s.L50 = run.Histogram().Percentile(50);
@@ -70,7 +71,8 @@ std::string Summary::ToText() const
     line("L10", Fixed(L10, 1), "dB");
     line("L50", Fixed(L50, 1), "dB");
     line("L90", Fixed(L90, 1), "dB");
-    line("TWA", Fixed(TWA, 1), "dB");
+    line("Lavg", Fixed(Lavg, 1), "dB");
+    line("TWA", Fixed(TWA, 1), "dB (8 h)");
     line("Dose", Fixed(dose, 4), "%");
     line("Projected dose", Fixed(projectedDose, 2), "% (8 h)");
     line("Exposure", Fixed(exposurePa2h, 6), "Pa²h");
@@ -99,6 +101,7 @@ std::string Summary::ToJson() const
         {"LZpk", LZpk},
         {"dose", dose},
         {"projectedDose", projectedDose},
+        {"Lavg", Lavg},
         {"TWA", TWA},
         {"exposure_Pa2h", exposurePa2h},
         {"L10", L10},

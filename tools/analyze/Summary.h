@@ -12,7 +12,9 @@ struct Summary {
     float LAeq = 0, LCeq = 0, LZeq = 0;
     float LAFmax = 0, LAFmin = 0, LASmax = 0;
     float LApk = 0, LCpk = 0, LZpk = 0;
-    float dose = 0, projectedDose = 0, TWA = 0, exposurePa2h = 0;
+    // Lavg: the run's dose-weighted average level (exchange rate and
+    // threshold applied); TWA: Lavg normalised to 8 hours.
+    float dose = 0, projectedDose = 0, Lavg = 0, TWA = 0, exposurePa2h = 0;
     float L10 = 0, L50 = 0, L90 = 0;
     float bandEq[9] = {};
 
