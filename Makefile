@@ -10,7 +10,14 @@ THREADS := build/tsan
 TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
               tests/app/tvk_app_tests
 
-.PHONY: run programs analyze-demo test build bench lint deps run-deps clean
+# The libFuzzer harnesses of tests/fuzz, built with clang. `make fuzz
+# SECONDS=N` runs each for N seconds; inputs that make one fail are left in
+# $(FUZZING)/crashes/NAME/, to be kept in tests/fuzz/crashes/NAME/ once mended.
+FUZZING ?= build/fuzz
+SECONDS ?= 60
+FUZZ_HARNESSES := measurement-file settings-file calibration-constants bmp-decoder json-value
+
+.PHONY: run programs analyze-demo test build bench lint fuzz deps run-deps clean
 
 deps:
 	@scripts/install-deps
@@ -52,6 +59,21 @@ test: deps
 	@cmake --build $(TESTING) -j $(JOBS)
 	@cd $(TESTING) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+fuzz: deps
+	@cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DTVK_FUZZ=ON -DTVK_TESTS=OFF -DTVK_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZING) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_HARNESSES))
+	@failed=0; for h in $(FUZZ_HARNESSES); do \
+	  mkdir -p $(FUZZING)/corpus/$$h $(FUZZING)/crashes/$$h; \
+	  echo "fuzz: $$h for $(SECONDS) s"; \
+	  $(FUZZING)/tests/fuzz/fuzz-$$h $(FUZZING)/corpus/$$h tests/fuzz/corpus/$$h \
+	    $$( [ -d tests/fuzz/crashes/$$h ] && echo tests/fuzz/crashes/$$h ) \
+	    -max_total_time=$(SECONDS) -artifact_prefix=$(FUZZING)/crashes/$$h/ -print_final_stats=1 \
+	    >$(FUZZING)/$$h.log 2>&1 || failed=1; \
+	  grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::new_units_added' $(FUZZING)/$$h.log; \
+	  ls $(FUZZING)/crashes/$$h | sed "s|^|  failing input: $(FUZZING)/crashes/$$h/|"; \
+	done; exit $$failed
 
 bench: build
 	@$(RELEASE)/bench/tvk7-bench

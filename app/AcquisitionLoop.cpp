@@ -13,15 +13,54 @@ namespace {
 
 constexpr std::int32_t kChunkBytes = kChunkSamples * 2;
 
+// Reads one chunk into the sample buffer; false when it did not arrive
+// (a removed driver fails every read at once, before the monitor closes its
+// handle, and the buffer then still holds the previous chunk).
+bool ReadChunk(CJacketDevice& device, CMeterCore& core) { return device.Read(core.m_samples, nullptr, kChunkBytes); }
+
+bool StopRequested(const CMeterCore& core) { return core.m_stopRequest.load() == 1; }
+
 // Waits in 100 ms steps for the jacket; false when asked to stop meanwhile.
 bool WaitForJacket(CJacketDevice& device, CMeterCore& core)
 {
     while (!device.IsPresent()) {
-        if (core.m_stopRequest.load() == 1)
+        if (StopRequested(core))
             return false;
         Thread::Sleep(kPollMs);
-        if (core.m_stopRequest.load() == 1)
+        if (StopRequested(core))
             return false;
+    }
+    return true;
+}
+
+// After a read without data the jacket is given one poll interval before it
+// is asked again, so that a failing driver does not keep the loop spinning.
+// False when asked to stop.
+bool PauseAfterNothing(CMeterCore& core)
+{
+    if (StopRequested(core))
+        return false;
+    Thread::Sleep(kPollMs);
+    return !StopRequested(core);
+}
+
+// Discards the first 20 whole chunks after the jacket is there, so that the
+// codec and the analyzers' filters settle. A read without data (the jacket
+// pulled out) starts the count again once the jacket is back. False when
+// asked to stop, which is looked at between reads.
+bool Prime(CJacketDevice& device, CMeterCore& core)
+{
+    int primed = 0;
+    while (primed < kPrimingChunks) {
+        if (StopRequested(core) || !WaitForJacket(device, core))
+            return false;
+        if (ReadChunk(device, core)) {
+            ++primed;
+        } else {
+            primed = 0;
+            if (!PauseAfterNothing(core))
+                return false;
+        }
     }
     return true;
 }
@@ -87,17 +126,21 @@ std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettin
             CriticalSection::Lock lock(core.m_analysisLock);
             core.m_histogram.ResetBase(kHistogramBase);
         }
-        for (int i = 0; i < kPrimingChunks; ++i)
-            device.Read(core.m_samples, nullptr, kChunkBytes);
-
-        while (core.m_stopRequest.load() == 0) {
-            if (!WaitForJacket(device, core))
-                break;
-            device.Read(core.m_samples, nullptr, kChunkBytes);
-            if (core.m_running.load() == 1)
-                RecordChunk(core);
-            else
-                MonitorChunk(core);
+        if (Prime(device, core)) {
+            while (core.m_stopRequest.load() == 0) {
+                if (!WaitForJacket(device, core))
+                    break;
+                // Only a whole chunk is analysed; nothing else makes a record.
+                if (!ReadChunk(device, core)) {
+                    if (!PauseAfterNothing(core))
+                        break;
+                    continue;
+                }
+                if (core.m_running.load() == 1)
+                    RecordChunk(core);
+                else
+                    MonitorChunk(core);
+            }
         }
     }
     core.m_stopRequest.store(0);

@@ -15,9 +15,11 @@ inline constexpr int kPollMs = 100;
 std::int32_t DeviceTypeOf(std::int32_t input);
 
 // The body of the acquisition thread: starts the device, waits for the
-// jacket, sets it up once, primes, then turns every 100 ms chunk into the
-// current level and, while a test runs, a linked record. Returns 0 after
-// answering the stop request.
+// jacket, sets it up once, primes, then turns every whole 100 ms chunk into
+// the current level and, while a test runs, a linked record. A read that
+// does not deliver a whole chunk makes nothing and is retried after a poll
+// interval; a removal during the priming primes again after the attach.
+// Returns 0 after answering the stop request.
 std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettings& settings);
 
 }  // namespace acquisition

@@ -6,10 +6,13 @@
 #include "app/CTVKDoc.h"
 #include "app/CTVKView.h"
 #include "app/files/SettingsFile.h"
+#include "app/files/UnsavedMeasurement.h"
 #include "platform/afx/CSingleDocTemplate.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "platform/ui/ShellApi.h"
 #include "res/tables/ResourceIds.h"
+
+#include <ctime>
 
 BEGIN_MESSAGE_MAP(CTVKApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CTVKApp::OnAppAbout)
@@ -37,7 +40,14 @@ BOOL CTVKApp::InitInstance()
 {
     SHInitExtraControls();
     m_programDirectory = DeviceFileSystem::ProgramDirectory();
-    settingsfile::Load(*this, m_programDirectory);
+    settingsfile::ReadReport report;
+    if (settingsfile::Load(*this, m_programDirectory, &report) == settingsfile::LoadResult::damaged)
+        m_startNotices.emplace_back("Settings", settingsfile::DamageMessage(m_programDirectory, report));
+    // Before the view empties the data file: what the last run left in it.
+    UnsavedMeasurement::Result unsaved = UnsavedMeasurement::Keep(m_dataPath, std::time(nullptr));
+    if (!unsaved.message.empty())
+        m_startNotices.emplace_back("Data File", unsaved.message);
+    m_dataFileStart = unsaved.mustAppend ? DataFile::Start::append : DataFile::Start::empty;
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTVKDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CTVKView)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MeterCore.h"
+#include "app/files/DataFile.h"
 #include "app/files/PersistedSettings.h"
 #include "device/CKDXJacket.h"
 #include "platform/afx/CWinApp.h"
@@ -8,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The application: owns the jacket, the analyzers, the interval list and
 // every persisted setting, and runs the acquisition thread from start-up to
@@ -37,6 +40,12 @@ public:
     std::int32_t m_testNumber = 1;
     // The program's directory, with its trailing backslash.
     std::string m_programDirectory;
+    // What the start found (damaged settings, an unsaved measurement kept),
+    // as caption and text; the view tells them once it can show a box.
+    std::vector<std::pair<std::string, std::string>> m_startNotices;
+    // How the view opens the data file: emptied, unless the unsaved
+    // measurement in it could not be kept.
+    DataFile::Start m_dataFileStart = DataFile::Start::empty;
 
 protected:
     DECLARE_MESSAGE_MAP()

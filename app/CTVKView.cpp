@@ -23,9 +23,13 @@ CTVKView::~CTVKView()
 void CTVKView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
+    CTVKApp& app = TheApp();
+    for (const auto& [caption, text] : app.m_startNotices)
+        Tell(caption, text);
+    app.m_startNotices.clear();
     std::string error;
-    if (!m_dataFile.Open(TheApp().m_dataPath, &error))
-        ReportDataFileProblem("The data file " + TheApp().m_dataPath + " cannot be opened.", error);
+    if (!m_dataFile.Open(app.m_dataPath, &error, app.m_dataFileStart))
+        Tell("Data File", error);
     for (BYTE key = 0xC1; key <= 0xC6; ++key)
         SHSetAppKeyWndAssoc(key, m_hWnd);
     SetTimer(kTimerId, kTimerMs);
@@ -53,13 +57,10 @@ void CTVKView::TakeIntervals()
     std::vector<IntervalRecord*> newestFirst;
     for (IntervalRecord* r = newest; r; r = r->next)
         newestFirst.push_back(r);
-    bool failed = false;
+    // The data file tells each failure once, however many records it fails.
     for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
-        failed |= !m_dataFile.WriteInterval(**it);
-    // One message for the whole batch: a failing disk fails every record.
-    if (failed)
-        ReportDataFileProblem("The data file " + m_dataFile.Path() + " cannot be written.",
-                              "Measured data is not being saved.");
+        if (!m_dataFile.WriteInterval(**it))
+            Tell("Data File", m_dataFile.Problem());
     // The newest record stays for the pages; the older ones are done.
     IntervalRecord* older = newest->next;
     newest->next = nullptr;
@@ -68,9 +69,9 @@ void CTVKView::TakeIntervals()
     app.m_newestRecord = newest;
 }
 
-void CTVKView::ReportDataFileProblem(const std::string& what, const std::string& reason)
+void CTVKView::Tell(const std::string& caption, const std::string& text)
 {
-    m_problems.push_back(what + "\n" + reason);
+    m_problems.emplace_back(caption, text);
     PostMessage(kShowProblem);
 }
 
@@ -78,8 +79,8 @@ LRESULT CTVKView::OnShowProblem(WPARAM, LPARAM)
 {
     if (m_problems.empty())
         return 0;
-    std::string text = m_problems.front();
+    auto [caption, text] = m_problems.front();
     m_problems.erase(m_problems.begin());
-    MessageBox(text, "Data File", MB_OK | MB_ICONWARNING);
+    MessageBox(text, caption, MB_OK | MB_ICONWARNING);
     return 0;
 }

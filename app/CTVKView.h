@@ -4,6 +4,7 @@
 #include "platform/afx/CView.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The meter's view: owns the data file and runs the 200 ms timer that takes
@@ -33,8 +34,8 @@ protected:
 private:
     // Takes the interval list, newest first, and writes it oldest first.
     void TakeIntervals();
-    // Tells the user once per failure; the writer stays usable.
-    void ReportDataFileProblem(const std::string& what, const std::string& reason);
+    // Tells the user from the message loop; caption and text.
+    void Tell(const std::string& caption, const std::string& text);
 
-    std::vector<std::string> m_problems;
+    std::vector<std::pair<std::string, std::string>> m_problems;
 };

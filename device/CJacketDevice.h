@@ -29,9 +29,10 @@ public:
     virtual void SetCaptureFormat(std::uint8_t stereo, std::uint8_t enableA, std::uint8_t enableB,
                                   std::int32_t frames) = 0;
     virtual std::int32_t GetSampleRate() = 0;
-    // Fills the buffers (either may be null) with the next samples;
-    // returns without touching them when the jacket is absent.
-    virtual void Read(std::int16_t* bufA, std::int16_t* bufB, std::int32_t bytes) = 0;
+    // Fills the buffers (either may be null) with the next samples. True
+    // when the driver delivered them; false when the jacket is absent or the
+    // read failed, and the buffers then hold nothing new.
+    virtual bool Read(std::int16_t* bufA, std::int16_t* bufB, std::int32_t bytes) = 0;
     virtual bool WriteRegister(std::int32_t index, std::uint16_t value);
     virtual bool ReadRegister(std::int32_t index, std::uint16_t& out);
     virtual std::uint16_t ReadStatus() = 0;

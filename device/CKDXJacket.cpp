@@ -147,21 +147,20 @@ void CKDXJacket::SetCaptureFormat(std::uint8_t stereo, std::uint8_t enableA, std
 
 std::int32_t CKDXJacket::GetSampleRate() { return 44100; }
 
-void CKDXJacket::Read(std::int16_t* bufA, std::int16_t* bufB, std::int32_t bytes)
+bool CKDXJacket::Read(std::int16_t* bufA, std::int16_t* bufB, std::int32_t bytes)
 {
     CriticalSection::Lock held(lock);
     if (!driver.IsValid()) {
         thresholdEvent.Reset();
-        return;
+        return false;
     }
     auto size = static_cast<std::uint32_t>(bytes > 0 ? bytes : 0);
     std::uint32_t sizeA = bufA ? size : 0;
     std::uint32_t sizeB = bufB ? size : 0;
     // Type 3 carries the wanted signal on the second channel.
     if (inputType == 3)
-        Control(KDXProtocol::kReadSamples, bufB, sizeB, bufA, sizeA);
-    else
-        Control(KDXProtocol::kReadSamples, bufA, sizeA, bufB, sizeB);
+        return Control(KDXProtocol::kReadSamples, bufB, sizeB, bufA, sizeA);
+    return Control(KDXProtocol::kReadSamples, bufA, sizeA, bufB, sizeB);
 }
 
 bool CKDXJacket::WriteRegister(std::int32_t index, std::uint16_t value)

@@ -34,7 +34,7 @@ public:
     void SetCaptureFormat(std::uint8_t stereo, std::uint8_t enableA, std::uint8_t enableB,
                           std::int32_t frames) override;
     std::int32_t GetSampleRate() override;
-    void Read(std::int16_t* bufA, std::int16_t* bufB, std::int32_t bytes) override;
+    bool Read(std::int16_t* bufA, std::int16_t* bufB, std::int32_t bytes) override;
     bool WriteRegister(std::int32_t index, std::uint16_t value) override;
     bool ReadRegister(std::int32_t index, std::uint16_t& out) override;
     std::uint16_t ReadStatus() override;

@@ -256,6 +256,10 @@ void KDXDriver::Digitise(int channel, std::uint8_t* out, std::size_t frames)
     double gain = std::pow(10.0, m_codec.GainDb(channel) / 20.0);
     for (std::size_t i = 0; i < frames; ++i) {
         double v = std::nearbyint(input.Counts(m_pascals[i]) * gain);
+        // A pressure that is not a number is heard as nothing; it passes
+        // neither comparison below and has no sample to be cast to.
+        if (std::isnan(v))
+            v = 0.0;
         if (v > 32767.0 || v < -32768.0) {
             m_clipped = true;
             v = std::clamp(v, -32768.0, 32767.0);

@@ -3,13 +3,45 @@
 #include "jacket/Transducer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace {
 
 constexpr double kPascalsPerFullScale = 32768.0 / Transducer::kReferenceSensitivity;
 constexpr std::size_t kChunk = 4096;
+// The rates the converter reaches from and to 44.1 kHz: ratios 1/256 to 256.
+constexpr int kLowestRate = (WavSource::kSampleRate + 255) / 256;  // 173
+constexpr int kHighestRate = WavSource::kSampleRate * 256;         // 11 289 600
+
+// Where a file of floating-point samples holds a sample of its first
+// channel that is not a finite number (a damaged recording), or empty; the
+// file is back at its start afterwards. Integer samples are always finite.
+std::string FirstNonFinite(SNDFILE* file, const SF_INFO& info)
+{
+    int sub = info.format & SF_FORMAT_SUBMASK;
+    if (sub != SF_FORMAT_FLOAT && sub != SF_FORMAT_DOUBLE)
+        return {};
+    std::vector<float> frames(kChunk * static_cast<std::size_t>(info.channels));
+    std::int64_t at = 0;
+    std::string damage;
+    for (sf_count_t got; damage.empty() && (got = sf_readf_float(file, frames.data(), kChunk)) > 0; at += got) {
+        for (sf_count_t i = 0; i < got; ++i) {
+            if (!std::isfinite(frames[static_cast<std::size_t>(i * info.channels)])) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(at + i) / info.samplerate);
+                damage = "sample " + std::to_string(at + i) + " (at " + seconds +
+                    " s) is not a finite number; the recording is damaged";
+                break;
+            }
+        }
+    }
+    sf_seek(file, 0, SEEK_SET);
+    return damage;
+}
 
 }  // namespace
 
@@ -37,6 +69,20 @@ std::unique_ptr<WavSource> WavSource::Open(const std::string& path, std::string&
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0) {
         sf_close(file);
         error = "wav:" + path + ": has no samples";
+        return nullptr;
+    }
+    // The converter reaches ratios of 1/256 to 256 only; beyond them it
+    // would play silence.
+    if (info.samplerate != kSampleRate && !src_is_valid_ratio(static_cast<double>(kSampleRate) / info.samplerate)) {
+        sf_close(file);
+        error = "wav:" + path + ": its rate of " + std::to_string(info.samplerate) + " Hz cannot be converted to " +
+            std::to_string(kSampleRate) + " Hz (rates from " + std::to_string(kLowestRate) + " to " +
+            std::to_string(kHighestRate) + " Hz can)";
+        return nullptr;
+    }
+    if (std::string damage = FirstNonFinite(file, info); !damage.empty()) {
+        sf_close(file);
+        error = "wav:" + path + ": " + damage;
         return nullptr;
     }
     std::unique_ptr<WavSource> source(new WavSource());
@@ -120,6 +166,8 @@ void WavSource::Generate(float* pascals, std::size_t count)
         }
     }
     std::fill(pascals + done, pascals + count, 0.0f);
+    // Samples far above full scale stay within what a float holds.
+    constexpr double kMost = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < done; ++i)
-        pascals[i] = static_cast<float>(pascals[i] * kPascalsPerFullScale);
+        pascals[i] = static_cast<float>(std::clamp(pascals[i] * kPascalsPerFullScale, -kMost, kMost));
 }

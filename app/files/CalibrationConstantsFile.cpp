@@ -1,9 +1,11 @@
 #include "app/files/CalibrationConstantsFile.h"
 
+#include "app/files/PersistedSettings.h"
 #include "platform/files/File.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace calibrationconstants {
@@ -16,28 +18,37 @@ void Read(double calibration[8])
     std::int64_t length = file.GetLength();
     if (length < 0)
         return;
-    std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
-    if (file.Read(text.data(), static_cast<std::size_t>(length)) != static_cast<std::size_t>(length))
+    std::vector<char> text(static_cast<std::size_t>(length));
+    if (file.Read(text.data(), text.size()) != text.size())
         return;
+    Parse(std::string_view(text.data(), text.size()), calibration);
+}
 
-    char* marker = std::strstr(text.data(), kMarker);
-    if (!marker)
+void Parse(std::string_view bytes, double calibration[8])
+{
+    // Terminated as text: the text ends at its first NUL.
+    std::string text(bytes.substr(0, bytes.find('\0')));
+    std::size_t marker = text.find(kMarker);
+    if (marker == std::string::npos)
         return;
-    // The text ends at its first line feed.
-    if (char* lf = std::strchr(text.data(), '\n'))
-        *lf = '\0';
+    // The text ends at its first line feed: a marker on the first line has
+    // its numbers on that line; one below it reads on past the line ends.
+    std::size_t lf = text.find('\n');
+    if (lf != std::string::npos)
+        text[lf] = '\0';
 
     // Text position 1..9 to input index; positions 7 to 9 are not used.
     constexpr int kInputOfPosition[6] = {0, 2, 3, 4, 1, 5};
-    const char* p = marker + std::strlen(kMarker);
+    const char* p = text.c_str() + marker + std::strlen(kMarker);
     for (int position = 0; position < 9; ++position) {
         char* end = nullptr;
         float v = std::strtof(p, &end);
         if (end == p)
             break;
         p = end;
-        if (position < 6)
-            calibration[kInputOfPosition[position]] = static_cast<double>(v) + kOffset;
+        double constant = static_cast<double>(v) + kOffset;
+        if (position < 6 && PersistedSettings::IsUsableCalibration(constant))
+            calibration[kInputOfPosition[position]] = constant;
     }
 }
 

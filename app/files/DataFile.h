@@ -10,44 +10,78 @@
 struct IntervalRecord;
 
 // The data file the view appends items to, with Save As, Restart and Move.
-// Every failure leaves the writer usable: items are never written through
-// a closed file, and a failed copy leaves the data file as it was.
+//
+// Items reach the file whole: the archive's buffer is written out before an
+// item would spill over it, so the file always ends at an item boundary
+// (after a crash or a power loss too). A failed write (a full disk) cuts the
+// file back to its last whole item and goes on with a fresh buffer, so
+// writing resumes once there is room; the items of the lost buffer are gone,
+// but a start-of-test item among them is written again. Items are never
+// written through a closed file. Every message names device paths only.
 class DataFile {
 public:
+    // What Open does with what the file holds already.
+    enum class Start {
+        empty,   // a new data file: truncated
+        append,  // kept: new items follow its last whole item (a trailing end item is taken back)
+    };
+
     DataFile() = default;
     ~DataFile();
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    // Opens the device path for reading and writing, truncating it.
-    bool Open(const std::string& devicePath, std::string* error);
-    bool IsOpen() const { return m_archive != nullptr; }
+    bool Open(const std::string& devicePath, std::string* error, Start start = Start::empty);
+    bool IsOpen() const { return m_file && m_file->IsOpen(); }
     const std::string& Path() const { return m_path; }
+    // Bytes of whole items in the file: what Save As copies.
+    std::int64_t WholeLength() const { return m_whole; }
 
-    // Each is dropped while the file is not open. False when the file
-    // could not take it; the failure is reported once, by the first false.
+    // Each is dropped while the file is not open. False when the user must
+    // be told of a problem, once per failure (a full disk fails every item
+    // until there is room again); Problem() then says what.
     bool WriteStartOfTest(const std::string& job, const std::string& area, std::int32_t testNumber);
     bool WriteInterval(const IntervalRecord& record);
     bool WriteMarker(std::uint8_t number);
+    const std::string& Problem() const { return m_problem; }
 
-    // Copies the data file with an end item to destination, then empties it.
+    // Copies the data file's whole items and an end item to destination,
+    // through a temporary file beside it that replaces it only once it reads
+    // back whole; then empties the data file. The data file itself is
+    // refused as destination, however it is spelt.
     bool SaveAs(const std::string& destination, std::string* error);
-    // Flushes without an end item and empties the file.
+    // Empties the file, without an end item.
     bool Restart(std::string* error);
-    // Flushes without an end item, leaves the old file on disk and goes on
-    // in a new, empty file. When the new file cannot be opened the old one
-    // stays the data file.
+    // Leaves the old file on disk with its whole items, without an end item,
+    // and goes on in a new, empty file. When the new file cannot be opened
+    // the old one stays the data file; the current file is nothing to do.
     bool Move(const std::string& devicePath, std::string* error);
     // The end item at exit, then close.
     bool Close(std::string* error);
 
 private:
-    bool Check();
-    bool Attach();
+    template <class Write> bool WriteItem(std::uint64_t bytes, Write&& write);
+    std::uint64_t Buffered() const;
+    // Writes the buffered items; false when they were lost.
+    bool FlushItems();
+    void LoseBuffer(const std::string& reason);
+    void Attach();
+    void Forget();
     bool Fail(std::string* error, const std::string& what);
 
-    CFile m_file;
-    std::unique_ptr<CArchive> m_archive;
+    std::unique_ptr<CFile> m_file;
+    std::unique_ptr<CArchive> m_archive;  // null while closed or after writing had to stop
     std::string m_path;
-    bool m_writeFailed = false;
+    std::int64_t m_whole = 0;       // the file's length up to its last whole item
+    std::uint64_t m_flushedAt = 0;  // archive offset of the last write-out
+    bool m_failing = false;         // writes fail; told once, until one succeeds
+    bool m_tell = false;            // a new problem for the caller to tell
+    std::string m_problem;
+
+    // The latest start-of-test item while it is only in the buffer.
+    struct PendingTest {
+        bool pending = false;
+        std::string job, area;
+        std::int32_t number = 0;
+    } m_test;
 };

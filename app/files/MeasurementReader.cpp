@@ -14,24 +14,25 @@ std::string Hex(std::uint8_t v)
     return buf;
 }
 
-}  // namespace
+struct Damage {
+    std::string what;
+    std::uint64_t offset = 0;
+};
 
-MeasurementFile ReadMeasurementFile(CArchive& ar)
+// Walks the items of a stream, checking each, and hands them to the sink;
+// stops at the end of the stream or at the first damage, which it returns
+// (an empty what when the stream is sound). The reader and the scan share it,
+// so that both find the same damage in the same place.
+template <class Sink> Damage WalkItems(CArchive& ar, Sink& sink)
 {
-    MeasurementFile file;
-    auto damage = [&](std::uint64_t offset, const std::string& what) {
-        file.error = what;
-        file.errorOffset = offset;
-        return file;
-    };
-
+    bool ended = false;
     for (;;) {
         const std::uint64_t at = ar.Offset();
         std::uint8_t tag;
         if (!ar.ReadU8(tag))
-            return file;  // a clean end between items
-        if (file.ended)
-            return damage(at, "data after the end item");
+            return {};  // a clean end between items
+        if (ended)
+            return {"data after the end item", at};
 
         switch (tag) {
         case items::kStartOfTest: {
@@ -40,44 +41,101 @@ MeasurementFile ReadMeasurementFile(CArchive& ar)
             std::uint8_t reserved[items::kStartReservedBytes];
             if (!ar.ReadBytes(reserved, sizeof reserved) || !ar.ReadString(test.job) || !ar.ReadString(test.area) ||
                 !ar.ReadI32(test.number))
-                return damage(at, "truncated start-of-test item (" + ar.LastError() + ")");
-            file.tests.push_back(std::move(test));
+                return {"truncated start-of-test item (" + ar.LastError() + ")", at};
+            sink.StartOfTest(std::move(test));
             break;
         }
         case items::kInterval: {
-            // Intervals taken after a Save As may precede any test item.
-            if (file.tests.empty()) {
-                file.tests.emplace_back();
-                file.tests.back().offset = at;
-            }
             IntervalRecord record{};
             if (ar.Remaining() < kStoredSize)
-                return damage(at, "truncated interval item");
+                return {"truncated interval item", at};
             if (!IntervalRecord::Load(ar, record))
-                return damage(at, "interval item with a bad version byte");
-            file.tests.back().intervals.push_back(record);
+                return {"interval item with a bad version byte", at};
+            sink.Interval(record, at);
             break;
         }
         case items::kMarker: {
             std::uint8_t number;
             if (!ar.ReadU8(number))
-                return damage(at, "truncated marker item");
+                return {"truncated marker item", at};
             if (number > 9)
-                return damage(at, "marker number " + std::to_string(number) + " is not 0 to 9");
-            MeasurementFile::Marker marker{number, 0, at};
-            if (file.tests.empty()) {
-                file.markers.push_back(marker);
-            } else {
-                marker.afterIntervals = static_cast<int>(file.tests.back().intervals.size());
-                file.tests.back().markers.push_back(marker);
-            }
+                return {"marker number " + std::to_string(number) + " is not 0 to 9", at};
+            sink.Marker(number, at);
             break;
         }
         case items::kEnd:
-            file.ended = true;
+            ended = true;
+            sink.End();
             break;
         default:
-            return damage(at, "unknown item tag " + Hex(tag));
+            return {"unknown item tag " + Hex(tag), at};
         }
     }
+}
+
+struct Collect {
+    MeasurementFile& file;
+
+    void StartOfTest(MeasurementFile::Test test) { file.tests.push_back(std::move(test)); }
+    void Interval(const IntervalRecord& record, std::uint64_t at)
+    {
+        // Intervals taken after a Save As may precede any test item.
+        if (file.tests.empty()) {
+            file.tests.emplace_back();
+            file.tests.back().offset = at;
+        }
+        file.tests.back().intervals.push_back(record);
+    }
+    void Marker(std::uint8_t number, std::uint64_t at)
+    {
+        MeasurementFile::Marker marker{number, 0, at};
+        if (file.tests.empty()) {
+            file.markers.push_back(marker);
+        } else {
+            marker.afterIntervals = static_cast<int>(file.tests.back().intervals.size());
+            file.tests.back().markers.push_back(marker);
+        }
+    }
+    void End() { file.ended = true; }
+};
+
+struct Count {
+    MeasurementScan& scan;
+    CArchive& ar;
+
+    void StartOfTest(MeasurementFile::Test) { Item(); }
+    void Interval(const IntervalRecord&, std::uint64_t) { Item(); }
+    void Marker(std::uint8_t, std::uint64_t) { Item(); }
+    void End()
+    {
+        scan.ended = true;
+        scan.wholeLength = ar.Offset();
+    }
+    void Item()
+    {
+        ++scan.items;
+        scan.wholeLength = ar.Offset();
+    }
+};
+
+}  // namespace
+
+MeasurementFile ReadMeasurementFile(CArchive& ar)
+{
+    MeasurementFile file;
+    Collect sink{file};
+    Damage damage = WalkItems(ar, sink);
+    file.error = damage.what;
+    file.errorOffset = damage.offset;
+    return file;
+}
+
+MeasurementScan ScanMeasurementFile(CArchive& ar)
+{
+    MeasurementScan scan;
+    Count sink{scan, ar};
+    Damage damage = WalkItems(ar, sink);
+    scan.error = damage.what;
+    scan.errorOffset = damage.offset;
+    return scan;
 }

@@ -36,3 +36,14 @@ struct MeasurementFile {
 // unknown tag, a truncated item, a bad version byte, data after the end
 // item) stops reading; everything before it is kept.
 MeasurementFile ReadMeasurementFile(CArchive& ar);
+
+// The same check of every item, keeping nothing but where the whole items
+// end, so that a file of many hours can be checked in little memory.
+struct MeasurementScan {
+    std::uint64_t items = 0;        // start-of-test, interval and marker items
+    bool ended = false;             // the end item was read
+    std::uint64_t wholeLength = 0;  // bytes up to the end of the last whole item
+    std::string error;              // empty when the whole stream is sound
+    std::uint64_t errorOffset = 0;
+};
+MeasurementScan ScanMeasurementFile(CArchive& ar);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -24,4 +26,8 @@ struct PersistedSettings {
     {
         return programDirectory + "tempdata.tvk";
     }
+    // Whether a calibration constant can be taken: the analyzers take it as
+    // a single-precision offset, so NaN, the infinities and values beyond
+    // the single-precision range are not constants.
+    static bool IsUsableCalibration(double db) { return std::isfinite(db) && std::fabs(db) <= FLT_MAX; }
 };

@@ -4,6 +4,9 @@
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace settingsfile {
 namespace {
 
@@ -13,6 +16,31 @@ void ApplyDefaults(PersistedSettings& s, const std::string& programDirectory)
     s = PersistedSettings{};
     calibrationconstants::Read(s.m_calibration);
     s.m_dataPath = PersistedSettings::DefaultDataPath(programDirectory);
+}
+
+// The constants a loaded file could not give (not stored, or not usable
+// numbers) take what a first start gives them: 42.8, or the calibration
+// constants file's value for inputs 0 to 5. Only a damaged file lacks one
+// of those; a whole version 1 or 2 file lacks only input 7's. False when
+// the file held a constant that is not usable.
+bool TakeUsableConstants(PersistedSettings& s, const ReadReport& report)
+{
+    bool missing[PersistedSettings::kInputs] = {};
+    bool fromFile = false, refused = false;
+    for (int i = 0; i < PersistedSettings::kInputs; ++i) {
+        bool read = i < report.constantsRead;
+        missing[i] = !read || !PersistedSettings::IsUsableCalibration(s.m_calibration[i]);
+        refused |= read && missing[i];
+        fromFile |= missing[i] && i < 6;
+    }
+    double firstStart[PersistedSettings::kInputs];
+    std::fill(std::begin(firstStart), std::end(firstStart), PersistedSettings::kDefaultCalibration);
+    if (fromFile)
+        calibrationconstants::Read(firstStart);
+    for (int i = 0; i < PersistedSettings::kInputs; ++i)
+        if (missing[i])
+            s.m_calibration[i] = firstStart[i];
+    return !refused;
 }
 
 }  // namespace
@@ -46,7 +74,7 @@ ReadReport Read(CArchive& ar, PersistedSettings& s, const std::string& programDi
         if (!(at() && ar.ReadI32(*field)))
             return stop();
     int constants = report.version >= 3 ? 8 : 7;
-    for (int i = 0; i < constants; ++i)
+    for (int i = 0; i < constants; ++i, ++report.constantsRead)
         if (!(at() && ar.ReadF64(s.m_calibration[i])))
             return stop();
     if (report.version >= 2 && !(at() && ar.ReadString(s.m_jobName) && at() && ar.ReadString(s.m_areaName)))
@@ -88,7 +116,16 @@ LoadResult Load(PersistedSettings& s, const std::string& programDirectory, ReadR
     ReadReport r = Read(ar, s, programDirectory);
     if (report)
         *report = r;
-    return r.complete ? LoadResult::loaded : LoadResult::damaged;
+    return TakeUsableConstants(s, r) && r.complete ? LoadResult::loaded : LoadResult::damaged;
+}
+
+std::string DamageMessage(const std::string& programDirectory, const ReadReport& report)
+{
+    std::string what = report.complete ? "it holds calibration constants that are not numbers"
+        : report.offset == 0           ? "it holds no settings"
+                                       : "it ends early or is damaged at offset " + std::to_string(report.offset);
+    return "The settings file " + programDirectory + kFileName + " is damaged: " + what +
+        ". What could not be read is set as at a first start.";
 }
 
 bool Save(const PersistedSettings& s, const std::string& programDirectory, std::string* error)

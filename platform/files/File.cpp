@@ -35,18 +35,26 @@ bool CFile::Fail(const std::string& what)
     return false;
 }
 
+bool CFile::FailErrno(int error) { return Fail(m_name + ": " + std::strerror(error)); }
+
 bool CFile::Open(const std::string& devicePath, unsigned flags)
 {
     std::string error;
     auto host = DeviceFileSystem::ToHost(devicePath, &error);
     if (!host)
         return Fail(error);
-    return OpenHost(*host, flags);
+    return OpenAs(*host, devicePath, flags);
 }
 
 bool CFile::OpenHost(const std::filesystem::path& hostPath, unsigned flags)
 {
+    return OpenAs(hostPath, hostPath.string(), flags);
+}
+
+bool CFile::OpenAs(const std::filesystem::path& hostPath, const std::string& name, unsigned flags)
+{
     Close();
+    m_name = name;
     m_error.clear();
     int oflags = O_CLOEXEC;
     if (flags & modeReadWrite)
@@ -69,16 +77,16 @@ bool CFile::OpenHost(const std::filesystem::path& hostPath, unsigned flags)
         if (it != g_open.end()) {
             const OpenCounts& c = it->second;
             if ((Writes(flags) && c.denyWriters > 0) || ((flags & shareDenyWrite) && c.writers > 0))
-                return Fail(hostPath.string() + ": sharing violation");
+                return Fail(name + ": sharing violation");
         }
     }
 
     int fd = ::open(hostPath.c_str(), oflags, 0644);
     if (fd < 0)
-        return Fail(hostPath.string() + ": " + std::strerror(errno));
+        return FailErrno(errno);
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return Fail(hostPath.string() + ": not a file");
+        return Fail(name + ": not a file");
     }
     OpenCounts& c = g_open[{st.st_dev, st.st_ino}];
     c.writers += Writes(flags) ? 1 : 0;
@@ -103,7 +111,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            Fail(m_hostPath.string() + ": " + std::strerror(errno));
+            FailErrno(errno);
             break;
         }
         if (n == 0)
@@ -124,7 +132,7 @@ bool CFile::Write(const void* buffer, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return Fail(m_hostPath.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC));
+            return FailErrno(n < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -139,7 +147,7 @@ std::int64_t CFile::Seek(std::int64_t offset, SeekPosition from)
     int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
     off_t pos = ::lseek(m_fd, offset, whence);
     if (pos < 0)
-        Fail(m_hostPath.string() + ": " + std::strerror(errno));
+        FailErrno(errno);
     return pos;
 }
 
@@ -158,7 +166,7 @@ bool CFile::SetLength(std::int64_t length)
     if (m_fd < 0)
         return Fail("set length of a closed file");
     if (::ftruncate(m_fd, length) != 0)
-        return Fail(m_hostPath.string() + ": " + std::strerror(errno));
+        return FailErrno(errno);
     return true;
 }
 
@@ -167,7 +175,7 @@ bool CFile::Flush()
     if (m_fd < 0)
         return Fail("flush of a closed file");
     if (::fsync(m_fd) != 0 && errno != EINVAL)
-        return Fail(m_hostPath.string() + ": " + std::strerror(errno));
+        return FailErrno(errno);
     return true;
 }
 
@@ -189,10 +197,21 @@ bool CFile::Close()
         }
     }
     bool ok = ::close(m_fd) == 0;
+    int error = errno;
     m_fd = -1;
     if (!ok)
-        return Fail(m_hostPath.string() + ": " + std::strerror(errno));
+        return FailErrno(error);
     return true;
+}
+
+bool CFile::IsSameFile(const std::string& devicePath) const
+{
+    struct stat mine {
+    }, other{};
+    auto host = DeviceFileSystem::ToHost(devicePath);
+    if (m_fd < 0 || !host || ::fstat(m_fd, &mine) != 0 || ::stat(host->c_str(), &other) != 0)
+        return false;
+    return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
 }
 
 bool CFile::Rename(const std::string& from, const std::string& to, std::string* error)

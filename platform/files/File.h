@@ -6,8 +6,10 @@
 #include <string>
 
 // A file of the device file system, or of the host for the batch tools.
-// Every failure is returned (false, 0) and described by LastError(); nothing
-// is thrown at the caller.
+// Every failure is returned (false, 0) and described by LastError(), which
+// names the file as it was opened (a device path stays a device path, so a
+// message built from it shows the user nothing of the host); nothing is
+// thrown at the caller.
 class CFile {
 public:
     enum OpenFlags : unsigned {
@@ -43,6 +45,9 @@ public:
     bool SetLength(std::int64_t length);
     bool Flush();
     bool Close();
+    // Whether devicePath names the file this object has open (the same file,
+    // however the path is spelt or linked); false when closed or missing.
+    bool IsSameFile(const std::string& devicePath) const;
 
     // Device-path operations on closed files; false with the reason in error.
     static bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
@@ -53,9 +58,13 @@ public:
 
 private:
     bool Fail(const std::string& what);
+    bool OpenAs(const std::filesystem::path& hostPath, const std::string& name, unsigned flags);
+    // "name: reason" for a failed system call.
+    bool FailErrno(int error);
 
     int m_fd = -1;
     unsigned m_flags = 0;
     std::filesystem::path m_hostPath;
+    std::string m_name;  // the path the file was opened by, for messages
     std::string m_error;
 };

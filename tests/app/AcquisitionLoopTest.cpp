@@ -3,21 +3,25 @@
 #include "app/MeterCore.h"
 #include "app/files/PersistedSettings.h"
 #include "device/CJacketDevice.h"
+#include "platform/kernel/Clock.h"
 #include "platform/kernel/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // A jacket that hands out chunks made by a function of the chunk's number
-// and counts what the loop asks of it.
+// and counts what the loop asks of it. A read that does not deliver leaves
+// the buffer as it was, as a removed driver does.
 class FakeJacket : public CJacketDevice {
 public:
     using ChunkMaker = std::function<void(int chunk, std::int16_t* samples)>;
@@ -34,25 +38,53 @@ public:
         captureStereo = stereo, captureEnableA = a, captureEnableB = b, captureFrames = frames;
     }
     std::int32_t GetSampleRate() override { return 44100; }
-    void Read(std::int16_t* bufA, std::int16_t*, std::int32_t bytes) override
+    bool Read(std::int16_t* bufA, std::int16_t*, std::int32_t bytes) override
     {
-        ASSERT_EQ(bytes, 8820);
-        int chunk = reads.fetch_add(1);
-        // Past the script the read holds the loop until the test opens it.
-        while (limit >= 0 && chunk >= limit && !open.load())
-            Thread::Sleep(1);
-        if (limit < 0 || chunk < limit)
-            m_maker(chunk, bufA);
+        EXPECT_EQ(bytes, 8820);
+        reads.fetch_add(1);
+        // At holdAt delivered chunks the read holds until released; past
+        // the script it holds the loop until the test opens it. Either way
+        // it then returns without data.
+        if (delivered.load() == holdAt && !released.load()) {
+            held = true;
+            while (!released.load())
+                Thread::Sleep(1);
+            failed.fetch_add(1);
+            return false;
+        }
+        if (limit >= 0 && delivered.load() >= limit) {
+            held = true;
+            while (!open.load())
+                Thread::Sleep(1);
+            failed.fetch_add(1);
+            return false;
+        }
+        if (!delivering.load()) {
+            failed.fetch_add(1);
+            return false;
+        }
+        if (readMs > 0)
+            Thread::Sleep(readMs);  // paced like the jacket
+        m_maker(delivered.load(), bufA);
+        delivered.fetch_add(1);
+        return true;
     }
     std::uint16_t ReadStatus() override { return 0; }
     bool ReadDeviceString(std::string&) override { return false; }
     bool ReadDeviceInfo(DeviceInfo&) override { return false; }
 
     std::atomic<bool> present{true};
-    std::atomic<int> reads{0};
+    std::atomic<bool> delivering{true};
+    std::atomic<int> reads{0};      // every read asked for
+    std::atomic<int> delivered{0};  // reads that filled the buffer
+    std::atomic<int> failed{0};     // reads that returned without data
     std::atomic<int> starts{0};
     std::atomic<bool> open{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> held{false};
     int limit = -1;
+    int holdAt = -1;
+    std::uint32_t readMs = 0;
 
 private:
     ChunkMaker m_maker;
@@ -93,6 +125,17 @@ template <class Pred> bool WaitFor(Pred pred)
         if (pred())
             return true;
         Thread::Sleep(10);
+    }
+    return false;
+}
+
+// The same on the wall clock, for tests that stop the system's clock.
+template <class Pred> bool WallWaitFor(Pred pred)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
@@ -143,7 +186,7 @@ TEST(AcquisitionLoop, TheFirstRecordComesFromTheTwentyFirstChunk)
         FakeJacket jacket(Tone);
         jacket.limit = limit;
         LoopRun run(jacket, core, settings);
-        ASSERT_TRUE(WaitFor([&] { return jacket.reads.load() > limit; }));  // held in the next read
+        ASSERT_TRUE(WaitFor([&] { return jacket.held.load(); }));  // held in the next read
         EXPECT_EQ(ListLength(core), limit - 20) << limit;
         EXPECT_TRUE(run.Stop(&jacket));
     }
@@ -157,7 +200,7 @@ TEST(AcquisitionLoop, RecordsAreLinkedNewestFirst)
     FakeJacket jacket(Tone);
     jacket.limit = 20 + 100;
     LoopRun run(jacket, core, settings);
-    ASSERT_TRUE(WaitFor([&] { return jacket.reads.load() > jacket.limit; }));
+    ASSERT_TRUE(WaitFor([&] { return jacket.held.load(); }));
     ASSERT_TRUE(run.Stop(&jacket));
     IntervalRecord* newest = core.TakeIntervals();
     ASSERT_NE(newest, nullptr);
@@ -165,8 +208,7 @@ TEST(AcquisitionLoop, RecordsAreLinkedNewestFirst)
     int n = 1;
     for (auto* r = newest; r->next; r = r->next, ++n)
         EXPECT_EQ(r->next->prev, r);
-    EXPECT_GE(n, 100);
-    EXPECT_LE(n, 101);  // the read that answered the stop may add one
+    EXPECT_EQ(n, 100);  // the read that answered the stop delivered nothing
     EXPECT_EQ(core.m_histogram.Total(), n);
     CMeterCore::FreeIntervals(newest);
 }
@@ -188,7 +230,7 @@ TEST(AcquisitionLoop, OverAndUnderFollowTheChunksLargestMagnitude)
         });
         jacket.limit = 21;
         LoopRun run(jacket, core, settings);
-        ASSERT_TRUE(WaitFor([&] { return jacket.reads.load() > jacket.limit; }));
+        ASSERT_TRUE(WaitFor([&] { return jacket.held.load(); }));
         ASSERT_TRUE(run.Stop(&jacket));
         IntervalRecord* newest = core.TakeIntervals();
         ASSERT_NE(newest, nullptr);
@@ -245,6 +287,113 @@ TEST(AcquisitionLoop, ResetFromTheInterfaceNeverYieldsAHalfResetRecord)
         EXPECT_GT(r->levelZ.eqs, 50.0f) << "a record made from a block count of zero";
     }
     CMeterCore::FreeIntervals(newest);
+}
+
+// Chunk k is a square wave of amplitude 20 (k + 1): every chunk's level is
+// above the one before, so a repeated chunk shows as a level that did not rise.
+void Ramp(int chunk, std::int16_t* s)
+{
+    for (int i = 0; i < 4410; ++i)
+        s[i] = static_cast<std::int16_t>((i / 50 % 2 ? 20 : -20) * (chunk + 1));
+}
+
+// The records of the list, oldest first.
+std::vector<IntervalRecord> OldestFirst(CMeterCore& core)
+{
+    std::vector<IntervalRecord> records;
+    IntervalRecord* newest = core.TakeIntervals();
+    for (auto* r = newest; r; r = r->next)
+        records.insert(records.begin(), *r);
+    CMeterCore::FreeIntervals(newest);
+    return records;
+}
+
+TEST(AcquisitionLoop, AReadThatDeliversNothingIsNotAnalysed)
+{
+    CMeterCore core;
+    core.m_running.store(1);
+    PersistedSettings settings;
+    FakeJacket jacket(Ramp);
+    jacket.limit = 20 + 40;
+    jacket.readMs = 5;  // so that the test pulls the jacket out well before the limit
+    LoopRun run(jacket, core, settings);
+    ASSERT_TRUE(WaitFor([&] { return jacket.delivered.load() >= 20 + 15; }));
+    // Pulled out: the driver fails every read while the jacket still looks
+    // present, until the monitor closes the handle.
+    jacket.delivering = false;
+    ASSERT_TRUE(WaitFor([&] { return jacket.failed.load() >= 3; }));
+    jacket.present = false;
+    Thread::Sleep(250);
+    jacket.delivering = true;
+    jacket.present = true;
+    ASSERT_TRUE(WaitFor([&] { return jacket.held.load(); }));
+    ASSERT_TRUE(run.Stop(&jacket));
+
+    std::vector<IntervalRecord> records = OldestFirst(core);
+    ASSERT_EQ(records.size(), 40u) << "one record per delivered chunk, none for a read without data";
+    EXPECT_EQ(core.m_histogram.Total(), 40);
+    for (std::size_t i = 1; i < records.size(); ++i)
+        EXPECT_GT(records[i].levelZ.eqs, records[i - 1].levelZ.eqs) << "record " << i << " repeats a chunk";
+}
+
+TEST(AcquisitionLoop, AfterAReadWithoutDataTheLoopWaitsBeforeAskingAgain)
+{
+    CMeterCore core;
+    PersistedSettings settings;
+    FakeJacket jacket(Tone);
+    LoopRun run(jacket, core, settings);
+    ASSERT_TRUE(WaitFor([&] { return jacket.delivered.load() > 25; }));
+    // With the clock stopped, a loop that waits on it cannot ask again.
+    Clock::Freeze();
+    jacket.delivering = false;
+    EXPECT_TRUE(WallWaitFor([&] { return jacket.failed.load() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(jacket.failed.load(), 1) << "the loop asked again without waiting";
+    Clock::Advance(acquisition::kPollMs * 1000);
+    EXPECT_TRUE(WallWaitFor([&] { return jacket.failed.load() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(jacket.failed.load(), 2);
+    jacket.delivering = true;
+    Clock::UseRealTime();
+    EXPECT_TRUE(run.Stop());
+}
+
+TEST(AcquisitionLoop, ARemovalDuringPrimingPrimesAgainAfterTheAttach)
+{
+    CMeterCore core;
+    core.m_running.store(1);
+    PersistedSettings settings;
+    FakeJacket jacket(Ramp);
+    jacket.holdAt = 10;  // ten chunks into the priming
+    jacket.limit = 10 + 20 + 15;
+    LoopRun run(jacket, core, settings);
+    ASSERT_TRUE(WaitFor([&] { return jacket.held.load(); }));
+    jacket.held = false;
+    jacket.delivering = false;
+    jacket.present = false;
+    jacket.released = true;  // the read in progress ends without data
+    Thread::Sleep(250);
+    EXPECT_EQ(ListLength(core), 0);
+    jacket.delivering = true;
+    jacket.present = true;
+    ASSERT_TRUE(WaitFor([&] { return jacket.held.load(); }));
+    ASSERT_TRUE(run.Stop(&jacket));
+
+    std::vector<IntervalRecord> records = OldestFirst(core);
+    EXPECT_EQ(records.size(), 15u) << "twenty chunks primed again after the attach";
+}
+
+TEST(AcquisitionLoop, AQuitDuringPrimingEndsAfterTheReadInProgress)
+{
+    CMeterCore core;
+    PersistedSettings settings;
+    FakeJacket jacket(Tone);
+    jacket.readMs = 100;
+    LoopRun run(jacket, core, settings);
+    ASSERT_TRUE(WaitFor([&] { return jacket.delivered.load() >= 3; }));
+    int before = jacket.reads.load();
+    ASSERT_TRUE(run.Stop());
+    EXPECT_LE(jacket.reads.load() - before, 1) << "priming went on after the quit";
 }
 
 }  // namespace

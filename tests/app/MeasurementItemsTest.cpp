@@ -56,4 +56,20 @@ TEST_F(MeasurementItems, IntervalMarkerAndEndItems)
     EXPECT_EQ(Bytes(b.end() - 3, b.end()), (Bytes{0x90, 9, 0x85}));
 }
 
+TEST_F(MeasurementItems, StartOfTestBytesAreKnownBeforeWriting)
+{
+    const std::string names[] = {"",
+                                 "A",
+                                 "Halle 3 \u2014 Presse",
+                                 std::string(254, 'x'),
+                                 std::string(255, 'x'),
+                                 std::string(65533, 'x'),
+                                 std::string(65534, 'x'),
+                                 "\U0001F3B5 a clef"};
+    for (const std::string& job : names) {
+        Bytes b = Write([&](CArchive& ar) { items::WriteStartOfTest(ar, job, "B", 1); });
+        EXPECT_EQ(items::StartOfTestBytes(job, "B"), b.size()) << job.size();
+    }
+}
+
 }  // namespace

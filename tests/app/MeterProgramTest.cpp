@@ -1,5 +1,7 @@
 // Runs the meter program headless, as a user would, and looks at the files
 // it leaves in the device root.
+#include "analysis/IntervalRecord.h"
+#include "app/files/MeasurementReader.h"
 #include "app/files/SettingsFile.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
@@ -64,6 +66,73 @@ TEST_F(MeterProgram, AnUnopenableDataFileIsToldAndTheRunGoesOn)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "told.png"));
     EXPECT_FALSE(std::filesystem::exists(root / "no such folder"));
+}
+
+TEST_F(MeterProgram, AStartKeepsTheMeasurementThatWasNotSaved)
+{
+    ASSERT_TRUE(DeviceFileSystem::SetRoot(root));
+    std::filesystem::create_directories(root / "Program Files" / "TVK-7");
+    std::filesystem::create_directories(root / "My Documents");
+    // What a power loss leaves: whole items, then half of one, no end.
+    std::filesystem::path tempdata = ProgramFile("tempdata.tvk");
+    {
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(tempdata, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(file, CArchive::store);
+        ar.WriteU8(0x7A);
+        for (int i = 0; i < 8; ++i)
+            ar.WriteU8(0);
+        ar.WriteString("Job");
+        ar.WriteString("Area");
+        ar.WriteI32(1);
+        IntervalRecord record{};
+        for (int i = 0; i < 3; ++i) {
+            ar.WriteU8(0x6F);
+            record.Store(ar);
+        }
+        ar.WriteU8(0x6F);
+        ar.WriteBytes("\x01\x01\x00", 3);
+        ASSERT_TRUE(ar.Close());
+    }
+
+    ProgramResult r = Run("wait 300\nquit\n", "--jacket none");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Slurp(tempdata), "\x85") << "the data file itself starts empty";
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(root / "My Documents"))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << "the unsaved measurement is kept";
+    EXPECT_EQ(kept[0].extension(), ".tvk");
+    CFile file;
+    ASSERT_TRUE(file.OpenHost(kept[0], CFile::modeRead));
+    CArchive ar(file, CArchive::load);
+    MeasurementFile m = ReadMeasurementFile(ar);
+    EXPECT_EQ(m.error, "") << "at offset " << m.errorOffset;
+    EXPECT_TRUE(m.ended);
+    ASSERT_EQ(m.tests.size(), 1u);
+    EXPECT_EQ(m.tests[0].job, "Job");
+    EXPECT_EQ(m.tests[0].intervals.size(), 3u);
+
+    // The next start finds nothing to keep: only the end item of the exit.
+    r = Run("wait 300\nquit\n", "--jacket none");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "My Documents"), {}), 1);
+}
+
+TEST_F(MeterProgram, ADamagedSettingsFileTakesTheConstantsFile)
+{
+    std::filesystem::create_directories(root / "Program Files" / "TVK-7");
+    std::filesystem::create_directories(root / "My Documents");
+    std::ofstream(ProgramFile("settings.dat"), std::ios::binary) << "";
+    std::ofstream(root / "My Documents" / "JX7v1.cfg") << "Calibrations: 40 40 40 40 40 40 40 40 40\n";
+    ProgramResult r = Run("wait 300\nkey enter\nwait 200\nquit\n", "--jacket none");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(DeviceFileSystem::SetRoot(root));
+    PersistedSettings s;
+    ASSERT_EQ(settingsfile::Load(s, DeviceFileSystem::ProgramDirectory()), settingsfile::LoadResult::loaded);
+    EXPECT_NEAR(s.m_calibration[0], 40.7, 1e-5);
+    EXPECT_NEAR(s.m_calibration[5], 40.7, 1e-5);
+    EXPECT_EQ(s.m_calibration[6], 42.8);
 }
 
 TEST_F(MeterProgram, BadJacketSourceIsRefusedNamingTheForms)

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -239,6 +241,72 @@ TEST_F(SettingsFileTest, FailedSaveLeavesThePreviousFileWhole)
     PersistedSettings s;
     EXPECT_EQ(settingsfile::Load(s, kDir), settingsfile::LoadResult::loaded);
     EXPECT_EQ(s.m_jobName, "first");
+}
+
+TEST_F(SettingsFileTest, ADamagedFileTakesTheConstantsAFirstStartWouldUse)
+{
+    WriteCalibrationFile("Calibrations: 40.1 40.2 40.3 40.4 40.5 40.6 40.7 40.8 40.9");
+    // A first start: 40.8, 41.2, 40.9, 41.0, 41.1, 41.3, then 42.8 twice.
+    const double firstStart[8] = {40.8, 41.2, 40.9, 41.0, 41.1, 41.3, 42.8, 42.8};
+    struct Case {
+        const char* what;
+        int version;
+        int constantsWritten;  // -1: the file ends before the constants
+    };
+    const Case cases[] = {{"empty", 0, -1},
+                          {"cut in field 5", 4, -2},
+                          {"cut after two constants", 4, 2},
+                          {"version 1 cut after six constants", 1, 6}};
+    for (const Case& c : cases) {
+        WriteSettings([&](CArchive& ar) {
+            if (c.version == 0)
+                return;
+            ar.WriteI32(c.version);
+            if (c.constantsWritten == -2) {
+                ar.WriteI32(2);
+                ar.WriteI32(3);
+                return;
+            }
+            WriteFields2To15(ar);
+            for (int i = 0; i < c.constantsWritten; ++i)
+                ar.WriteF64(50.0 + i);
+        });
+        PersistedSettings s;
+        EXPECT_EQ(settingsfile::Load(s, kDir), settingsfile::LoadResult::damaged) << c.what;
+        int read = c.constantsWritten < 0 ? 0 : c.constantsWritten;
+        for (int i = 0; i < 8; ++i) {
+            double expected = i < read ? 50.0 + i : firstStart[i];
+            EXPECT_NEAR(s.m_calibration[i], expected, 1e-5) << c.what << ", input " << i;
+        }
+        EXPECT_EQ(s.m_jobName, "Untitled Job") << c.what;
+        EXPECT_EQ(s.m_dataPath, kDir + "tempdata.tvk") << c.what;
+    }
+}
+
+TEST_F(SettingsFileTest, NonFiniteConstantsAreNeverTaken)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    PersistedSettings saved;
+    const double stored[8] = {nan, inf, -inf, 1e300, 41.0, 42.0, 43.0, nan};
+    for (int i = 0; i < 8; ++i)
+        saved.m_calibration[i] = stored[i];
+    saved.m_jobName = "kept";
+    ASSERT_TRUE(settingsfile::Save(saved, kDir));
+    PersistedSettings s;
+    settingsfile::Load(s, kDir);
+    const double expected[8] = {42.8, 42.8, 42.8, 42.8, 41.0, 42.0, 43.0, 42.8};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(s.m_calibration[i], expected[i]) << "input " << i;
+    EXPECT_EQ(s.m_jobName, "kept") << "the rest of the file is read as it stands";
+
+    // The constants file likewise: a number that is not finite keeps 42.8.
+    std::filesystem::remove(Host(kDir + "settings.dat"));
+    WriteCalibrationFile("Calibrations: nan inf -infinity 1e99 40 41");
+    settingsfile::Load(s, kDir);
+    const double fromFile[8] = {42.8, 40.7, 42.8, 42.8, 42.8, 41.7, 42.8, 42.8};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(s.m_calibration[i], fromFile[i], 1e-5) << "input " << i;
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST_F(CKDXJacketTest, InputType3ReadsTheSecondChannelIntoTheFirstBuffer)
     device->SetInput(3, 1);
     std::size_t mark = trace.Count();
     std::vector<std::int16_t> samples(4410);
-    device->Read(samples.data(), nullptr, 8820);
+    EXPECT_TRUE(device->Read(samples.data(), nullptr, 8820));
     EXPECT_EQ(trace.CallsFrom(mark),
               (std::vector<std::string>{"samples 0x80002808 in=0 out=8820 ok bytes=8820 frames=4410"}));
     double sum = 0;
@@ -272,7 +272,7 @@ TEST_F(CKDXJacketTest, WhileAbsentNothingCallsTheDriverAndTheSettingsGoOutInFull
     device->SetInput(2, 1);
     device->SetCaptureFormat(0, 1, 0, 4410);
     std::vector<std::int16_t> samples(4410, 0x2222);
-    device->Read(samples.data(), nullptr, 8820);
+    EXPECT_FALSE(device->Read(samples.data(), nullptr, 8820));
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0x2222; }));
     std::uint16_t value = 7;
     EXPECT_FALSE(device->WriteRegister(1, 0x040F));
@@ -373,14 +373,16 @@ TEST_F(CKDXJacketTest, RemovalDuringAReadEndsItWithoutData)
     Clock::Freeze();
     device->SetCaptureFormat(0, 1, 0, 4410);  // the capture starts now and cannot advance
     std::vector<std::int16_t> samples(4410, 0x5555);
+    std::atomic<bool> delivered{true};
     Thread reader = Thread::Start([&] {
-        device->Read(samples.data(), nullptr, 8820);
+        delivered = device->Read(samples.data(), nullptr, 8820);
         return 0u;
     });
     ASSERT_TRUE(trace.WaitFor("format 0x80002800 ok"));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(jacket->Detach());
     ASSERT_TRUE(reader.Wait(Wait::kInfinite));
+    EXPECT_FALSE(delivered);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0x5555; }));
     Clock::UseRealTime();
     EXPECT_TRUE(WaitPresent(false));

@@ -112,4 +112,28 @@ TEST_F(DeviceFiles, MissingFileAndFolderAreClearErrors)
     EXPECT_FALSE(file.Open("\\folder", CFile::modeRead));
 }
 
+TEST_F(DeviceFiles, MessagesNameTheDevicePathNotTheHost)
+{
+    CFile file;
+    EXPECT_FALSE(file.Open("\\My Documents\\nope.tvk", CFile::modeRead));
+    EXPECT_EQ(file.LastError().rfind("\\My Documents\\nope.tvk: ", 0), 0u) << file.LastError();
+    EXPECT_EQ(file.LastError().find(DeviceFileSystem::Root().string()), std::string::npos) << file.LastError();
+}
+
+TEST_F(DeviceFiles, SameFileComparesTheFilesNotTheSpelling)
+{
+    std::filesystem::create_directories(DeviceFileSystem::Root() / "My Documents");
+    CFile file;
+    ASSERT_TRUE(file.Open("\\My Documents\\a.tvk", CFile::modeCreate | CFile::modeReadWrite));
+    std::filesystem::create_hard_link(DeviceFileSystem::Root() / "My Documents" / "a.tvk",
+                                      DeviceFileSystem::Root() / "hard.tvk");
+    for (const char* same : {"\\My Documents\\a.tvk", "\\My Documents\\\\a.tvk", "\\My Documents\\.\\a.tvk",
+                             "\\My Documents/a.tvk", "\\hard.tvk"})
+        EXPECT_TRUE(file.IsSameFile(same)) << same;
+    for (const char* other : {"\\My Documents\\b.tvk", "\\My Documents", "\\..\\a.tvk", ""})
+        EXPECT_FALSE(file.IsSameFile(other)) << other;
+    file.Close();
+    EXPECT_FALSE(file.IsSameFile("\\My Documents\\a.tvk"));
+}
+
 }  // namespace

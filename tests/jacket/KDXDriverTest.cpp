@@ -1,3 +1,6 @@
+#include "jacket/KDXDriver.h"
+#include "jacket/CallTrace.h"
+#include "jacket/SourceSlot.h"
 #include "jacket/Transducer.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/DriverRegistry.h"
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -482,6 +486,45 @@ TEST(JacketTest, BadOptionsGiveClearErrors)
     EXPECT_TRUE(Jacket::ParsePace("fast", error));
     EXPECT_FALSE(Jacket::ParsePace("slow", error));
     EXPECT_NE(error.find("realtime, fast"), std::string::npos);
+}
+
+// Pressures no sound has: what a damaged source might hand the codec.
+class NonFiniteSource : public SignalSource {
+public:
+    void Generate(float* pascals, std::size_t count) override
+    {
+        const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(), 0.0f};
+        for (std::size_t i = 0; i < count; ++i)
+            pascals[i] = values[i % 4];
+    }
+};
+
+TEST(KDXDriverTest, NonFinitePressuresDigitiseToDefinedSamples)
+{
+    KDXDriver driver(std::make_shared<SourceSlot>(std::make_unique<NonFiniteSource>()), CallTrace::None(),
+                     KDXDriver::Pace::Fast, 7);
+    std::uint32_t returned = 0;
+    auto write = [&](int reg, std::uint16_t value) {
+        std::uint8_t in[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+        return driver.IoControl(0x80002400 + 4 * static_cast<std::uint32_t>(JacketRig::PositionOf(reg)), in, 2, nullptr,
+                                0, &returned);
+    };
+    for (std::uint16_t w : {0x040F, 0x060F, 0x1C3, 0x3C3, 0x0800, 0x0A00, 0x0DFE, 0x0E0A, 0x1020, 0x120F, 0x1583,
+                            0x1600, 0x187C, 0x1A00, 0x1C32})
+        ASSERT_TRUE(write(1, w));
+    ASSERT_TRUE(write(7, 1));
+    std::uint8_t format[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0x3A, 0x11, 0, 0};  // one channel, 4410 frames
+    ASSERT_TRUE(driver.IoControl(0x80002800, format, 12, nullptr, 0, &returned));
+    std::vector<std::int16_t> samples(4410, 123);
+    ASSERT_TRUE(driver.IoControl(0x80002808, samples.data(), 8820, nullptr, 0, &returned));
+    EXPECT_EQ(returned, 8820u);
+    EXPECT_EQ(samples[0], 0) << "not a number is heard as nothing";
+    EXPECT_EQ(samples[1], 32767);
+    EXPECT_EQ(samples[2], -32768);
+    std::uint8_t status[2] = {};
+    ASSERT_TRUE(driver.IoControl(0x80002600 + 4 * 7, nullptr, 0, status, 2, &returned));
+    EXPECT_TRUE(status[0] & 0x4) << "the read clipped";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -29,6 +30,19 @@ void WriteTone(const std::filesystem::path& path, int rate, int channels, double
         samples[i * static_cast<std::size_t>(channels)] =
             static_cast<float>(peak * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
+    sf_close(file);
+}
+
+// A float file of the given samples, one channel.
+void WriteFloats(const std::filesystem::path& path, int rate, const std::vector<float>& samples)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
 }
 
@@ -105,6 +119,56 @@ TEST(WavSourceTest, RefusesWhatItCannotPlay)
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
         EXPECT_NE(error.find(c.path), std::string::npos) << error;
         EXPECT_NE(error.find("accepted forms"), std::string::npos) << error;
+    }
+}
+
+TEST(WavSourceTest, RefusesSamplesThatAreNotFiniteNumbers)
+{
+    TempDir dir;
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (float value : bad) {
+        std::vector<float> samples(44100, 0.25f);
+        samples[30000] = value;
+        auto path = dir.path() / "damaged.wav";
+        WriteFloats(path, 44100, samples);
+        std::string error;
+        EXPECT_FALSE(SignalSource::Create("wav:" + path.string(), error)) << value;
+        EXPECT_NE(error.find("sample 30000"), std::string::npos) << error;
+        EXPECT_NE(error.find("not a finite number"), std::string::npos) << error;
+        EXPECT_NE(error.find("accepted forms"), std::string::npos) << error;
+    }
+    // A sound sample far above full scale is a loud recording, not damage.
+    std::vector<float> loud(4410, 1e30f);
+    WriteFloats(dir.path() / "loud.wav", 44100, loud);
+    std::string error;
+    EXPECT_TRUE(SignalSource::Create("wav:" + (dir.path() / "loud.wav").string(), error)) << error;
+}
+
+TEST(WavSourceTest, RefusesRatesTheConverterCannotReach)
+{
+    TempDir dir;
+    struct Case {
+        int rate;
+        bool plays;
+    };
+    // The converter takes ratios from 1/256 to 256: 172.27 Hz to 11.29 MHz.
+    const Case cases[] = {{1, false},       {172, false},      {173, true},        {8000, true},
+                          {11289600, true}, {11289601, false}, {1000000000, false}};
+    for (const Case& c : cases) {
+        auto path = dir.path() / ("rate" + std::to_string(c.rate) + ".wav");
+        WriteFloats(path, c.rate, std::vector<float>(2000, 0.1f));
+        std::string error;
+        auto source = SignalSource::Create("wav:" + path.string(), error);
+        EXPECT_EQ(source != nullptr, c.plays) << c.rate << ": " << error;
+        if (!c.plays) {
+            EXPECT_NE(error.find(std::to_string(c.rate) + " Hz"), std::string::npos) << error;
+            EXPECT_NE(error.find("cannot be converted"), std::string::npos) << error;
+        } else {
+            std::vector<float> p(4410);
+            source->Generate(p.data(), p.size());
+            EXPECT_EQ(source->Trouble(), "") << c.rate;
+        }
     }
 }
 

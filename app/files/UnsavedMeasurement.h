@@ -1,0 +1,31 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// The data file of the last run, found at a start. The data file starts
+// empty at every start; a crash, a power loss or an exit before Save As
+// would lose what it held, so a data file that holds any item other than
+// the end item is first kept as a measurement file of its own.
+class UnsavedMeasurement {
+public:
+    static constexpr const char* kFolder = "\\My Documents\\";
+
+    struct Result {
+        bool kept = false;
+        std::string keptPath;  // device path of the kept measurement file
+        // It could not be kept: the data file must not be emptied.
+        bool mustAppend = false;
+        // For the user, once; empty when there is nothing to tell.
+        std::string message;
+    };
+
+    // Cuts a damaged end back to the last whole item, adds an end item when
+    // there is none, and moves the file to kFolder under a name with the
+    // date and time (beside the data file when kFolder cannot take it). A
+    // data file that is missing or holds no item is left alone.
+    static Result Keep(const std::string& dataPath, std::time_t now);
+
+    // "Unsaved 2024-05-01 14-30-05"; the device's names take no colons.
+    static std::string BaseName(std::time_t now);
+};
