@@ -73,7 +73,9 @@ void BM_FrameToViewers(benchmark::State& state)
 {
     const int viewers = int(state.range(0));
     web::FrameStore frames;
-    web::WebServer server(web::WebPorts{&frames, nullptr, nullptr, nullptr, nullptr});
+    web::WebServerOptions options;
+    options.maxViewers = options.maxClientConnections = std::size_t(viewers) + 8;
+    web::WebServer server(web::WebPorts{&frames, nullptr, nullptr, nullptr, nullptr}, options);
     std::string error;
     if (!server.Start("127.0.0.1", 0, "", error)) {
         state.SkipWithError(error.c_str());
@@ -132,6 +134,6 @@ void BM_FrameToViewers(benchmark::State& state)
         t.join();
     state.counters["png_bytes"] = double(pngs[1].size());
 }
-BENCHMARK(BM_FrameToViewers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToViewers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

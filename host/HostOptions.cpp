@@ -5,7 +5,8 @@
 std::string HostOptions::Usage()
 {
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen HOST:PORT] [--script FILE]\n"
-           "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n";
+           "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
+           "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n";
 }
 
 std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& args, std::string* error)
@@ -30,6 +31,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             inlineValue = true;
         }
         std::string* slot = nullptr;
+        std::string number;
         if (name == "--root")
             slot = &o.root;
         else if (name == "--ui")
@@ -46,6 +48,9 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             slot = &o.jacketTrace;
         else if (name == "--token")
             slot = &o.token;
+        else if (name == "--max-client-connections" || name == "--max-viewers" || name == "--input-rate" ||
+                 name == "--jacket-rate")
+            slot = &number;
         else
             return fail("unknown option " + a);
         if (!inlineValue) {
@@ -56,6 +61,20 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         if (value.empty())
             return fail(name + " needs a value");
         *slot = value;
+        if (slot == &number) {
+            char* end = nullptr;
+            double v = std::strtod(number.c_str(), &end);
+            if (!end || *end != '\0' || !(v >= 1 && v <= 100000))
+                return fail(name + " must be a number from 1 to 100000, not " + number);
+            if (name == "--max-client-connections")
+                o.maxClientConnections = std::size_t(v);
+            else if (name == "--max-viewers")
+                o.maxViewers = std::size_t(v);
+            else if (name == "--input-rate")
+                o.inputRate = v;
+            else
+                o.jacketRate = v;
+        }
     }
     if (o.ui != "web" && o.ui != "headless")
         return fail("--ui must be web or headless, not " + o.ui);

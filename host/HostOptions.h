@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ struct HostOptions {
     std::string pace = "realtime";          // --pace realtime|fast
     std::string jacketTrace;                // --jacket-trace FILE
     std::string token;                      // --token: the web page's access token off loopback
+    // Web server limits (--max-client-connections, --max-viewers,
+    // --input-rate, --jacket-rate); 0 keeps the server's own.
+    std::size_t maxClientConnections = 0;
+    std::size_t maxViewers = 0;
+    double inputRate = 0;
+    double jacketRate = 0;
     bool help = false;
 
     // Nothing and the reason when the arguments are not understood.

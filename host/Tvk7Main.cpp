@@ -153,7 +153,16 @@ int Tvk7Main(int argc, char** argv, std::function<bool()> running)
         ports.meter = &webDisplay;
         ports.jacket = &jacketPort;
         ports.root = &deviceRoot;
-        server = std::make_unique<web::WebServer>(ports);
+        web::WebServerOptions limits;
+        if (options->maxClientConnections)
+            limits.maxClientConnections = options->maxClientConnections;
+        if (options->maxViewers)
+            limits.maxViewers = options->maxViewers;
+        if (options->inputRate > 0)
+            limits.inputRate = options->inputRate;
+        if (options->jacketRate > 0)
+            limits.jacketRate = options->jacketRate;
+        server = std::make_unique<web::WebServer>(ports, limits);
         if (!server->Start(listen->host, listen->port, options->token, error)) {
             std::cerr << "tvk7: cannot listen on " << options->listen << ": " << error << "\n";
             WindowManager::Get().SetBackend(nullptr);

@@ -51,7 +51,8 @@ std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const char* ext
         if (++visited > kMaxVisited || files.size() >= kMaxEntries)
             break;
         std::error_code fileEc;
-        if (!it->is_regular_file(fileEc) || !HasExtension(it->path(), extension))
+        // The name first: it needs no look at the file itself.
+        if (!HasExtension(it->path(), extension) || !it->is_regular_file(fileEc))
             continue;
         std::optional<std::string> device = m_root.ToDevice(it->path());
         if (!device)

@@ -23,9 +23,12 @@ struct FileEntry {
 class FileCatalog {
 public:
     static constexpr const char* kSourcesFolder = "\\Sources";
-    // Bounds the walk, so a huge tree cannot stall the server.
+    // At most this many files are listed. Other files cost the walk only a
+    // name each and do not count, so a folder full of them hides nothing;
+    // the walk still ends after kMaxVisited names, so that a huge tree
+    // cannot stall the server.
     static constexpr std::size_t kMaxEntries = 1000;
-    static constexpr std::size_t kMaxVisited = 20000;
+    static constexpr std::size_t kMaxVisited = 200000;
 
     explicit FileCatalog(const DeviceRoot& root) : m_root(root) {}
 

@@ -1,36 +1,40 @@
 #include "host/web/WebServer.h"
 
-#include "app/files/MeasurementReader.h"
 #include "app/formats/JsonWriter.h"
-#include "app/formats/MeasurementFormats.h"
 #include "host/web/AccessToken.h"
+#include "host/web/ByteRange.h"
+#include "host/web/DeviceMessage.h"
 #include "host/web/FileCatalog.h"
+#include "host/web/FrameWaiters.h"
 #include "host/web/InputRequest.h"
 #include "host/web/JacketRequest.h"
+#include "host/web/ListenSocket.h"
+#include "host/web/RateLimiter.h"
 #include "host/web/WebPage.h"
-#include "platform/files/Archive.h"
-#include "platform/files/File.h"
+#include "host/web/WebReply.h"
+#include "host/web/WebRequest.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <thread>
 
 namespace web {
 namespace {
 
-constexpr std::chrono::milliseconds kWaitSlice{100};
-
-void Error(httplib::Response& res, int status, const std::string& message)
-{
-    res.status = status;
-    res.set_content(formats::JsonWriter().BeginObject().Member("error", message).EndObject().Take(),
-                    "application/json");
-}
+// A refused body up to this size is read and dropped, so that the answer
+// reaches the client instead of a reset; a longer one closes the connection.
+constexpr std::size_t kDrainLimit = 1024 * 1024;
+// One header line, and the request line with its query.
+constexpr std::size_t kMaxLine = 4096;
+// What a connection needs beside the request's headers: our reply's headers
+// and the library's own bookkeeping.
+constexpr std::size_t kConnectionSlack = 4096;
 
 // A name for Content-Disposition that cannot break the header.
 std::string SafeFileName(const std::string& name)
@@ -53,11 +57,30 @@ std::string HostOf(const std::string& hostHeader)
     return hostHeader.substr(0, hostHeader.find(':'));
 }
 
-bool JsonBody(const httplib::Request& req)
+// "application/json", with parameters such as a charset after ";" and in
+// any case, and nothing else.
+bool JsonType(std::string type)
 {
-    std::string type = req.get_header_value("Content-Type");
-    return type.rfind("application/json", 0) == 0;
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.pop_back();
+    std::size_t start = type.find_first_not_of(" \t");
+    type = start == std::string::npos ? "" : type.substr(start);
+    for (char& c : type)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return type == "application/json";
 }
+
+// One request across the library's calls for it.
+struct Exchange {
+    bool started = false;
+    bool post = false;
+    std::optional<WebReply> refusal;
+    std::string body;
+    std::size_t received = 0;
+    bool parked = false;  // a long poll waiting for a frame
+    std::uint64_t after = 0;
+};
 
 }  // namespace
 
@@ -91,7 +114,8 @@ std::optional<ListenAddress> ListenAddress::Parse(std::string_view text, std::st
 
 class WebServer::Impl {
 public:
-    Impl(WebPorts ports, WebServerOptions options) : m_ports(ports), m_options(options)
+    Impl(WebPorts ports, WebServerOptions options)
+        : m_ports(ports), m_options(options), m_inputRate(options.inputRate), m_jacketRate(options.jacketRate)
     {
         if (m_ports.root)
             m_files = std::make_unique<FileCatalog>(*m_ports.root);
@@ -103,32 +127,38 @@ public:
     WebPorts m_ports;
     WebServerOptions m_options;
     std::unique_ptr<FileCatalog> m_files;
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_loopEnded{false};
-    bool m_running = false;
+    RateLimiter m_inputRate, m_jacketRate;
+    std::unique_ptr<FrameWaiters> m_waiters;
+    MHD_Daemon* m_daemon = nullptr;
     bool m_tokenRequired = false;
     std::string m_token;
     std::string m_host;
     int m_port = 0;
 
 private:
-    void Routes();
-    httplib::Server::HandlerResponse Admit(const httplib::Request& req, httplib::Response& res);
-    void Frame(const httplib::Request& req, httplib::Response& res);
-    void Input(const httplib::Request& req, httplib::Response& res);
-    void State(httplib::Response& res);
-    void Jacket(const httplib::Request& req, httplib::Response& res);
-    void Files(httplib::Response& res);
-    void Sources(httplib::Response& res);
-    void Download(const httplib::Request& req, httplib::Response& res);
+    static MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                                const char* upload, std::size_t* uploadSize, void** context);
+    static void OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode);
+
+    MHD_Result Handle(MHD_Connection* c, const std::string& path, const std::string& method, const char* upload,
+                      std::size_t* uploadSize, Exchange& ex);
+    std::optional<WebReply> Admit(MHD_Connection* c, const std::string& path, const std::string& method);
+    std::optional<WebReply> Route(MHD_Connection* c, const std::string& path, const std::string& method, Exchange& ex);
+    WebReply Fail(int status, const std::string& message) const;
+
+    std::optional<WebReply> Frame(MHD_Connection* c, Exchange& ex);
+    WebReply FrameReply(std::uint64_t after) const;
+    WebReply Input(const Exchange& ex);
+    WebReply Jacket(const Exchange& ex);
+    WebReply Files() const;
+    WebReply Sources() const;
+    WebReply Download(MHD_Connection* c) const;
     std::string StateJson() const;
 };
 
 bool WebServer::Impl::Start(const std::string& host, int port, const std::string& token, std::string& error)
 {
-    if (m_running) {
+    if (m_daemon) {
         error = "the web server is already running";
         return false;
     }
@@ -145,203 +175,277 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
             m_token = token;
         }
     }
-    Routes();
-    std::size_t threads = m_options.threads;
-    m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    m_server.set_payload_max_length(m_options.maxBody);
-    m_server.set_keep_alive_max_count(1000);
-    m_server.set_tcp_nodelay(true);
-    // The library's default also sets SO_REUSEPORT, which would let a second
-    // program share the port and take half of the requests.
-    m_server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-
-    if (port == 0) {
-        m_port = m_server.bind_to_any_port(host);
-    } else {
-        m_port = m_server.bind_to_port(host, port) ? port : -1;
+    int fd = ListenSocket::Open(host, port, m_port, error);
+    if (fd < 0)
+        return false;
+    ListenSocket::RaiseDescriptorLimit(m_options.maxConnections);
+    if (m_ports.frames) {
+        m_waiters = std::make_unique<FrameWaiters>(*m_ports.frames, m_options.maxViewers, [](void* tag) {
+            MHD_resume_connection(static_cast<MHD_Connection*>(tag));
+        });
     }
-    if (m_port <= 0) {
-        error = "cannot listen on " + host + ":" + std::to_string(port) + " (address in use or not local)";
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    unsigned threads = unsigned(std::max<std::size_t>(1, m_options.threads));
+    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::OnRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
+                                MHD_OPTION_THREAD_POOL_SIZE, threads > 1 ? threads : 0u, MHD_OPTION_CONNECTION_LIMIT,
+                                unsigned(m_options.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+                                unsigned(m_options.maxClientConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                                std::size_t(m_options.maxHeaderBytes + kConnectionSlack), MHD_OPTION_CONNECTION_TIMEOUT,
+                                unsigned(m_options.idleTimeout.count()), MHD_OPTION_NOTIFY_COMPLETED,
+                                &Impl::OnCompleted, this, MHD_OPTION_END);
+    if (!m_daemon) {
+        ::close(fd);
+        m_waiters.reset();
+        error = "the web server on " + host + ":" + std::to_string(m_port) + " did not start";
         return false;
     }
     m_host = host;
-    m_stopping = false;
-    m_loopEnded = false;
-    m_thread = std::thread([this] {
-        m_server.listen_after_bind();
-        m_loopEnded = true;
-    });
-    // A stop before the loop has started would be lost and the join would
-    // never return, so Start returns only once the loop runs, or says why not.
-    constexpr int kStartWaitMs = 5000;
-    for (int i = 0; i < kStartWaitMs && !m_server.is_running() && !m_loopEnded; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!m_server.is_running()) {
-        error = m_loopEnded ? "the web server on " + host + ":" + std::to_string(m_port) + " ended as it started"
-                            : "the web server on " + host + ":" + std::to_string(m_port) + " did not start within " +
-                std::to_string(kStartWaitMs / 1000) + " s";
-        // A loop that starts late still ends: stop it as soon as it runs.
-        while (!m_loopEnded) {
-            m_server.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        m_thread.join();
-        return false;
-    }
-    m_running = true;
     return true;
 }
 
 void WebServer::Impl::Stop()
 {
-    if (!m_running)
+    if (!m_daemon)
         return;
-    m_stopping = true;
-    m_server.stop();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_running = false;
+    // Every waiting poll is answered and none waits any more before the
+    // library takes the connections down.
+    if (m_waiters)
+        m_waiters->Stop();
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+    m_waiters.reset();
 }
 
-void WebServer::Impl::Routes()
+MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                                      const char* upload, std::size_t* uploadSize, void** context)
 {
-    m_server.set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response& res) { return Admit(req, res); });
-    m_server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { Error(res, 500, "internal error"); });
-    m_server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty())
-            return;
-        if (res.status == 413)
-            Error(res, 413, "request body too large");
-        else if (res.status == 404)
-            Error(res, 404, "no such resource");
-        else if (res.status >= 400)
-            Error(res, res.status, "bad request");
-    });
-    m_server.set_default_headers(
-        {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}, {"Referrer-Policy", "no-referrer"}});
-
-    m_server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Content-Security-Policy",
-                       "default-src 'self'; img-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'");
-        res.set_content(std::string(WebPage::Html()), "text/html; charset=utf-8");
-    });
-    m_server.Get("/page.css", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string(WebPage::Css()), "text/css; charset=utf-8");
-    });
-    m_server.Get("/page.js", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string(WebPage::Script()), "text/javascript; charset=utf-8");
-    });
-    m_server.Get("/api/frame", [this](const httplib::Request& req, httplib::Response& res) { Frame(req, res); });
-    m_server.Post("/api/input", [this](const httplib::Request& req, httplib::Response& res) { Input(req, res); });
-    m_server.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) { State(res); });
-    m_server.Post("/api/jacket", [this](const httplib::Request& req, httplib::Response& res) { Jacket(req, res); });
-    m_server.Get("/api/files", [this](const httplib::Request&, httplib::Response& res) { Files(res); });
-    m_server.Get("/api/sources", [this](const httplib::Request&, httplib::Response& res) { Sources(res); });
-    m_server.Get("/api/files/download",
-                 [this](const httplib::Request& req, httplib::Response& res) { Download(req, res); });
+    auto* self = static_cast<Impl*>(cls);
+    auto* ex = static_cast<Exchange*>(*context);
+    if (!ex) {
+        ex = new Exchange;
+        *context = ex;
+    }
+    try {
+        return self->Handle(c, url ? url : "", method ? method : "", upload, uploadSize, *ex);
+    } catch (const std::exception&) {
+        return self->Fail(500, "internal error").Queue(c) ? MHD_YES : MHD_NO;
+    }
 }
 
-// Every request passes here first: the Host check on loopback (a page of
-// another site must not reach the meter through a renamed address), the
-// token beyond it, and JSON only for POSTs (a form of another site cannot
-// send it without the browser asking first).
-httplib::Server::HandlerResponse WebServer::Impl::Admit(const httplib::Request& req, httplib::Response& res)
+void WebServer::Impl::OnCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode)
 {
-    using R = httplib::Server::HandlerResponse;
+    delete static_cast<Exchange*>(*context);
+    *context = nullptr;
+}
+
+// The library calls this once the headers are in, once per piece of a body
+// and once more at the request's end. The request is judged before any of its body
+// is kept, and answered only once the body has been read, so that a client
+// that is still sending sees the answer and not a reset.
+MHD_Result WebServer::Impl::Handle(MHD_Connection* c, const std::string& path, const std::string& method,
+                                   const char* upload, std::size_t* uploadSize, Exchange& ex)
+{
+    if (!ex.started) {
+        ex.started = true;
+        ex.post = method == "POST";
+        ex.refusal = Admit(c, path, method);
+        if (ex.refusal && ex.post) {
+            std::string length = WebRequest::Header(c, "Content-Length");
+            std::uint64_t declared = 0;
+            std::from_chars(length.data(), length.data() + length.size(), declared);
+            if (declared > kDrainLimit)
+                return ex.refusal->Queue(c) ? MHD_YES : MHD_NO;
+        }
+        // Answered at the last call: an answer before it would cost the
+        // connection its keep-alive.
+        return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+        ex.received += *uploadSize;
+        if (!ex.refusal) {
+            if (ex.body.size() + *uploadSize > m_options.maxBody)
+                ex.refusal = std::move(Fail(413, "request body too large").Header("Connection", "close"));
+            else
+                ex.body.append(upload, *uploadSize);
+        }
+        *uploadSize = 0;
+        return ex.refusal && ex.received > kDrainLimit ? MHD_NO : MHD_YES;
+    }
+    if (ex.parked)
+        return FrameReply(ex.after).Queue(c) ? MHD_YES : MHD_NO;
+    if (ex.refusal)
+        return ex.refusal->Queue(c) ? MHD_YES : MHD_NO;
+    std::optional<WebReply> reply = Route(c, path, method, ex);
+    if (!reply)
+        return MHD_YES;  // parked: answered when woken
+    return reply->Queue(c) ? MHD_YES : MHD_NO;
+}
+
+WebReply WebServer::Impl::Fail(int status, const std::string& message) const
+{
+    return WebReply::Error(status, m_ports.root ? DeviceMessage::FromHost(message, *m_ports.root) : message);
+}
+
+// Every request passes here first: the size of its headers, the Host check
+// on loopback (a page of another site must not reach the meter through a
+// renamed address), the token beyond it, JSON only for POSTs (a form of
+// another site cannot send it without the browser asking first), the
+// declared body size and the rate of actions of one client.
+std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::string& path, const std::string& method)
+{
+    WebRequest::Sizes headers = WebRequest::HeaderSizes(c), query = WebRequest::QuerySizes(c);
+    // A client that sends too much is not kept for a next request.
+    if (path.size() + query.total > kMaxLine)
+        return std::move(Fail(414, "the request line is too long").Header("Connection", "close"));
+    if (headers.longest > kMaxLine || headers.total > m_options.maxHeaderBytes)
+        return std::move(Fail(431, "the request headers are too large").Header("Connection", "close"));
+    if (method != "GET" && method != "HEAD" && method != "POST")
+        return std::move(Fail(405, "method not allowed").Header("Allow", "GET, HEAD, POST"));
+
     if (!m_tokenRequired) {
-        std::string host = HostOf(req.get_header_value("Host"));
-        if (!WebServer::IsLoopback(host)) {
-            Error(res, 403, "this server answers only to a loopback address");
-            return R::Handled;
-        }
+        if (!WebServer::IsLoopback(HostOf(WebRequest::Header(c, "Host"))))
+            return Fail(403, "this server answers only to a loopback address");
     } else {
-        if (req.path == "/" && req.has_param("token")) {
-            if (!AccessToken::Equal(req.get_param_value("token"), m_token)) {
-                Error(res, 401, "wrong access token");
-                return R::Handled;
-            }
+        if (path == "/" && WebRequest::Param(c, "token")) {
+            if (!AccessToken::Equal(*WebRequest::Param(c, "token"), m_token))
+                return Fail(401, "wrong access token");
             // The token leaves the address bar at once; the cookie carries it.
-            res.set_header("Set-Cookie", AccessToken::CookieFor(m_token));
-            res.set_redirect("/", 303);
-            return R::Handled;
+            WebReply r;
+            r.status = 303;
+            r.Header("Set-Cookie", AccessToken::CookieFor(m_token)).Header("Location", "/");
+            return r;
         }
-        std::string offered = AccessToken::FromAuthorization(req.get_header_value("Authorization"));
+        std::string offered = AccessToken::FromAuthorization(WebRequest::Header(c, "Authorization"));
         if (offered.empty())
-            offered = AccessToken::FromCookie(req.get_header_value("Cookie"));
+            offered = AccessToken::FromCookie(WebRequest::Header(c, "Cookie"));
         if (!AccessToken::Equal(offered, m_token)) {
-            if (req.path == "/") {
-                res.status = 401;
-                res.set_content("<!doctype html><title>TVK-7</title><p>This meter needs its access token: open "
-                                "the address with <code>?token=</code> that the program printed at start.</p>",
-                                "text/html; charset=utf-8");
-            } else {
-                Error(res, 401, offered.empty() ? "access token required" : "wrong access token");
-            }
-            return R::Handled;
+            if (path != "/")
+                return Fail(401, offered.empty() ? "access token required" : "wrong access token");
+            WebReply r;
+            r.status = 401;
+            r.type = "text/html; charset=utf-8";
+            r.body = "<!doctype html><title>TVK-7</title><p>This meter needs its access token: open "
+                     "the address with <code>?token=</code> that the program printed at start.</p>";
+            return r;
         }
     }
-    if (req.method == "POST" && !JsonBody(req)) {
-        Error(res, 415, "the body must be application/json");
-        return R::Handled;
-    }
-    return R::Unhandled;
+    if (method != "POST")
+        return std::nullopt;
+    if (!JsonType(WebRequest::Header(c, "Content-Type")))
+        return Fail(415, "the body must be application/json");
+    std::string length = WebRequest::Header(c, "Content-Length");
+    std::uint64_t declared = 0;
+    std::from_chars(length.data(), length.data() + length.size(), declared);
+    if (declared > m_options.maxBody)
+        return std::move(Fail(413, "request body too large").Header("Connection", "close"));
+    RateLimiter* rate = path == "/api/input" ? &m_inputRate : path == "/api/jacket" ? &m_jacketRate : nullptr;
+    if (rate && !rate->Allow(WebRequest::ClientAddress(c)))
+        return std::move(
+            Fail(429, "too many requests from this address; try again in a moment").Header("Retry-After", "1"));
+    return std::nullopt;
 }
 
-void WebServer::Impl::Frame(const httplib::Request& req, httplib::Response& res)
+std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::string& path, const std::string& method,
+                                               Exchange& ex)
 {
-    if (!m_ports.frames) {
-        Error(res, 503, "no screen");
-        return;
+    auto text = [](std::string_view body, const char* type) {
+        WebReply r;
+        r.type = type;
+        r.body = std::string(body);
+        return r;
+    };
+    if (method == "POST") {
+        if (path == "/api/input")
+            return Input(ex);
+        if (path == "/api/jacket")
+            return Jacket(ex);
+        return Fail(404, "no such resource");
     }
+    if (path == "/") {
+        WebReply r = text(WebPage::Html(), "text/html; charset=utf-8");
+        r.Header("Content-Security-Policy",
+                 "default-src 'self'; img-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'");
+        return r;
+    }
+    if (path == "/page.css")
+        return text(WebPage::Css(), "text/css; charset=utf-8");
+    if (path == "/page.js")
+        return text(WebPage::Script(), "text/javascript; charset=utf-8");
+    if (path == "/api/frame")
+        return Frame(c, ex);
+    if (path == "/api/state")
+        return WebReply::Json(StateJson());
+    if (path == "/api/files")
+        return Files();
+    if (path == "/api/sources")
+        return Sources();
+    if (path == "/api/files/download")
+        return Download(c);
+    return Fail(404, "no such resource");
+}
+
+// A long poll: the newest frame at once when the viewer has not seen it,
+// else parked until one comes or the wait is over (204).
+std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
+{
+    if (!m_ports.frames || !m_waiters)
+        return Fail(503, "no screen");
     std::uint64_t after = 0;
-    if (req.has_param("after")) {
-        std::string text = req.get_param_value("after");
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), after);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-            Error(res, 400, "\"after\" must be a frame number");
-            return;
-        }
+    if (std::optional<std::string> text = WebRequest::Param(c, "after")) {
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), after);
+        if (text->empty() || ec != std::errc() || end != text->data() + text->size())
+            return Fail(400, "\"after\" must be a frame number");
     }
     web::Frame f = m_ports.frames->Newest();
     // A viewer ahead of us saw an earlier run of the program: it gets the
     // newest frame instead of waiting for a number that may never come.
     if (after > f.number)
         after = 0;
-    auto deadline = std::chrono::steady_clock::now() + m_options.frameWait;
-    while (f.number <= after && !m_stopping) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero())
-            break;
-        f = m_ports.frames->WaitNewer(after, std::min(left, kWaitSlice));
+    if (f.number > after || m_options.frameWait <= std::chrono::milliseconds::zero())
+        return FrameReply(after);
+    switch (m_waiters->Add(c, after, FrameWaiters::Clock::now() + m_options.frameWait)) {
+    case FrameWaiters::Park::Full:
+        return std::move(Fail(503,
+                              "too many viewers: " + std::to_string(m_options.maxViewers) +
+                                  " wait for frames already; try again later")
+                             .Header("Retry-After", "2"));
+    case FrameWaiters::Park::Stopping:
+        return FrameReply(after);
+    case FrameWaiters::Park::Waiting:
+        break;
     }
-    if (f.number <= after || !f.png) {
-        res.status = 204;
-        return;
-    }
-    res.set_header("X-Frame", std::to_string(f.number));
-    // The shared picture is copied once per viewer by the library.
-    res.set_content(*f.png, "image/png");
+    ex.parked = true;
+    ex.after = after;
+    MHD_suspend_connection(c);
+    return std::nullopt;
 }
 
-void WebServer::Impl::Input(const httplib::Request& req, httplib::Response& res)
+WebReply WebServer::Impl::FrameReply(std::uint64_t after) const
+{
+    web::Frame f = m_ports.frames->Newest();
+    WebReply r;
+    if (f.number <= after || !f.png) {
+        r.status = 204;
+        return r;
+    }
+    r.type = "image/png";
+    r.shared = f.png;  // one picture shared by every viewer
+    r.Header("X-Frame", std::to_string(f.number));
+    return r;
+}
+
+WebReply WebServer::Impl::Input(const Exchange& ex)
 {
     std::string error;
-    std::optional<InputEvent> e = InputRequest::Parse(req.body, error);
-    if (!e) {
-        Error(res, 400, error);
-        return;
-    }
-    if (!m_ports.input) {
-        Error(res, 503, "no input");
-        return;
-    }
+    std::optional<InputEvent> e = InputRequest::Parse(ex.body, error);
+    if (!e)
+        return Fail(400, error);
+    if (!m_ports.input)
+        return Fail(503, "no input");
     m_ports.input->Post(*e);
-    res.status = 204;
+    WebReply r;
+    r.status = 204;
+    return r;
 }
 
 std::string WebServer::Impl::StateJson() const
@@ -361,20 +465,14 @@ std::string WebServer::Impl::StateJson() const
     return j.Member("frame", frame).EndObject().Take();
 }
 
-void WebServer::Impl::State(httplib::Response& res) { res.set_content(StateJson(), "application/json"); }
-
-void WebServer::Impl::Jacket(const httplib::Request& req, httplib::Response& res)
+WebReply WebServer::Impl::Jacket(const Exchange& ex)
 {
     std::string error;
-    std::optional<JacketRequest> r = JacketRequest::Parse(req.body, error);
-    if (!r) {
-        Error(res, 400, error);
-        return;
-    }
-    if (!m_ports.jacket || !m_files) {
-        Error(res, 503, "no jacket");
-        return;
-    }
+    std::optional<JacketRequest> r = JacketRequest::Parse(ex.body, error);
+    if (!r)
+        return Fail(400, error);
+    if (!m_ports.jacket || !m_files)
+        return Fail(503, "no jacket");
     bool ok = false;
     int failure = 409;
     switch (r->action) {
@@ -394,90 +492,77 @@ void WebServer::Impl::Jacket(const httplib::Request& req, httplib::Response& res
         break;
     }
     }
-    if (!ok) {
-        Error(res, failure, error.empty() ? "the jacket refused" : error);
-        return;
-    }
-    res.set_content(StateJson(), "application/json");
+    if (!ok)
+        return Fail(failure, error.empty() ? "the jacket refused" : error);
+    return WebReply::Json(StateJson());
 }
 
-void WebServer::Impl::Files(httplib::Response& res)
+WebReply WebServer::Impl::Files() const
 {
-    if (!m_files) {
-        Error(res, 503, "no device root");
-        return;
-    }
-    res.set_content(FileCatalog::ToJson(m_files->Measurements()), "application/json");
+    if (!m_files)
+        return Fail(503, "no device root");
+    return WebReply::Json(FileCatalog::ToJson(m_files->Measurements()));
 }
 
-void WebServer::Impl::Sources(httplib::Response& res)
+WebReply WebServer::Impl::Sources() const
 {
-    if (!m_files) {
-        Error(res, 503, "no device root");
-        return;
-    }
-    res.set_content(FileCatalog::ToJson(m_files->Sources()), "application/json");
+    if (!m_files)
+        return Fail(503, "no device root");
+    return WebReply::Json(FileCatalog::ToJson(m_files->Sources()));
 }
 
-void WebServer::Impl::Download(const httplib::Request& req, httplib::Response& res)
+WebReply WebServer::Impl::Download(MHD_Connection* c) const
 {
-    if (!m_files) {
-        Error(res, 503, "no device root");
-        return;
-    }
-    std::string format = req.has_param("format") ? req.get_param_value("format") : "tvk";
-    if (format != "tvk" && format != "csv") {
-        Error(res, 400, "\"format\" must be tvk or csv");
-        return;
-    }
+    if (!m_files)
+        return Fail(503, "no device root");
+    std::string format = WebRequest::Param(c, "format").value_or("tvk");
+    if (format != "tvk" && format != "csv")
+        return Fail(400, "\"format\" must be tvk or csv");
     std::string error;
-    std::optional<std::filesystem::path> host =
-        m_files->Measurement(req.has_param("path") ? req.get_param_value("path") : std::string(), error);
-    if (!host) {
-        Error(res, 404, error);
-        return;
-    }
+    std::optional<std::filesystem::path> host = m_files->Measurement(WebRequest::Param(c, "path").value_or(""), error);
+    if (!host)
+        return Fail(404, error);
     std::string name = SafeFileName(host->stem().string());
     if (format == "tvk") {
-        auto in = std::make_shared<std::ifstream>(*host, std::ios::binary);
-        std::error_code ec;
-        std::uintmax_t size = std::filesystem::file_size(*host, ec);
-        if (!*in || ec) {
-            Error(res, 404, "the file cannot be read");
-            return;
+        WebReply r;
+        r.fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (r.fd < 0 || ::fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return Fail(404, "the file cannot be read");
+        std::uint64_t size = std::uint64_t(st.st_size);
+        ByteRange range = ByteRange::Parse(WebRequest::Header(c, "Range"), size);
+        if (range.kind == ByteRange::Kind::Unsatisfiable) {
+            return std::move(
+                Fail(416, "the range asked for lies past the end of the file (" + std::to_string(size) + " bytes)")
+                    .Header("Content-Range", "bytes */" + std::to_string(size)));
         }
-        res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".tvk\"");
-        res.set_content_provider(static_cast<std::size_t>(size), "application/octet-stream",
-                                 [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                     char buf[64 * 1024];
-                                     in->seekg(static_cast<std::streamoff>(offset));
-                                     in->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
-                                     std::streamsize got = in->gcount();
-                                     // A file cut short while sending ends the response early.
-                                     return got > 0 && sink.write(buf, static_cast<std::size_t>(got));
-                                 });
-        return;
+        r.offset = range.first;
+        r.length = range.length;
+        if (range.kind == ByteRange::Kind::Part) {
+            r.status = 206;
+            r.Header("Content-Range",
+                     "bytes " + std::to_string(range.first) + "-" + std::to_string(range.first + range.length - 1) +
+                         "/" + std::to_string(size));
+        }
+        r.type = "application/octet-stream";
+        r.Header("Accept-Ranges", "bytes").Header("Content-Disposition", "attachment; filename=\"" + name + ".tvk\"");
+        return r;
     }
-    CFile file;
-    if (!file.OpenHost(*host, CFile::modeRead)) {
-        Error(res, 404, "the file cannot be read");
-        return;
-    }
-    MeasurementFile m;
-    {
-        CArchive ar(file, CArchive::load);
-        m = ReadMeasurementFile(ar);
-    }
-    if (!m.error.empty()) {
+    std::optional<MeasurementCsvStream::Damage> damage;
+    WebReply r;
+    r.csv = MeasurementCsvStream::Open(*host, error, damage);
+    if (damage) {
         // Half a table passed off as the whole file would mislead; the .tvk
         // itself is still there to be fetched and checked.
-        Error(res, 422,
-              "the file is damaged at offset " + std::to_string(m.errorOffset) + ": " + m.error +
-                  "; download it as .tvk to check it");
-        return;
+        return Fail(422,
+                    "the file is damaged at offset " + std::to_string(damage->offset) + ": " + damage->what +
+                        "; download it as .tvk to check it");
     }
-    res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".csv\"");
-    res.set_content(formats::MeasurementCsv(m), "text/csv; charset=utf-8");
+    if (!r.csv)
+        return Fail(404, error);
+    r.type = "text/csv; charset=utf-8";
+    r.Header("Content-Disposition", "attachment; filename=\"" + name + ".csv\"");
+    return r;
 }
 
 WebServer::WebServer(WebPorts ports, WebServerOptions options) : m_impl(std::make_unique<Impl>(ports, options)) {}
@@ -492,6 +577,8 @@ bool WebServer::Start(const std::string& host, int port, const std::string& toke
 void WebServer::Stop() { m_impl->Stop(); }
 
 int WebServer::Port() const { return m_impl->m_port; }
+
+std::size_t WebServer::Viewers() const { return m_impl->m_waiters ? m_impl->m_waiters->Count() : 0; }
 
 bool WebServer::TokenRequired() const { return m_impl->m_tokenRequired; }
 

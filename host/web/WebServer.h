@@ -16,9 +16,23 @@ struct WebServerOptions {
     std::chrono::milliseconds frameWait{2000};
     // Larger request bodies get 413.
     std::size_t maxBody = 16 * 1024;
-    // Long polls and keep-alive connections each hold one; eight viewers of
-    // a browser each use a few.
-    std::size_t threads = 64;
+    // The request line and the headers, each and all together; more gets
+    // 431 (or 414 for the line), and no more than this is ever kept.
+    std::size_t maxHeaderBytes = 8 * 1024;
+    // Threads that serve every connection; a waiting long poll holds none.
+    std::size_t threads = 4;
+    // Open connections in all and from one client address; any more are
+    // closed as they come.
+    std::size_t maxConnections = 4000;
+    std::size_t maxClientConnections = 32;
+    // Long polls of /api/frame waiting at once; one more gets 503.
+    std::size_t maxViewers = 50;
+    // Input events and jacket actions per second from one client address
+    // (bursts of twice as many pass); more get 429. 0: no limit.
+    double inputRate = 200;
+    double jacketRate = 10;
+    // A connection that sends nothing for this long is closed.
+    std::chrono::seconds idleTimeout{10};
     // Ask for the token on loopback too (tests); beyond loopback it is
     // always asked for.
     bool requireToken = false;
@@ -31,8 +45,9 @@ struct ListenAddress {
     static std::optional<ListenAddress> Parse(std::string_view text, std::string& error);
 };
 
-// The web display backend's HTTP server. It runs in threads of its own and
-// reaches the program only through the ports.
+// The web display backend's HTTP server. It runs in threads of its own,
+// event-driven: a slow or idle client costs a connection's few KB, not a
+// thread, and reaches the program only through the ports.
 class WebServer {
 public:
     explicit WebServer(WebPorts ports, WebServerOptions options = {});
@@ -48,6 +63,8 @@ public:
     void Stop();
 
     int Port() const;
+    // Long polls of /api/frame waiting now.
+    std::size_t Viewers() const;
     bool TokenRequired() const;
     const std::string& Token() const;
     // The address to open in a browser; with ?token= when one is needed.

@@ -1,0 +1,129 @@
+#include "tests/web/SampleFiles.h"
+#include "tests/web/WebServerFixture.h"
+
+#include "app/files/MeasurementReader.h"
+#include "app/formats/MeasurementFormats.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* kTvk = "/api/files/download?path=%5Cm.tvk&format=tvk";
+const char* kCsv = "/api/files/download?path=%5Cm.tvk&format=csv";
+
+class WebServerDownload : public WebServerFixture {
+protected:
+    void SetUp() override
+    {
+        WebServerFixture::SetUp();
+        ASSERT_TRUE(WriteSampleMeasurement(root / "m.tvk", 3000));
+        bytes = Slurp(root / "m.tvk");
+    }
+    std::string bytes;
+};
+
+TEST_F(WebServerDownload, RangesOfATvkFile)
+{
+    Serve();
+    const std::uint64_t size = bytes.size();
+    const std::string n = std::to_string(size);
+    struct Case {
+        std::string range;
+        int status;
+        std::string contentRange;
+        std::uint64_t first, length;
+    } cases[] = {
+        {"bytes=0-9", 206, "bytes 0-9/" + n, 0, 10},
+        {"bytes=100-", 206, "bytes 100-" + std::to_string(size - 1) + "/" + n, 100, size - 100},
+        {"bytes=-5", 206, "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + "/" + n, size - 5, 5},
+        {"bytes=10-99999999999", 206, "bytes 10-" + std::to_string(size - 1) + "/" + n, 10, size - 10},
+        {"bytes=0-1,5-6", 200, "", 0, size},  // several ranges: the whole file
+        {"bytes=9-3", 200, "", 0, size},      // not a range: ignored
+        {"pages=1-2", 200, "", 0, size},
+        {"bytes=" + n + "-", 416, "bytes */" + n, 0, 0},
+        {"bytes=" + n + "-" + std::to_string(size + 10), 416, "bytes */" + n, 0, 0},
+        {"bytes=18446744073709551615-", 416, "bytes */" + n, 0, 0},
+        {"bytes=-0", 416, "bytes */" + n, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto r = Client()->Get(kTvk, {{"Range", c.range}});
+        ASSERT_TRUE(r) << c.range;
+        EXPECT_EQ(r->status, c.status) << c.range;
+        EXPECT_EQ(r->get_header_value("Content-Range"), c.contentRange) << c.range;
+        if (c.status == 416) {
+            EXPECT_NE(r->body.find("past the end"), std::string::npos) << r->body;
+            continue;
+        }
+        EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(c.length)) << c.range;
+        EXPECT_EQ(r->body, bytes.substr(c.first, c.length)) << c.range;
+    }
+}
+
+TEST_F(WebServerDownload, TheCsvIsStreamedAndWhole)
+{
+    Serve();
+    auto r = Client()->Get(kCsv);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    // Made while it is sent: no length known beforehand.
+    EXPECT_EQ(r->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_FALSE(r->has_header("Content-Length"));
+    CFile file;
+    ASSERT_TRUE(file.OpenHost(root / "m.tvk", CFile::modeRead));
+    CArchive ar(file, CArchive::load);
+    MeasurementFile m = ReadMeasurementFile(ar);
+    ASSERT_EQ(m.tests.at(0).intervals.size(), 3000u);
+    EXPECT_EQ(r->body, formats::MeasurementCsv(m));
+}
+
+TEST_F(WebServerDownload, DamageAnywhereGivesNoTable)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"cut in an interval", bytes.substr(0, bytes.size() / 2), "truncated interval item"},
+        {"a stray byte after the end", bytes + "x", "data after the end item"},
+        {"an unknown item", bytes.substr(0, bytes.size() - 1) + "\x42", "unknown item tag 0x42"},
+    };
+    Serve();
+    for (const Case& c : cases) {
+        std::ofstream(root / "m.tvk", std::ios::binary | std::ios::trunc) << c.file;
+        auto r = Client()->Get(kCsv);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, 422) << c.what;
+        EXPECT_NE(r->body.find(c.message), std::string::npos) << c.what << ": " << r->body;
+    }
+}
+
+TEST_F(WebServerDownload, ManyOtherFilesHideNoMeasurement)
+{
+    // More files than the walk used to look at, none of them measurements,
+    // with forty measurements among them.
+    fs::create_directories(root / "A lot");
+    for (int i = 0; i < 25000; ++i)
+        std::ofstream(root / "A lot" / ("n" + std::to_string(i) + ".txt"));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(WriteSampleMeasurement(root / "A lot" / ("keep-" + std::to_string(i) + ".tvk"), 1));
+    Serve();
+    auto r = Client()->Get("/api/files");
+    ASSERT_TRUE(r);
+    std::size_t listed = 0;
+    for (std::size_t at = r->body.find("keep-"); at != std::string::npos; at = r->body.find("keep-", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 40u);
+    EXPECT_NE(r->body.find(R"("\\m.tvk")"), std::string::npos);
+    EXPECT_EQ(r->body.find(".txt"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "tests/web/RawConnection.h"
+#include "tests/web/WebServerFixture.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Long polls are parked by the server's threads in their own time.
+void WaitForViewers(const web::WebServer& server, std::size_t n)
+{
+    for (int i = 0; i < 1000 && server.Viewers() < n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.Viewers(), n);
+}
+
+std::string Get(const std::string& target, const std::string& headers = "")
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
+}
+
+using WebServerLimits = WebServerFixture;
+
+// Headers are judged as they come: nothing much beyond the limit is ever
+// read, and the answer is 414 or 431 (or the close) instead of a page.
+TEST_F(WebServerLimits, OversizedRequestLinesAndHeadersAreRefused)
+{
+    Serve();
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;  // "" : closed without an answer is fine too
+    } cases[] = {
+        {"headers just under the limit",
+         Get("/api/state", "X-A: " + std::string(3000, 'a') + "\r\nX-B: " + std::string(3000, 'b') + "\r\n"), "200"},
+        {"a long request line", Get("/api/state?x=" + std::string(6000, 'q')), "414"},
+        {"one long header", Get("/api/state", "X-A: " + std::string(6000, 'a') + "\r\n"), "431"},
+        {"many headers together",
+         Get("/api/state",
+             [] {
+                 std::string h;
+                 for (int i = 0; i < 10; ++i)
+                     h += "X-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+                 return h;
+             }()),
+         "431"},
+    };
+    for (const Case& c : cases) {
+        RawConnection conn(server->Port());
+        ASSERT_TRUE(conn.Connected()) << c.what;
+        conn.Send(c.request);
+        std::string reply = conn.Reply();
+        if (std::string(c.status) == "200")
+            EXPECT_EQ(StatusOf(reply), "200") << c.what << ": " << reply.substr(0, 80);
+        else
+            EXPECT_TRUE(StatusOf(reply) == c.status || reply.empty()) << c.what << ": " << reply.substr(0, 80);
+    }
+}
+
+TEST_F(WebServerLimits, EndlessHeadersAreCutOffLongBeforeTheirEnd)
+{
+    // A token listener too: the size is judged before the token.
+    web::WebServerOptions o = Quick();
+    o.requireToken = true;
+    Serve(o, "tok-0123456789abcdef");
+    RawConnection conn(server->Port());
+    ASSERT_TRUE(conn.Connected());
+    conn.Send("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    const std::string line = "X-Fill: " + std::string(1000, 'f') + "\r\n";
+    std::size_t sent = 0;
+    // 64 MB would go through if the server kept reading; it stops far sooner.
+    while (sent < 64u * 1024 * 1024 && conn.Send(line) && !conn.Readable())
+        sent += line.size();
+    std::string reply = conn.Reply();
+    EXPECT_TRUE(StatusOf(reply) == "431" || reply.empty()) << reply.substr(0, 80);
+    EXPECT_LT(sent, 4u * 1024 * 1024);
+    EXPECT_EQ(Client()->Get("/api/state", {{"Authorization", "Bearer tok-0123456789abcdef"}})->status, 200);
+}
+
+// Idle and slow connections and parked long polls hold no thread: with far
+// more of them than the server has threads, a new request is answered
+// while every one of them is still waiting.
+TEST_F(WebServerLimits, IdleSlowAndWaitingClientsDoNotHoldUpOthers)
+{
+    web::WebServerOptions o;
+    o.threads = 2;
+    o.frameWait = std::chrono::seconds(60);
+    o.maxViewers = 200;
+    o.maxClientConnections = 1000;
+    Serve(o);
+    frames.Publish("first");
+    std::vector<std::unique_ptr<RawConnection>> idle, slow, polls;
+    for (int i = 0; i < 100; ++i)
+        idle.push_back(std::make_unique<RawConnection>(server->Port()));
+    for (int i = 0; i < 50; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->Port()));
+        slow.back()->Send("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: 1\r\n");
+    }
+    for (int i = 0; i < 150; ++i) {
+        polls.push_back(std::make_unique<RawConnection>(server->Port()));
+        ASSERT_TRUE(polls.back()->Send(Get("/api/frame?after=1")));
+    }
+    WaitForViewers(*server, 150);
+    for (int i = 0; i < 3; ++i) {
+        auto r = Client()->Get("/api/state");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+    }
+    for (auto& p : polls)
+        EXPECT_FALSE(p->Readable()) << "a poll was answered before a new frame";
+    frames.Publish("second");
+    for (auto& p : polls) {
+        std::string reply = p->Reply();
+        EXPECT_EQ(StatusOf(reply), "200");
+        EXPECT_NE(reply.find("X-Frame: 2"), std::string::npos);
+    }
+}
+
+TEST_F(WebServerLimits, ConnectionsOfOneClientAreBounded)
+{
+    web::WebServerOptions o = Quick();
+    o.maxClientConnections = 4;
+    Serve(o);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(server->Port()));
+        held.back()->Send(Get("/api/state"));
+        ASSERT_EQ(StatusOf(held.back()->Reply()), "200");  // kept open for more
+    }
+    RawConnection over(server->Port());
+    over.Send(Get("/api/state"));
+    EXPECT_EQ(over.Reply(), "");
+    // Another address is a client of its own.
+    RawConnection other(server->Port(), "127.0.0.2");
+    other.Send(Get("/api/state"));
+    EXPECT_EQ(StatusOf(other.Reply()), "200");
+    held.clear();
+    // The server notices the closes in its own time; a connection is
+    // answered again once it has.
+    std::string reply;
+    for (int i = 0; i < 100 && StatusOf(reply) != "200"; ++i) {
+        RawConnection again(server->Port());
+        again.Send(Get("/api/state"));
+        reply = again.Reply();
+    }
+    EXPECT_EQ(StatusOf(reply), "200");
+}
+
+TEST_F(WebServerLimits, AViewerOverTheLimitGets503AndTheOthersTheirFrame)
+{
+    web::WebServerOptions o;
+    o.frameWait = std::chrono::seconds(60);
+    o.maxViewers = 2;
+    Serve(o);
+    frames.Publish("first");
+    RawConnection a(server->Port()), b(server->Port());
+    a.Send(Get("/api/frame?after=1"));
+    b.Send(Get("/api/frame?after=1"));
+    WaitForViewers(*server, 2);
+    auto r = Client()->Get("/api/frame?after=1");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_NE(r->body.find("too many viewers"), std::string::npos) << r->body;
+    EXPECT_EQ(r->get_header_value("Retry-After"), "2");
+    // A viewer that has not seen the newest frame is not kept waiting.
+    EXPECT_EQ(Client()->Get("/api/frame?after=0")->status, 200);
+    frames.Publish("second");
+    for (RawConnection* c : {&a, &b})
+        EXPECT_NE(c->Reply().find("X-Frame: 2"), std::string::npos);
+}
+
+TEST_F(WebServerLimits, InputAndJacketActionsOfOneClientAreRateLimited)
+{
+    web::WebServerOptions o = Quick();
+    o.inputRate = 5;   // a burst of 10
+    o.jacketRate = 2;  // a burst of 4
+    Serve(o);
+    struct Case {
+        const char* path;
+        const char* body;
+        int burst;
+    } cases[] = {{"/api/input", R"({"type":"key","vk":38})", 10},
+                 {"/api/jacket", R"({"action":"source","source":"silence"})", 4}};
+    for (const Case& c : cases) {
+        int passed = 0, limited = 0;
+        for (int i = 0; i < 30; ++i) {
+            auto r = PostJson(c.path, c.body);
+            ASSERT_TRUE(r) << c.path;
+            if (r->status == 429) {
+                ++limited;
+                EXPECT_NE(r->body.find("too many requests"), std::string::npos) << r->body;
+                EXPECT_EQ(r->get_header_value("Retry-After"), "1");
+            } else {
+                ++passed;
+                EXPECT_LT(r->status, 300) << c.path << ": " << r->body;
+            }
+        }
+        // The bucket refills while the requests go: a few more than the
+        // burst may pass, never all.
+        EXPECT_GE(passed, c.burst) << c.path;
+        EXPECT_GT(limited, 10) << c.path;
+        // Another address has a bucket of its own.
+        RawConnection other(server->Port(), "127.0.0.3");
+        std::string body = c.body;
+        other.Send("POST " + std::string(c.path) +
+                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body);
+        std::string status = StatusOf(other.Reply());
+        EXPECT_EQ(status[0], '2') << c.path << ": " << status;
+    }
+    // Only what passed reached the ports.
+    EXPECT_LE(input.Events().size(), 20u);
+    EXPECT_GE(input.Events().size(), 11u);
+}
+
+}  // namespace
