@@ -1,12 +1,81 @@
 #include "host/HostOptions.h"
 
-#include <cstdlib>
+#include <charconv>
+
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+
+// A plain decimal number from 1 to 100000: no sign, hex or exponent.
+bool Limit(const std::string& text, double& out)
+{
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
+    return ec == std::errc() && stop == end && !text.empty() && text.front() != '-' && out >= 1 && out <= 100000;
+}
+
+bool AllDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+}  // namespace
 
 std::string HostOptions::Usage()
 {
-    return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen HOST:PORT] [--script FILE]\n"
+    return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen [HOST:]PORT] [--script FILE]\n"
            "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
            "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n";
+}
+
+std::string HostOptions::Help()
+{
+    return Usage() +
+        "\n"
+        "The TVK-7 sound-level meter with a simulated measurement jacket, shown in a browser\n"
+        "(--ui web) or driven by a script without a screen (--ui headless).\n"
+        "\n"
+        "Options (--opt VALUE and --opt=VALUE alike):\n"
+        "  --root DIR              the device's file system: settings.dat, the data file and\n"
+        "                          measurement files live below it (default tvk7-root; made when\n"
+        "                          missing, and said so)\n"
+        "  --ui web|headless       web: serve the meter's screen to a browser (default);\n"
+        "                          headless: no server, input from --script, pictures by snapshot\n"
+        "  --listen [HOST:]PORT    where the web page is served (default 127.0.0.1:8077); a port\n"
+        "                          alone means 127.0.0.1; any other address needs a token\n"
+        "  --token TOKEN           the page's access token (16 to 256 letters, digits, - _ . ~);\n"
+        "                          off loopback one is made and printed when none is given\n"
+        "  --script FILE           play the commands of FILE, one a line (below), then keep running\n"
+        "                          (web) or end (headless, also at a `quit`)\n"
+        "  --jacket SOURCE         what the simulated jacket's microphone hears (default\n"
+        "                          scene:street), or none to start with the jacket detached\n"
+        "  --pace realtime|fast    samples at the wall clock's pace (default) or as fast as the\n"
+        "                          meter takes them\n"
+        "  --jacket-trace FILE     write one line per driver call of the jacket\n"
+        "  --max-client-connections N  connections one client address may hold (default 32)\n"
+        "  --max-viewers N         viewers waiting for frames at once (default 50)\n"
+        "  --input-rate N          stylus and key events a second from one address (default 200)\n"
+        "  --jacket-rate N         jacket actions a second from one address (default 10)\n"
+        "  --help, --version       this text; the version\n"
+        "\n"
+        "Jacket sources:\n"
+        "  scene:quiet|office|street|factory   synthetic scenes of about 35, 55, 70 and 90 dBA\n"
+        "  tone:HZ:DB              a sine of that frequency and sound pressure level\n"
+        "  noise:pink:DB, noise:white:DB       noise of that level\n"
+        "  calibrator:94, calibrator:114       an acoustic calibrator: 1 kHz at 94 or 114 dB\n"
+        "  silence                 nothing at all\n"
+        "  wav:PATH                a recording (any format libsndfile reads), looped\n"
+        "  alsa:DEVICE             live capture from an ALSA device, e.g. alsa:default\n"
+        "\n"
+        "Script commands (coordinates are pixels of the 480 x 640 screen):\n"
+        "  tap X Y, down X Y, up X Y, dbl X Y   the stylus\n"
+        "  key up|down|enter|escape|app1..app6|VK   a key; ctrl+ and shift+ prefixes\n"
+        "  text STRING             type the text\n"
+        "  menu File/Save As       choose a menu item by its path\n"
+        "  wait MS                 let MS milliseconds of the meter's clock pass\n"
+        "  snapshot FILE.png       save the screen\n"
+        "  jacket attach|detach|codec-loss|source SOURCE\n"
+        "  quit                    end the program as Exit does\n"
+        "\n"
+        "Exit status: 0 when the meter ended normally, 1 when it could not run (a file or\n"
+        "device problem), 2 for a mistake on the command line or in the script.\n";
 }
 
 std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& args, std::string* error)
@@ -21,6 +90,10 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+            continue;
+        }
+        if (a == "--version") {
+            o.version = true;
             continue;
         }
         std::string name = a, value;
@@ -54,7 +127,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         else
             return fail("unknown option " + a);
         if (!inlineValue) {
-            if (i + 1 >= args.size())
+            // An option's value is never the next option.
+            if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
                 return fail(name + " needs a value");
             value = args[++i];
         }
@@ -62,9 +136,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             return fail(name + " needs a value");
         *slot = value;
         if (slot == &number) {
-            char* end = nullptr;
-            double v = std::strtod(number.c_str(), &end);
-            if (!end || *end != '\0' || !(v >= 1 && v <= 100000))
+            double v = 0;
+            if (!Limit(number, v))
                 return fail(name + " must be a number from 1 to 100000, not " + number);
             if (name == "--max-client-connections")
                 o.maxClientConnections = std::size_t(v);
@@ -80,12 +153,15 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         return fail("--ui must be web or headless, not " + o.ui);
     if (o.pace != "realtime" && o.pace != "fast")
         return fail("--pace must be realtime or fast, not " + o.pace);
+    if (AllDigits(o.listen))
+        o.listen = std::string(kLoopback) + ":" + o.listen;
     auto colon = o.listen.rfind(':');
     if (colon == std::string::npos || colon == 0)
-        return fail("--listen must be HOST:PORT, not " + o.listen);
-    char* end = nullptr;
-    long port = std::strtol(o.listen.c_str() + colon + 1, &end, 10);
-    if (!end || *end != '\0' || port < 1 || port > 65535)
-        return fail("--listen has no valid port: " + o.listen);
+        return fail("--listen must be [HOST:]PORT, not " + o.listen);
+    std::string port = o.listen.substr(colon + 1);
+    long n = 0;
+    auto [stop, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
+    if (ec != std::errc() || stop != port.data() + port.size() || n < 1 || n > 65535)
+        return fail("--listen has no valid port (1 to 65535): " + o.listen);
     return o;
 }

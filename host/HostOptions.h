@@ -9,7 +9,7 @@
 struct HostOptions {
     std::string root = "tvk7-root";         // --root: the device root, made when missing
     std::string ui = "web";                 // --ui web|headless
-    std::string listen = "127.0.0.1:8077";  // --listen HOST:PORT (web)
+    std::string listen = "127.0.0.1:8077";  // --listen [HOST:]PORT (web); a port alone is loopback
     std::string script;                     // --script FILE
     std::string jacket = "scene:street";    // --jacket SOURCE, "none" starts detached
     std::string pace = "realtime";          // --pace realtime|fast
@@ -22,8 +22,11 @@ struct HostOptions {
     double inputRate = 0;
     double jacketRate = 0;
     bool help = false;
+    bool version = false;
 
-    // Nothing and the reason when the arguments are not understood.
+    // Nothing and the reason, one line, when the arguments are not understood.
     static std::optional<HostOptions> Parse(const std::vector<std::string>& args, std::string* error);
+    // The one-line synopsis, and the whole help of --help.
     static std::string Usage();
+    static std::string Help();
 };

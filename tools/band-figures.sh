@@ -40,7 +40,8 @@ measure() {
     "$tone" "$work/tone.wav" "$f" --amplitude "$amplitude" --seconds "$seconds"
     "$analyze" "$work/tone.wav" --cal "$cal" --csv "$work/tone.csv" >/dev/null
     awk -F, -v last=$((seconds_avg * 10)) -v total=$((seconds * 10)) '
-      NR == 1 { for (i = 1; i <= NF; ++i) col[$i] = i; next }
+      /^#/ { next }
+      !("interval" in col) { for (i = 1; i <= NF; ++i) col[$i] = i; next }
       $1 > total - last {
         s[0] += 10 ^ ($col["LZeqs"] / 10)
         for (k = 1; k <= 9; ++k) s[k] += 10 ^ ($col["bandEqs_" name[k]] / 10)

@@ -3,21 +3,32 @@
 // calibration of 42.8 dB reads the scene's true levels.
 #include "jacket/SignalSource.h"
 #include "jacket/Transducer.h"
+#include "tools/cli/Diagnostics.h"
+#include "tools/cli/ExitCodes.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     constexpr int kSeconds = 30;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tvk7-make-demo OUTPUT.wav\n");
-        return 2;
+    const cli::Diagnostics say("tvk7-make-demo");
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--version")
+        return say.Version();
+    if (first == "--help" || first == "-h") {
+        std::printf("usage: tvk7-make-demo OUTPUT.wav\n\nWrites 30 s of the street scene as heard by the jacket's "
+                    "microphone.\n");
+        return cli::kSuccess;
     }
+    if (argc != 2 || (first.size() > 1 && first[0] == '-'))
+        return say.Usage(argc != 2 ? "one output file is needed (usage: tvk7-make-demo OUTPUT.wav)"
+                                   : "unknown option " + first);
     std::string error;
     auto scene = SignalSource::Create("scene:street", error);
     if (!scene) {

@@ -1,75 +1,83 @@
-// tvk7-tone: a steady sine as a 16-bit 44 100 Hz recording, to measure the
-// analyzer's band levels and responses with tvk7-analyze (see
-// tools/band-figures.sh).
+// tvk7-tone: a steady sine as a 16-bit recording, to measure the analyzer's
+// band levels and responses with tvk7-analyze (see tools/band-figures.sh).
+#include "tools/cli/ArgumentList.h"
+#include "tools/cli/DecimalNumber.h"
+#include "tools/cli/Diagnostics.h"
+#include "tools/cli/ExitCodes.h"
+
 #include <sndfile.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRate = 44100;
+const cli::Diagnostics g_say("tvk7-tone");
 
-const char* const kUsage = "usage: tvk7-tone OUTPUT.wav HZ [--amplitude COUNTS] [--seconds S] [--dc COUNTS]\n"
-                           "  a sine of HZ (0 < HZ < 22050) at COUNTS peak (default 10000) for S seconds\n"
-                           "  (default 30), on an offset of --dc counts (default 0), rounded to 16 bits\n";
-
-bool Number(const char* text, double low, double high, double& out)
-{
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !(v >= low && v <= high))
-        return false;
-    out = v;
-    return true;
-}
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "tvk7-tone: %s\n\n%s", message.c_str(), kUsage);
-    return 2;
-}
+const char* const kUsage =
+    "usage: tvk7-tone OUTPUT.wav HZ [--amplitude COUNTS] [--seconds S] [--dc COUNTS] [--rate HZ]\n"
+    "\n"
+    "Writes a sine of HZ (below half the rate) at COUNTS peak (default 10000) for S\n"
+    "seconds (default 30), on an offset of --dc counts (default 0), rounded to 16\n"
+    "bits, at --rate samples a second (default 44100).\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 written; 1 the file cannot be written; 2 a command-line error.\n";
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
-        return Fail("an output file and a frequency are needed");
-    double hz = 0, amplitude = 10000, seconds = 30, dc = 0;
-    if (!Number(argv[2], 1e-3, kRate / 2.0 - 1e-3, hz))
-        return Fail(std::string("\"") + argv[2] + "\" is not a frequency below 22050 Hz");
-    for (int i = 3; i < argc; i += 2) {
-        std::string option = argv[i];
-        if (i + 1 >= argc)
-            return Fail(option + " needs a value");
-        double* target = option == "--amplitude" ? &amplitude
-            : option == "--seconds"              ? &seconds
-            : option == "--dc"                   ? &dc
-                                                 : nullptr;
-        double high = option == "--seconds" ? 36000.0 : 32767.0;
-        double low = option == "--dc" ? -32768.0 : 0.0;
+    std::vector<std::string> positional;
+    double amplitude = 10000, seconds = 30, dc = 0, rate = 44100;
+    std::string error;
+    cli::ArgumentList args(std::vector<std::string>(argv + 1, argv + argc));
+    while (args.Next()) {
+        const std::string& a = args.Current();
+        if (!args.IsOption()) {
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return cli::kSuccess;
+        }
+        if (a == "--version")
+            return g_say.Version();
+        double* target = a == "--amplitude" ? &amplitude
+            : a == "--seconds"              ? &seconds
+            : a == "--dc"                   ? &dc
+            : a == "--rate"                 ? &rate
+                                            : nullptr;
         if (!target)
-            return Fail("unknown option " + option);
-        if (!Number(argv[i + 1], low, high, *target))
-            return Fail(option + ": \"" + argv[i + 1] + "\" is out of range");
+            return g_say.Usage("unknown option " + a);
+        double low = a == "--dc" ? -32768.0 : a == "--rate" ? 1000.0 : 0.0;
+        double high = a == "--seconds" ? 36000.0 : a == "--rate" ? 384000.0 : 32767.0;
+        if (!args.Decimal(*target, error))
+            return g_say.Usage(error);
+        if (!(*target >= low && *target <= high))
+            return g_say.Usage(a + ": " + std::to_string(*target) + " is out of range");
     }
+    if (positional.size() != 2)
+        return g_say.Usage("an output file and a frequency are needed");
+    const std::string& path = positional[0];
+    double hz = 0;
+    if (!cli::ParseDecimal(positional[1], hz) || !(hz > 0 && hz < rate / 2))
+        return g_say.Usage("\"" + positional[1] + "\" is not a frequency below half the rate");
+    const int sampleRate = static_cast<int>(std::lround(rate));
 
     SF_INFO info{};
-    info.samplerate = kRate;
+    info.samplerate = sampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* out = sf_open(argv[1], SFM_WRITE, &info);
+    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!out)
-        return Fail(std::string(argv[1]) + ": " + sf_strerror(nullptr));
-    const auto frames = static_cast<long long>(std::llround(seconds * kRate));
-    const double step = 2.0 * std::numbers::pi * hz / kRate;
+        return g_say.Fail(path + ": " + sf_strerror(nullptr));
+    const auto frames = static_cast<long long>(std::llround(seconds * sampleRate));
+    const double step = 2.0 * std::numbers::pi * hz / sampleRate;
     std::vector<short> block(44100);
     bool ok = true;
     for (long long done = 0; done < frames && ok;) {
@@ -84,9 +92,7 @@ int main(int argc, char** argv)
         done += n;
     }
     ok = sf_close(out) == 0 && ok;
-    if (!ok) {
-        std::fprintf(stderr, "tvk7-tone: %s: write failed\n", argv[1]);
-        return 2;
-    }
-    return 0;
+    if (!ok)
+        return g_say.Fail(path + ": write failed");
+    return cli::kSuccess;
 }

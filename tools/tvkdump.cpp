@@ -1,100 +1,140 @@
 // tvkdump: reads measurement files and settings files, checks their
 // structure and prints or converts them.
+#include "app/files/MeasurementItems.h"
 #include "app/files/MeasurementReader.h"
 #include "app/files/SettingsFile.h"
 #include "app/formats/MeasurementFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "tools/cli/ArgumentList.h"
+#include "tools/cli/Diagnostics.h"
+#include "tools/cli/ExitCodes.h"
+#include "tools/cli/SpooledInput.h"
+#include "tools/cli/StoredFileKind.h"
+#include "tools/cli/TemporaryFiles.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-constexpr int kDamaged = 1;
-constexpr int kUsage = 2;
+const cli::Diagnostics g_say("tvkdump");
 
-const char* kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
-                         "\n"
-                         "Reads a measurement file (*.tvk) or a settings file (settings.dat), checks its\n"
-                         "structure and lists it; --csv writes one row per interval, --json the whole file.\n";
+const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
+                               "\n"
+                               "Reads a measurement file (*.tvk) or a settings file (settings.dat), checks its\n"
+                               "structure and lists it. FILE - is standard input; a pipe or FIFO is read to\n"
+                               "its end (1 GiB at most: give a longer file by its name).\n"
+                               "  --csv       one row per interval: test, then the columns of tvk7-analyze\n"
+                               "              --csv (under and over stay empty: the file does not store them)\n"
+                               "  --json      the whole file as one JSON object (NaN and infinities as null)\n"
+                               "  --help, --version\n"
+                               "\n"
+                               "Damage is reported on standard error with its byte offset; what came before\n"
+                               "it is still printed. A measurement file without its end item (a data file\n"
+                               "still being written, or one cut between items) is listed with a warning.\n"
+                               "\n"
+                               "Exit status: 0 a sound file; 1 a file that cannot be read, is no measurement\n"
+                               "or settings file, or is damaged; 2 a command-line error.\n";
 
-// Settings files start with their version number; measurement files with an
-// item tag.
-bool LooksLikeSettings(CFile& file)
+// Whether what has arrived of a stream already decides the outcome: it is
+// of no known kind, or it holds damage that more bytes cannot mend (not a
+// truncation at its end).
+bool Settled(const std::filesystem::path& soFar, std::uint64_t length)
 {
-    std::uint8_t head[4] = {};
-    std::size_t n = file.Read(head, sizeof head);
-    file.Seek(0, CFile::begin);
-    return n == 4 && head[0] >= 1 && head[0] <= 0x7F && head[0] != 0x6F && head[0] != 0x7A && head[1] == 0 &&
-        head[2] == 0 && head[3] == 0;
+    switch (cli::KindOfStoredFile(soFar)) {
+    case cli::StoredFileKind::unknown:
+        return true;
+    case cli::StoredFileKind::measurement:
+        break;
+    default:
+        return false;
+    }
+    CFile file;
+    if (!file.OpenHost(soFar, CFile::modeRead))
+        return false;
+    CArchive ar(file, CArchive::load);
+    MeasurementScan scan = ScanMeasurementFile(ar);
+    return !scan.error.empty() && !ar.Failed() && scan.errorOffset + items::kIntervalBytes < length;
+}
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+int Finish()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return g_say.Fail("standard output: write failed");
+    return cli::kSuccess;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string path;
-    bool csv = false, json = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--csv")
-            csv = true;
-        else if (a == "--json")
-            json = true;
-        else if (a == "--help" || a == "-h") {
-            std::fputs(kUsageText, stdout);
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "tvkdump: unknown option %s\n\n%s", a.c_str(), kUsageText);
-            return kUsage;
-        } else if (path.empty())
+    std::string path, error;
+    bool csv = false, json = false, given = false;
+    cli::ArgumentList args(std::vector<std::string>(argv + 1, argv + argc));
+    while (args.Next()) {
+        const std::string& a = args.Current();
+        if (!args.IsOption()) {
+            if (given)
+                return g_say.Usage("more than one file: " + path + " and " + a);
             path = a;
-        else {
-            std::fprintf(stderr, "tvkdump: more than one file: %s and %s\n", path.c_str(), a.c_str());
-            return kUsage;
+            given = true;
+        } else if (a == "--help" || a == "-h") {
+            if (!args.NoValue(error))
+                return g_say.Usage(error);
+            std::fputs(kUsageText, stdout);
+            return cli::kSuccess;
+        } else if (a == "--version") {
+            if (!args.NoValue(error))
+                return g_say.Usage(error);
+            return g_say.Version();
+        } else if (a == "--csv" || a == "--json") {
+            if (!args.NoValue(error))
+                return g_say.Usage(error);
+            (a == "--csv" ? csv : json) = true;
+        } else {
+            return g_say.Usage("unknown option " + a);
         }
     }
-    if (path.empty() || (csv && json)) {
-        std::fprintf(stderr, "tvkdump: %s\n\n%s", path.empty() ? "no file given" : "--csv or --json, not both",
-                     kUsageText);
-        return kUsage;
-    }
+    if (!given)
+        return g_say.Usage("no file given");
+    if (csv && json)
+        return g_say.Usage("--csv or --json, not both");
+
+    cli::TemporaryFiles::RemoveOnSignals();
+    cli::SpooledInput in;
+    if (!in.Open(path, error, Settled))
+        return g_say.Fail(error);
+    const std::string& name = in.Name();
+    const cli::StoredFileKind kind = cli::KindOfStoredFile(in.Path());
+    if (kind == cli::StoredFileKind::unknown)
+        return g_say.Fail(name + ": not a measurement file or a settings file");
 
     CFile file;
-    if (!file.OpenHost(path, CFile::modeRead)) {
-        std::fprintf(stderr, "tvkdump: %s\n", file.LastError().c_str());
-        return kUsage;
-    }
+    if (!file.OpenHost(in.Path(), CFile::modeRead))
+        return g_say.Fail(name + ": cannot be read");
     CArchive ar(file, CArchive::load);
 
-    if (LooksLikeSettings(file)) {
-        if (csv) {
-            std::fprintf(stderr, "tvkdump: %s is a settings file; --csv is for measurement files\n", path.c_str());
-            return kUsage;
-        }
+    if (kind == cli::StoredFileKind::settings) {
+        if (csv)
+            return g_say.Usage(name + " is a settings file; --csv is for measurement files");
         PersistedSettings s;
         settingsfile::ReadReport report = settingsfile::Read(ar, s, "");
-        std::fputs((json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report)).c_str(), stdout);
+        Print(json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report));
         if (report.version < 1 || report.version > settingsfile::kVersion)
-            std::fprintf(stderr, "tvkdump: %s: version %d, read as version 4\n", path.c_str(), report.version);
-        if (!report.complete) {
-            std::fprintf(stderr, "tvkdump: %s: offset %llu: %s\n", path.c_str(),
-                         static_cast<unsigned long long>(report.offset), report.error.c_str());
-            return kDamaged;
-        }
-        return 0;
+            g_say.Warn(name + ": version " + std::to_string(report.version) + ", read as version 4");
+        if (!report.complete)
+            return g_say.Fail(name + ": offset " + std::to_string(report.offset) + ": " + report.error);
+        return Finish();
     }
 
     MeasurementFile m = ReadMeasurementFile(ar);
-    std::string out = csv ? formats::MeasurementCsv(m)
-        : json            ? formats::MeasurementJson(m)
-                          : formats::MeasurementListing(m);
-    std::fputs(out.c_str(), stdout);
-    if (!m.error.empty()) {
-        std::fprintf(stderr, "tvkdump: %s: offset %llu: %s\n", path.c_str(),
-                     static_cast<unsigned long long>(m.errorOffset), m.error.c_str());
-        return kDamaged;
-    }
-    return 0;
+    Print(csv ? formats::MeasurementCsv(m) : json ? formats::MeasurementJson(m) : formats::MeasurementListing(m));
+    if (!m.error.empty())
+        return g_say.Fail(name + ": offset " + std::to_string(m.errorOffset) + ": " + m.error);
+    if (!m.ended)
+        g_say.Warn(name + ": no end item: a data file still being written, or a file cut short");
+    return Finish();
 }

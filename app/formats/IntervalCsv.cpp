@@ -19,6 +19,12 @@ void AppendGroup(std::string& out, const LevelGroup& g)
     }
 }
 
+std::string IntervalColumns(std::int64_t interval, const std::string& under, const std::string& over,
+                            const IntervalRecord& r)
+{
+    return std::to_string(interval) + "," + Tenths(interval) + "," + under + "," + over + "," + LevelValues(r);
+}
+
 }  // namespace
 
 std::string FormatFloat(float v)
@@ -28,13 +34,20 @@ std::string FormatFloat(float v)
     return buf;
 }
 
+std::string Tenths(std::int64_t intervals)
+{
+    std::string sign = intervals < 0 ? "-" : "";
+    std::uint64_t n = intervals < 0 ? 0 - static_cast<std::uint64_t>(intervals) : static_cast<std::uint64_t>(intervals);
+    return sign + std::to_string(n / 10) + "." + std::to_string(n % 10);
+}
+
 std::string LevelHeader()
 {
     std::string h;
     for (char w : kWeightings)
         for (const char* f : kGroupFields)
             h += std::string("L") + w + f + ",";
-    h += "avgLevel,dose,projectedDose,exposure";
+    h += "Lavg,dose,projectedDose,exposure";
     for (const char* array : kBandArrays)
         for (int k = 0; k < kBandCount; ++k)
             h += std::string(",") + array + "_" + BandLabel(k);
@@ -53,6 +66,20 @@ std::string LevelValues(const IntervalRecord& r)
         for (int k = 0; k < kBandCount; ++k)
             out += "," + FormatFloat(array[k]);
     return out;
+}
+
+std::string IntervalCsvHeader() { return "interval,time_s,under,over," + LevelHeader() + "\n"; }
+
+std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& r)
+{
+    return IntervalColumns(interval, std::to_string(r.under), std::to_string(r.over), r) + "\n";
+}
+
+std::string MeasurementCsvHeader() { return "test," + IntervalCsvHeader(); }
+
+std::string MeasurementCsvRow(std::int32_t test, std::int64_t interval, const IntervalRecord& r)
+{
+    return std::to_string(test) + "," + IntervalColumns(interval, "", "", r) + "\n";
 }
 
 }  // namespace formats

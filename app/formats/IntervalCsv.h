@@ -1,16 +1,35 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct IntervalRecord;
 
-// The level columns of one interval, shared by every CSV the tools write:
-// the three level groups, the dose figures, then the four band arrays,
-// 8 kHz first. Floats use %.9g, which restores the exact single value.
+// The one table of intervals that every CSV of ours is: tvk7-analyze
+// --csv, tvkdump --csv and the page's download. Columns: interval (from 1),
+// time_s (the interval's end, in decimal tenths), under, over, the three
+// level groups, Lavg and the dose figures, then the four band arrays,
+// 8 kHz first. A table of a measurement file has a test column before
+// them. Floats use %.9g, which restores the exact single value.
 namespace formats {
 
+// The header line and one row of tvk7-analyze's table, each with its line
+// end.
+std::string IntervalCsvHeader();
+std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& record);
+
+// The header line and one row of a measurement file's table, each with
+// its line end. interval counts from 1 within each test. under and over
+// stay empty: a measurement file does not store them.
+std::string MeasurementCsvHeader();
+std::string MeasurementCsvRow(std::int32_t test, std::int64_t interval, const IntervalRecord& record);
+
+// The level columns alone, without a line end.
 std::string LevelHeader();
 std::string LevelValues(const IntervalRecord& record);
+
 std::string FormatFloat(float v);
+// A count of 100 ms intervals as seconds: "0.1", "12.0", exactly.
+std::string Tenths(std::int64_t intervals);
 
 }  // namespace formats

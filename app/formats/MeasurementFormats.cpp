@@ -11,11 +11,40 @@
 namespace formats {
 namespace {
 
-std::string Fixed(float v)
+// printf of one number into a string as long as it needs: a level of
+// 3.4e38 has 39 digits before the point.
+std::string Number(const char* format, double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%6.1f", static_cast<double>(v));
-    return buf;
+    int n = std::snprintf(nullptr, 0, format, v);
+    if (n <= 0)
+        return "?";
+    std::string out(static_cast<std::size_t>(n), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, v);
+    return out;
+}
+
+std::string Fixed(float v) { return Number("%6.1f", static_cast<double>(v)); }
+
+// A name in double quotes, escaped as in C: a quote or a backslash gets a
+// backslash, a control character (NUL among them) becomes \xNN, so that
+// nothing in a name can end or break the line it is listed on.
+std::string Quoted(const std::string& text)
+{
+    std::string q = "\"";
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += c;
+        } else if (u < 0x20 || u == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            q += buf;
+        } else {
+            q += c;
+        }
+    }
+    return q + "\"";
 }
 
 void WriteGroup(JsonWriter& j, const LevelGroup& g)
@@ -45,7 +74,7 @@ void WriteInterval(JsonWriter& j, const IntervalRecord& r)
     WriteGroup(j.Key("levelA"), r.levelA);
     WriteGroup(j.Key("levelC"), r.levelC);
     WriteGroup(j.Key("levelZ"), r.levelZ);
-    j.Member("avgLevel", r.avgLevel)
+    j.Member("Lavg", r.avgLevel)
         .Member("dose", r.dose)
         .Member("projectedDose", r.projectedDose)
         .Member("exposure", r.exposure);
@@ -76,10 +105,9 @@ std::string MeasurementListing(const MeasurementFile& file)
     for (const auto& m : file.markers)
         t += "marker " + std::to_string(m.number) + " (no test running)\n";
     for (const auto& test : file.tests) {
-        char head[64];
-        std::snprintf(head, sizeof head, "  %zu intervals (%.1f s)\n", test.intervals.size(),
-                      static_cast<double>(test.intervals.size()) / 10.0);
-        t += "test " + std::to_string(test.number) + "  job \"" + test.job + "\"  area \"" + test.area + "\"" + head;
+        t += "test " + std::to_string(test.number) + "  job " + Quoted(test.job) + "  area " + Quoted(test.area) +
+            "  " + std::to_string(test.intervals.size()) + " intervals (" + Tenths(std::ssize(test.intervals)) +
+            " s)\n";
         t += "  interval   LAF    LAS   LAeq  LAeqs   LApk   LCpk   LZeq    dose %\n";
         std::size_t nextMarker = 0;
         for (std::size_t i = 0; i <= test.intervals.size(); ++i) {
@@ -89,12 +117,10 @@ std::string MeasurementListing(const MeasurementFile& file)
             if (i == test.intervals.size())
                 break;
             const IntervalRecord& r = test.intervals[i];
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "  %8zu %s %s %s %s %s %s %s %9.4f\n", i + 1, Fixed(r.levelA.F).c_str(),
-                          Fixed(r.levelA.S).c_str(), Fixed(r.levelA.eq).c_str(), Fixed(r.levelA.eqs).c_str(),
-                          Fixed(r.levelA.pk).c_str(), Fixed(r.levelC.pk).c_str(), Fixed(r.levelZ.eq).c_str(),
-                          static_cast<double>(r.dose));
-            t += buf;
+            t += "  " + Number("%8.0f", static_cast<double>(i + 1));
+            for (float v : {r.levelA.F, r.levelA.S, r.levelA.eq, r.levelA.eqs, r.levelA.pk, r.levelC.pk, r.levelZ.eq})
+                t += " " + Fixed(v);
+            t += " " + Number("%9.4f", static_cast<double>(r.dose)) + "\n";
         }
     }
     t += file.ended ? "end\n" : "(no end item)\n";
@@ -103,10 +129,12 @@ std::string MeasurementListing(const MeasurementFile& file)
 
 std::string MeasurementCsv(const MeasurementFile& file)
 {
-    std::string csv = "test," + LevelHeader() + "\n";
-    for (const auto& test : file.tests)
+    std::string csv = MeasurementCsvHeader();
+    for (const auto& test : file.tests) {
+        std::int64_t interval = 0;
         for (const auto& r : test.intervals)
-            csv += std::to_string(test.number) + "," + LevelValues(r) + "\n";
+            csv += MeasurementCsvRow(test.number, ++interval, r);
+    }
     return csv;
 }
 
@@ -150,14 +178,11 @@ std::string SettingsListing(const PersistedSettings& s, const settingsfile::Read
     t += "  Ln percentages   " + ints(s.m_lnPercent, 5) + "\n";
     t += "  input            " + std::to_string(s.m_input) + "\n";
     t += "  calibration     ";
-    for (double c : s.m_calibration) {
-        char buf[24];
-        std::snprintf(buf, sizeof buf, " %.4f", c);
-        t += buf;
-    }
-    t += "\n  job              \"" + s.m_jobName + "\"\n";
-    t += "  area             \"" + s.m_areaName + "\"\n";
-    t += "  data path        \"" + s.m_dataPath + "\"\n";
+    for (double c : s.m_calibration)
+        t += " " + Number("%.4f", c);
+    t += "\n  job              " + Quoted(s.m_jobName) + "\n";
+    t += "  area             " + Quoted(s.m_areaName) + "\n";
+    t += "  data path        " + Quoted(s.m_dataPath) + "\n";
     return t;
 }
 

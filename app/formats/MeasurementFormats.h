@@ -13,7 +13,8 @@ struct ReadReport;
 namespace formats {
 
 std::string MeasurementListing(const MeasurementFile& file);
-// One row per interval: the test number, then the level columns.
+// The table of IntervalCsv.h: a header line, then one row per interval
+// with its test number.
 std::string MeasurementCsv(const MeasurementFile& file);
 std::string MeasurementJson(const MeasurementFile& file);
 

@@ -39,7 +39,7 @@ std::unique_ptr<MeasurementCsvStream> MeasurementCsvStream::Open(const std::file
     }
     if (!s->Reopen(error))
         return nullptr;
-    s->m_pending = "test," + formats::LevelHeader() + "\n";
+    s->m_pending = formats::MeasurementCsvHeader();
     return s;
 }
 
@@ -53,6 +53,7 @@ bool MeasurementCsvStream::Reopen(std::string& error)
     }
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::load);
     m_test = 0;
+    m_interval = 0;
     m_inTest = false;
     m_ended = false;
     return true;
@@ -81,6 +82,7 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
             !ar.ReadI32(m_test))
             return damaged("truncated start-of-test item (" + ar.LastError() + ")");
         m_inTest = true;
+        m_interval = 0;
         return Step::Item;
     }
     case items::kInterval: {
@@ -94,7 +96,7 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
         if (!IntervalRecord::Load(ar, record))
             return damaged("interval item with a bad version byte");
         if (rows)
-            m_pending += std::to_string(m_test) + "," + formats::LevelValues(record) + "\n";
+            m_pending += formats::MeasurementCsvRow(m_test, ++m_interval, record);
         return Step::Item;
     }
     case items::kMarker: {

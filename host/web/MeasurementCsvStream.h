@@ -45,6 +45,7 @@ private:
     std::string m_pending;
     std::size_t m_taken = 0;
     std::int32_t m_test = 0;
+    std::int64_t m_interval = 0;  // within the test, from 1
     bool m_inTest = false;
     bool m_ended = false;
     bool m_done = false;

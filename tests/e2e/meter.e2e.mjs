@@ -84,7 +84,8 @@ writeToneWav(wav, { seconds: 3, hz: 1000, amplitude: 0.3 });
 const tvkFile = join(root, 'My Documents', 'demo.tvk');
 const analyzedCsv = join(root, 'analyzed.csv');
 await run(analyzePath, [wav, '--tvk', tvkFile, '--job', 'J', '--area', 'A', '--csv', analyzedCsv]);
-const intervals = readFileSync(analyzedCsv, 'utf8').trim().split('\n').length - 1;
+// The analyzer's table: a comment line with its settings, the header, a row per interval.
+const intervals = readFileSync(analyzedCsv, 'utf8').trim().split('\n').filter((l) => !l.startsWith('#')).length - 1;
 
 const traceLines = () => (existsSync(trace) ? readFileSync(trace, 'utf8').split('\n').filter(Boolean) : []);
 // Driver lines after the first line matching `after`, once `wanted` shows.
@@ -212,7 +213,7 @@ try {
     await csv.saveAs(csvPath);
     expect(csv.suggestedFilename() === 'demo.csv', csv.suggestedFilename());
     const rows = readFileSync(csvPath, 'utf8').trim().split('\n');
-    expect(rows[0].startsWith('test,LApk,'), `header ${rows[0].slice(0, 40)}`);
+    expect(rows[0].startsWith('test,interval,time_s,under,over,LApk,'), `header ${rows[0].slice(0, 60)}`);
     expect(intervals === 30, `tvk7-analyze made ${intervals} intervals of 3 s`);
     expect(rows.length === 1 + intervals, `${rows.length - 1} rows for ${intervals} intervals`);
     const columns = rows[0].split(',').length;

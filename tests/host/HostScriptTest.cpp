@@ -28,6 +28,23 @@ TEST(HostOptions, DefaultsAndEveryOption)
     EXPECT_EQ(o->jacketTrace, "t.log");
 }
 
+TEST(HostOptions, APortAloneIsLoopbackAndHelpAndVersionAreFlags)
+{
+    std::string error;
+    auto o = HostOptions::Parse({"--listen", "9000", "--version", "--help", "--max-viewers=20"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->listen, "127.0.0.1:9000");
+    EXPECT_TRUE(o->version);
+    EXPECT_TRUE(o->help);
+    EXPECT_EQ(o->maxViewers, 20u);
+    // Every option the parser knows is explained in the help.
+    const std::string help = HostOptions::Help();
+    for (const char* option : {"--root", "--ui", "--listen", "--token", "--script", "--jacket ", "--pace",
+                               "--jacket-trace", "--max-client-connections", "--max-viewers", "--input-rate",
+                               "--jacket-rate", "--version", "scene:", "calibrator:94", "snapshot FILE.png"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
 TEST(HostOptions, BadArgumentsAreNamed)
 {
     struct Case {
@@ -42,6 +59,11 @@ TEST(HostOptions, BadArgumentsAreNamed)
         {{"--root"}, "--root needs a value"},
         {{"--frobnicate"}, "unknown option"},
         {{"--script="}, "--script needs a value"},
+        {{"--script", "--pace", "fast"}, "--script needs a value"},
+        {{"--max-viewers", "0x10"}, "--max-viewers must be a number"},
+        {{"--input-rate", "1e3"}, "--input-rate must be a number"},
+        {{"--jacket-rate", "0"}, "--jacket-rate must be a number"},
+        {{"--listen", "70000"}, "port"},
     };
     for (const Case& c : cases) {
         std::string error;

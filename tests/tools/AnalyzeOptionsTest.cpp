@@ -11,6 +11,7 @@ TEST(AnalyzeOptions, DefaultsAndValues)
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->input, "in.wav");
     EXPECT_FLOAT_EQ(o->calibration, 42.8f);
+    EXPECT_EQ(o->calSource, AnalyzeOptions::CalSource::standard);
     EXPECT_EQ(o->exchangeRate, 5);
     EXPECT_FLOAT_EQ(o->criterion, 85.0f);
     EXPECT_FLOAT_EQ(o->threshold, 80.0f);
@@ -21,6 +22,7 @@ TEST(AnalyzeOptions, DefaultsAndValues)
                               error);
     ASSERT_TRUE(o) << error;
     EXPECT_FLOAT_EQ(o->calibration, 40.5f);
+    EXPECT_EQ(o->calSource, AnalyzeOptions::CalSource::option);
     EXPECT_EQ(o->channel, 1);
     EXPECT_EQ(o->exchangeRate, 3);
     EXPECT_FLOAT_EQ(o->criterion, 90.0f);
@@ -32,27 +34,85 @@ TEST(AnalyzeOptions, DefaultsAndValues)
     EXPECT_TRUE(o->json);
 }
 
+TEST(AnalyzeOptions, EqualsFormDashesAndNegativeNumbers)
+{
+    std::string error;
+    auto o =
+        AnalyzeOptions::Parse({"-", "--cal=-3.5", "--csv=-", "--tvk", "-", "--job=-x-", "--threshold", "-.5"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->input, "-");
+    EXPECT_FLOAT_EQ(o->calibration, -3.5f);
+    EXPECT_FLOAT_EQ(o->threshold, -0.5f);
+    EXPECT_EQ(o->csvPath, "-");
+    EXPECT_EQ(o->tvkPath, "-");
+    EXPECT_EQ(o->job, "-x-");
+
+    // After "--" every argument is a file, even one that looks like an option.
+    o = AnalyzeOptions::Parse({"--json", "--", "--odd name.wav"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->input, "--odd name.wav");
+}
+
+TEST(AnalyzeOptions, CalibratorFileAndLevel)
+{
+    struct Case {
+        const char* arg;
+        const char* path;
+        float db;
+    };
+    const Case cases[] = {
+        {"cal.wav", "cal.wav", 94.0f},
+        {"cal.wav:114", "cal.wav", 114.0f},
+        {"dir:with:colons/cal.wav:104.5", "dir:with:colons/cal.wav", 104.5f},
+        {"take:two.wav", "take:two.wav", 94.0f},  // no number after the colon
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto o = AnalyzeOptions::Parse({"in.wav", std::string("--cal-from=") + c.arg}, error);
+        ASSERT_TRUE(o) << c.arg << ": " << error;
+        EXPECT_EQ(o->calSource, AnalyzeOptions::CalSource::calibrator);
+        EXPECT_EQ(o->calibratorPath, c.path);
+        EXPECT_FLOAT_EQ(o->calibratorDb, c.db) << c.arg;
+    }
+}
+
 TEST(AnalyzeOptions, BadCommandLinesNameTheProblem)
 {
     struct Case {
         std::vector<std::string> args;
-        const char* mentions;
+        const char* message;
     };
     const Case cases[] = {
-        {{}, "no input"},
-        {{"a.wav", "b.wav"}, "more than one input"},
+        {{}, "no input recording given"},
+        {{"a.wav", "b.wav"}, "more than one input: a.wav and b.wav"},
         {{"a.wav", "--cal"}, "--cal needs a value"},
-        {{"a.wav", "--cal", "loud"}, "not a level"},
-        {{"a.wav", "--cal", "nan"}, "not a level"},
-        {{"a.wav", "--channel", "-1"}, "not a channel"},
-        {{"a.wav", "--exchange-rate", "6"}, "3, 4 or 5"},
+        {{"a.wav", "--tvk", "--json"}, "--tvk needs a value, not the option --json"},
+        {{"a.wav", "--csv", "--cal", "3"}, "--csv needs a value, not the option --cal"},
+        {{"a.wav", "--cal", "loud"}, "--cal: \"loud\" is not a decimal number"},
+        {{"a.wav", "--cal", "0x10"}, "--cal: \"0x10\" is not a decimal number"},
+        {{"a.wav", "--cal", "1e1"}, "--cal: \"1e1\" is not a decimal number"},
+        {{"a.wav", "--cal", "nan"}, "--cal: \"nan\" is not a decimal number"},
+        {{"a.wav", "--cal", " 40"}, "--cal: \" 40\" is not a decimal number"},
+        {{"a.wav", "--cal=", "40"}, "--cal: \"\" is not a decimal number"},
+        {{"a.wav", "--criterion", "1234567"}, "--criterion: 1234567 dB is out of range"},
+        {{"a.wav", "--channel", "-1"}, "--channel: \"-1\" is not a channel number (0, 1, ...)"},
+        {{"a.wav", "--channel", "0x1"}, "--channel: \"0x1\" is not a channel number (0, 1, ...)"},
+        {{"a.wav", "--exchange-rate", "6"}, "--exchange-rate: \"6\" must be 3, 4 or 5"},
+        {{"a.wav", "--exchange-rate=2"}, "--exchange-rate: \"2\" must be 3, 4 or 5"},
         {{"a.wav", "--frobnicate"}, "unknown option --frobnicate"},
-        {{"a.wav", "--job", "J"}, "--tvk"},
+        {{"a.wav", "--json=yes"}, "--json takes no value"},
+        {{"a.wav", "--job", "J"}, "--job and --area name the test of a --tvk file"},
+        {{"a.wav", "--cal", "40", "--cal-from", "c.wav"},
+         "--cal and --cal-from both set the calibration; give one of them"},
+        {{"a.wav", "--settings", "s.dat", "--cal", "1"},
+         "--settings and --cal both set the calibration; give one of them"},
+        {{"a.wav", "--cal-from", ":94"}, "--cal-from needs a file name before the colon"},
+        {{"a.wav", "--cal-from", "c.wav:0"}, "--cal-from: a calibrator of 0 dB? (it is 94 or 114, say)"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(AnalyzeOptions::Parse(c.args, error));
-        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_FALSE(AnalyzeOptions::Parse(c.args, error)) << c.message;
+        EXPECT_EQ(error, c.message);
     }
 }
 

@@ -2,6 +2,8 @@
 #include "analysis/IntervalRecord.h"
 #include "app/files/MeasurementItems.h"
 #include "app/files/SettingsFile.h"
+#include "app/formats/IntervalCsv.h"
+#include "app/formats/JsonValue.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "tests/support/RunProgram.h"
@@ -9,13 +11,27 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <random>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
 
 using Result = ProgramResult;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 class Tvkdump : public ::testing::Test {
 protected:
@@ -64,6 +80,22 @@ protected:
         return path.string();
     }
 
+    // One test whose names and levels are the awkward ones.
+    std::string MakeAwkward(const std::string& job, const IntervalRecord& r)
+    {
+        auto path = dir.path() / "awkward.tvk";
+        CFile file;
+        EXPECT_TRUE(file.OpenHost(path, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(file, CArchive::store);
+        items::WriteStartOfTest(ar, job, "Yard", 1);
+        items::WriteInterval(ar, r);
+        items::WriteEnd(ar);
+        EXPECT_TRUE(ar.Close());
+        return path.string();
+    }
+
+    std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
+
     TempDir dir;
 };
 
@@ -75,20 +107,61 @@ TEST_F(Tvkdump, ListsTestsIntervalsAndMarkers)
     Result r = Run(MakeMeasurement());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("marker 4 (no test running)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("test 1  job \"Job \"1\"\"  area \"Hall\"  3 intervals"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("test 1  job \"Job \\\"1\\\"\"  area \"Hall\"  3 intervals (0.3 s)\n"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("test 2  job \"Job\"  area \"Yard\"  1 intervals"), std::string::npos) << r.out;
     EXPECT_LT(r.out.find("  marker 7"), r.out.find("         3   62.0")) << r.out;
     EXPECT_NE(r.out.find("end\n"), std::string::npos);
 }
 
-TEST_F(Tvkdump, CsvHasATestColumnThenTheLevelColumns)
+TEST_F(Tvkdump, CsvIsTheAnalyzersTableAfterATestColumn)
 {
     Result r = Run(MakeMeasurement() + " --csv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("test,LApk,LAI,LAF,", 0), 0u) << r.out.substr(0, 80);
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
-    EXPECT_NE(r.out.find("\n2,0,0,70.25,"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(",30.5\n"), std::string::npos);  // bandEqs_31.5 is the last column
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0] + "\n", formats::MeasurementCsvHeader());
+    EXPECT_EQ(lines[0].rfind("test,interval,time_s,under,over,LApk,LAI,LAF,", 0), 0u) << lines[0];
+    // Intervals count from 1 in each test; a file does not store the flags.
+    EXPECT_EQ(lines[1].rfind("1,1,0.1,,,0,0,60,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[3].rfind("1,3,0.3,,,0,0,62,", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("2,1,0.1,,,0,0,70.25,", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 5), ",30.5");  // bandEqs_31.5 is the last column
+}
+
+// The table of a measurement file is tvk7-analyze's table of the same
+// recording with a test column in front and the flags left empty.
+TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
+{
+    std::vector<short> samples(44100);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<short>(std::lround((i < 22050 ? 20000 : 32000) * std::sin(i * 0.1)));
+    auto wav = dir.path() / "t.wav";
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(wav.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+    Result analyzed =
+        RunProgram(TVK7_ANALYZE, wav.string() + " --csv " + Path("a.csv") + " --tvk " + Path("a.tvk"), dir.path());
+    ASSERT_EQ(analyzed.exitCode, 0) << analyzed.err;
+    Result dumped = Run(Path("a.tvk") + " --csv");
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+
+    std::vector<std::string> table = Lines(Slurp(Path("a.csv"))), dump = Lines(dumped.out);
+    ASSERT_EQ(table.size(), 12u);  // the settings, the header, ten intervals
+    ASSERT_EQ(dump.size(), 11u);
+    EXPECT_EQ(table[0].rfind("# ", 0), 0u);
+    EXPECT_EQ(dump[0], "test," + table[1]);
+    for (std::size_t i = 1; i < dump.size(); ++i) {
+        std::string row = table[i + 1];
+        auto flags = row.find(',', row.find(',') + 1) + 1;  // under,over
+        row.replace(flags, row.find(',', row.find(',', flags) + 1) - flags, ",");
+        EXPECT_EQ(dump[i], "1," + row) << i;
+    }
 }
 
 TEST_F(Tvkdump, JsonCarriesTheWholeStructure)
@@ -178,14 +251,154 @@ TEST_F(Tvkdump, SettingsFilesOfEveryVersion)
     EXPECT_NE(r.out.find("settings version 4"), std::string::npos);
 }
 
-TEST_F(Tvkdump, BadCommandLines)
+TEST_F(Tvkdump, JsonStaysValidForNaNAndInfinities)
 {
-    EXPECT_EQ(Run("").exitCode, 2);
-    EXPECT_EQ(Run(MakeMeasurement() + " --csv --json").exitCode, 2);
-    EXPECT_EQ(Run(MakeMeasurement() + " --xml").exitCode, 2);
-    Result missing = Run((dir.path() / "none.tvk").string());
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find("No such file"), std::string::npos) << missing.err;
+    IntervalRecord r{};
+    r.levelA.F = std::numeric_limits<float>::quiet_NaN();
+    r.levelZ.pk = std::numeric_limits<float>::infinity();
+    Result m = Run(MakeAwkward("J", r) + " --json");
+    ASSERT_EQ(m.exitCode, 0) << m.err;
+    std::string error;
+    auto parsed = formats::JsonValue::ParseObject(m.out, error);
+    ASSERT_TRUE(parsed) << error << "\n" << m.out;
+    const auto& interval = parsed->Find("tests")->Items()[0].Find("intervals")->Items()[0];
+    EXPECT_EQ(interval.Find("levelA")->Find("F")->type(), formats::JsonValue::Type::Null);
+    EXPECT_EQ(interval.Find("levelZ")->Find("pk")->type(), formats::JsonValue::Type::Null);
+
+    auto settings = dir.path() / "settings.dat";
+    {
+        PersistedSettings s;
+        s.m_calibration[0] = std::numeric_limits<double>::quiet_NaN();
+        s.m_calibration[1] = std::numeric_limits<double>::infinity();
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(settings, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(file, CArchive::store);
+        settingsfile::Write(ar, s);
+        ASSERT_TRUE(ar.Close());
+    }
+    Result s = Run(settings.string() + " --json");
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_NE(s.out.find("\"calibration\":[null,null,42.799999999999997,"), std::string::npos) << s.out;
+    EXPECT_TRUE(formats::JsonValue::ParseObject(s.out, error)) << error;
+}
+
+// A NUL in a name is escaped, not the end of the listing; a huge level is
+// printed in full, its row whole.
+TEST_F(Tvkdump, ListingEscapesNamesAndPrintsHugeValuesInFull)
+{
+    IntervalRecord r{};
+    r.levelA.F = 3.4e38f;
+    r.dose = -3.4e38f;
+    Result l = Run(MakeAwkward(std::string("Night\0shift", 11), r));
+    ASSERT_EQ(l.exitCode, 0) << l.err;
+    std::vector<std::string> lines = Lines(l.out);
+    ASSERT_EQ(lines.size(), 4u) << l.out;
+    EXPECT_EQ(lines[0], "test 1  job \"Night\\x00shift\"  area \"Yard\"  1 intervals (0.1 s)");
+    EXPECT_EQ(lines[2],
+              "         1 339999995214436424907732413799364296704.0    0.0    0.0    0.0    0.0    0.0    "
+              "0.0 -339999995214436424907732413799364296704.0000");
+    EXPECT_EQ(lines[3], "end");
+}
+
+// A pipe, a FIFO or /dev/stdin is read to its end: the listing is that of
+// the file itself, and damage or a stranger is found as in a file.
+TEST_F(Tvkdump, ReadsAPipeToItsEnd)
+{
+    std::string good = MakeMeasurement();
+    Result direct = Run(good);
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    for (const std::string& command :
+         {"cat " + good + " | " TVKDUMP " /dev/stdin", "cat " + good + " | " TVKDUMP " -", TVKDUMP " - <" + good}) {
+        Result r = RunProgram(command, "", dir.path());
+        EXPECT_EQ(r.exitCode, 0) << command << "\n" << r.err;
+        EXPECT_EQ(r.out, direct.out) << command;
+        EXPECT_EQ(r.err, "") << command;
+    }
+    Result csv = RunProgram("cat " + good + " | " TVKDUMP, "- --csv", dir.path());
+    EXPECT_EQ(csv.out, Run(good + " --csv").out);
+
+    Result cut = RunProgram("cat " + Truncated(good, 490) + " | " TVKDUMP, "-", dir.path());
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_EQ(cut.err, "tvkdump: standard input: offset 390: truncated interval item\n");
+
+    // Bytes that are no file of ours, from a pipe and from an endless device.
+    std::string noise(200000, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    noise[0] = 0x13;
+    std::ofstream(Path("noise.bin"), std::ios::binary) << noise;
+    Result stranger = RunProgram("cat " + Path("noise.bin") + " | " TVKDUMP, "-", dir.path());
+    EXPECT_EQ(stranger.exitCode, 1);
+    EXPECT_EQ(stranger.err, "tvkdump: standard input: not a measurement file or a settings file\n");
+    noise[0] = static_cast<char>(items::kInterval);
+    std::ofstream(Path("noise.bin"), std::ios::binary | std::ios::trunc) << noise;
+    Result damaged = RunProgram("cat " + Path("noise.bin") + " | " TVKDUMP, "-", dir.path());
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(damaged.err.rfind("tvkdump: standard input: offset 0: ", 0), 0u) << damaged.err;
+    EXPECT_EQ(Run("/dev/urandom").exitCode, 1);
+}
+
+TEST_F(Tvkdump, AFileWithoutItsEndItemIsListedWithAWarning)
+{
+    std::string good = MakeMeasurement();
+    const std::size_t length = Slurp(good).size() - 1;
+    Result r = Run(Truncated(good, length));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("(no end item)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err,
+              "tvkdump: warning: " + Path("cut" + std::to_string(length) + ".tvk") +
+                  ": no end item: a data file still being written, or a file cut short\n");
+}
+
+// Each command line, what it exits with and the one line it prints (a
+// command-line error adds a hint to --help, nothing more).
+TEST_F(Tvkdump, CommandLinesTheirExitCodesAndTheLineEachPrints)
+{
+    std::string good = MakeMeasurement();
+    std::ofstream(Path("notes.txt")) << "shopping list\n";
+    auto settings = dir.path() / "settings.dat";
+    {
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(settings, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(file, CArchive::store);
+        settingsfile::Write(ar, PersistedSettings{});
+        ASSERT_TRUE(ar.Close());
+    }
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string line;  // the first line on stderr, or on stdout for a success
+    };
+    const Case cases[] = {
+        {"--version", 0, "tvkdump (TVK-7 for Linux) " TVK_VERSION},
+        {"--help", 0, "usage: tvkdump FILE [--csv | --json]"},
+        {"", 2, "tvkdump: no file given"},
+        {good + " --xml", 2, "tvkdump: unknown option --xml"},
+        {good + " --csv --json", 2, "tvkdump: --csv or --json, not both"},
+        {good + " --csv=yes", 2, "tvkdump: --csv takes no value"},
+        {good + " " + good, 2, "tvkdump: more than one file: " + good + " and " + good},
+        {settings.string() + " --csv", 2,
+         "tvkdump: " + settings.string() + " is a settings file; --csv is for measurement files"},
+        {Path("none.tvk"), 1, "tvkdump: " + Path("none.tvk") + ": no such file"},
+        {dir.path().string(), 1, "tvkdump: " + dir.path().string() + ": is a directory"},
+        {Path("notes.txt"), 1, "tvkdump: " + Path("notes.txt") + ": not a measurement file or a settings file"},
+        {Patched(good, 390, 0x42), 1, "tvkdump: " + Path("patched390.tvk") + ": offset 390: unknown item tag 0x42"},
+    };
+    for (const auto& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        std::vector<std::string> lines = Lines(c.exitCode == 0 ? r.out : r.err);
+        ASSERT_FALSE(lines.empty()) << c.args;
+        EXPECT_EQ(lines[0], c.line) << c.args;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(lines.size(), c.exitCode == 2 ? 2u : 1u) << c.args << "\n" << r.err;
+        }
+        if (c.exitCode == 2) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(lines[1], "Try 'tvkdump --help' for more information.");
+        }
+    }
 }
 
 }  // namespace

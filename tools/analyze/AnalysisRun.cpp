@@ -30,6 +30,8 @@ const IntervalRecord& AnalysisRun::AddChunk(const std::int16_t* samples)
     SetRangeFlags(m_last, samples, kChunkSamples);
     m_histogram.Add(m_last.levelA.eqs);
     ++m_intervals;
+    m_overIntervals += m_last.over ? 1 : 0;
+    m_underIntervals += m_last.under ? 1 : 0;
     return m_last;
 }
 

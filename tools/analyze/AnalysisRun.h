@@ -28,6 +28,9 @@ public:
     const IntervalRecord& AddChunk(const std::int16_t* samples);
 
     int Intervals() const { return m_intervals; }
+    // Intervals whose largest sample set the over or the under flag.
+    int OverIntervals() const { return m_overIntervals; }
+    int UnderIntervals() const { return m_underIntervals; }
     const IntervalRecord& Last() const { return m_last; }
     const CLevelHistogram& Histogram() const { return m_histogram; }
     float MaxLAF() const { return m_maxLAF; }
@@ -44,6 +47,7 @@ private:
     CLevelHistogram m_histogram;
     IntervalRecord m_last{};
     int m_intervals = 0;
+    int m_overIntervals = 0, m_underIntervals = 0;
     bool m_tracking = false;
     float m_maxLAF = 0, m_minLAF = 0, m_maxLAS = 0;
 };

@@ -1,34 +1,51 @@
 #include "tools/analyze/AnalyzeOptions.h"
 
-#include <cerrno>
+#include "tools/cli/ArgumentList.h"
+#include "tools/cli/DecimalNumber.h"
+
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
-bool ParseFloat(const std::string& text, float& out)
+constexpr double kLargestLevel = 1e6;
+
+bool Level(cli::ArgumentList& args, float& out, std::string& error)
 {
-    if (text.empty())
+    std::string text;
+    double v = 0;
+    if (!args.Value(text, error, true))
         return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno != 0 || !std::isfinite(v) || std::fabs(v) > 1e6)
+    if (!cli::ParseDecimal(text, v)) {
+        error = args.Current() + ": \"" + text + "\" is not a decimal number";
         return false;
+    }
+    if (std::fabs(v) > kLargestLevel) {
+        error = args.Current() + ": " + text + " dB is out of range";
+        return false;
+    }
     out = static_cast<float>(v);
     return true;
 }
 
-bool ParseInt(const std::string& text, int& out)
+// FILE or FILE:DB; a tail after the last colon that is no decimal number
+// belongs to the file name.
+bool Calibrator(const std::string& text, AnalyzeOptions& o, std::string& error)
 {
-    if (text.empty())
+    o.calibratorPath = text;
+    auto colon = text.rfind(':');
+    double db = 0;
+    if (colon != std::string::npos && cli::ParseDecimal(std::string_view(text).substr(colon + 1), db)) {
+        if (!(db > 0 && db < 200)) {
+            error = "--cal-from: a calibrator of " + text.substr(colon + 1) + " dB? (it is 94 or 114, say)";
+            return false;
+        }
+        o.calibratorPath = text.substr(0, colon);
+        o.calibratorDb = static_cast<float>(db);
+    }
+    if (o.calibratorPath.empty()) {
+        error = "--cal-from needs a file name before the colon";
         return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || v < -1000000 || v > 1000000)
-        return false;
-    out = static_cast<int>(v);
+    }
     return true;
 }
 
@@ -36,80 +53,124 @@ bool ParseInt(const std::string& text, int& out)
 
 const char* AnalyzeOptions::Usage()
 {
-    return "usage: tvk7-analyze INPUT [--cal DB] [--channel N] [--criterion DB] [--threshold DB]\n"
-           "                    [--exchange-rate 3|4|5] [--csv FILE] [--tvk FILE [--job NAME] [--area NAME]]\n"
-           "                    [--json]\n"
+    return "usage: tvk7-analyze INPUT [options]\n"
            "\n"
-           "Analyses a 44 100 Hz recording as the meter does, in 100 ms intervals.\n"
-           "  --cal DB            calibration constant in dB (default 42.8)\n"
-           "  --channel N         channel of a multi-channel file, from 0 (default 0)\n"
-           "  --criterion DB      dose criterion level (default 85)\n"
-           "  --threshold DB      dose threshold level (default 80)\n"
-           "  --exchange-rate R   dose exchange rate 3, 4 or 5 dB (default 5)\n"
-           "  --csv FILE          one row of levels per interval\n"
-           "  --tvk FILE          a measurement file with one test (--job, --area name it)\n"
-           "  --json              the summary as one JSON object\n";
+           "Analyses a recording as the meter does, in 100 ms intervals, and prints a\n"
+           "summary. INPUT is any file libsndfile reads, or - for standard input. A\n"
+           "recording at a rate other than 44 100 Hz is converted to it first\n"
+           "(libsamplerate, best quality).\n"
+           "\n"
+           "Calibration, one of (default: --cal 42.8):\n"
+           "  --cal DB              the calibration constant in dB\n"
+           "  --cal-from FILE[:DB]  the constant that makes FILE, a recording of an\n"
+           "                        acoustic calibrator of DB dB (default 94), read DB: DB\n"
+           "                        less the A-weighted Leq of its steady part at constant\n"
+           "                        0, the start-up left out\n"
+           "  --settings PATH       the constant of the selected input in a meter's\n"
+           "                        settings.dat\n"
+           "Analysis:\n"
+           "  --channel N           the channel measured, counted from 0 (default 0)\n"
+           "  --criterion DB        dose criterion level (default 85)\n"
+           "  --threshold DB        dose threshold level (default 80)\n"
+           "  --exchange-rate R     dose exchange rate, 3, 4 or 5 dB (default 5)\n"
+           "Output:\n"
+           "  --csv FILE            one row per interval; the first line, a # comment,\n"
+           "                        gives the settings used\n"
+           "  --tvk FILE            a measurement file with one test\n"
+           "  --job NAME            the test's job name (default \"Untitled Job\")\n"
+           "  --area NAME           the test's area name (default \"TVK-7 Measurement\")\n"
+           "  --json                the summary as one JSON object\n"
+           "  --help, --version\n"
+           "FILE - is standard output; the summary then goes to standard error. An\n"
+           "output never replaces an input: it is written beside its target and renamed\n"
+           "into place when complete. Options take --opt VALUE or --opt=VALUE; a value\n"
+           "starting with - other than a number is written --opt=VALUE.\n"
+           "\n"
+           "How a level is formed: 10*log10(m + 0.00005), m the mean square of the\n"
+           "samples in 16-bit sample units (full scale 32768), plus the calibration\n"
+           "constant (and +1.45 dB for A-, +0.05 dB for C-weighted levels, so that all\n"
+           "three read the same at 1 kHz). A full-scale sine has m = 32768^2/2, 87.3 dB:\n"
+           "with the default constant of 42.8 dB it reads 130.1 dB. A level of X dBFS\n"
+           "(0 dBFS a full-scale sine) reads X + 87.3 + constant, so the constant that\n"
+           "makes a calibrator of C dB read right is C - X - 87.3.\n"
+           "\n"
+           "Exit status: 0 done (warnings, such as overloaded intervals, on standard\n"
+           "error); 1 a file that cannot be read or written, or is no usable recording\n"
+           "or settings file; 2 a command-line error, or an output that names an input.\n";
 }
 
-std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::string>& args, std::string& error)
+std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::string>& argv, std::string& error)
 {
     AnalyzeOptions o;
     bool jobOrArea = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--cal" || a == "--criterion" || a == "--threshold") {
-            if (!value(v))
-                return std::nullopt;
-            float& target = a == "--cal" ? o.calibration : a == "--criterion" ? o.criterion : o.threshold;
-            if (!ParseFloat(v, target)) {
-                error = a + ": \"" + v + "\" is not a level in dB";
-                return std::nullopt;
-            }
-        } else if (a == "--channel") {
-            if (!value(v))
-                return std::nullopt;
-            if (!ParseInt(v, o.channel) || o.channel < 0) {
-                error = "--channel: \"" + v + "\" is not a channel number (0, 1, ...)";
-                return std::nullopt;
-            }
-        } else if (a == "--exchange-rate") {
-            if (!value(v))
-                return std::nullopt;
-            if (!ParseInt(v, o.exchangeRate) || o.exchangeRate < 3 || o.exchangeRate > 5) {
-                error = "--exchange-rate: \"" + v + "\" must be 3, 4 or 5";
-                return std::nullopt;
-            }
-        } else if (a == "--csv" || a == "--tvk") {
-            if (!value(a == "--csv" ? o.csvPath : o.tvkPath))
-                return std::nullopt;
-        } else if (a == "--job" || a == "--area") {
-            if (!value(a == "--job" ? o.job : o.area))
-                return std::nullopt;
-            jobOrArea = true;
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            error = "unknown option " + a;
-            return std::nullopt;
-        } else if (o.input.empty()) {
-            o.input = a;
-        } else {
-            error = "more than one input: " + o.input + " and " + a;
-            return std::nullopt;
+    std::string calibrationOption;
+    auto oneCalibration = [&](const std::string& option) {
+        if (!calibrationOption.empty() && calibrationOption != option) {
+            error = calibrationOption + " and " + option + " both set the calibration; give one of them";
+            return false;
         }
+        calibrationOption = option;
+        return true;
+    };
+    cli::ArgumentList args(argv);
+    while (args.Next()) {
+        const std::string a = args.Current();
+        if (!args.IsOption()) {
+            if (!o.input.empty()) {
+                error = "more than one input: " + o.input + " and " + a;
+                return std::nullopt;
+            }
+            o.input = a;
+            continue;
+        }
+        std::string v;
+        bool ok = true;
+        if (a == "--help" || a == "-h") {
+            ok = args.NoValue(error);
+            o.help = true;
+        } else if (a == "--version") {
+            ok = args.NoValue(error);
+            o.version = true;
+        } else if (a == "--json") {
+            ok = args.NoValue(error);
+            o.json = true;
+        } else if (a == "--cal") {
+            ok = oneCalibration(a) && Level(args, o.calibration, error);
+            o.calSource = CalSource::option;
+        } else if (a == "--cal-from") {
+            ok = oneCalibration(a) && args.Value(v, error) && Calibrator(v, o, error);
+            o.calSource = CalSource::calibrator;
+        } else if (a == "--settings") {
+            ok = oneCalibration(a) && args.Value(o.settingsPath, error);
+            o.calSource = CalSource::settings;
+        } else if (a == "--criterion") {
+            ok = Level(args, o.criterion, error);
+        } else if (a == "--threshold") {
+            ok = Level(args, o.threshold, error);
+        } else if (a == "--channel" || a == "--exchange-rate") {
+            std::int64_t n = 0;
+            ok = args.Value(v, error, true);
+            if (ok && a == "--channel" && !cli::ParseCount(v, 1000000, n)) {
+                error = "--channel: \"" + v + "\" is not a channel number (0, 1, ...)";
+                ok = false;
+            } else if (ok && a == "--exchange-rate" && (!cli::ParseCount(v, 5, n) || n < 3)) {
+                error = "--exchange-rate: \"" + v + "\" must be 3, 4 or 5";
+                ok = false;
+            }
+            (a == "--channel" ? o.channel : o.exchangeRate) = static_cast<int>(n);
+        } else if (a == "--csv" || a == "--tvk") {
+            ok = args.Value(a == "--csv" ? o.csvPath : o.tvkPath, error);
+        } else if (a == "--job" || a == "--area") {
+            ok = args.Value(a == "--job" ? o.job : o.area, error);
+            jobOrArea = true;
+        } else {
+            error = "unknown option " + a;
+            ok = false;
+        }
+        if (!ok)
+            return std::nullopt;
     }
-    if (o.help)
+    if (o.help || o.version)
         return o;
     if (o.input.empty()) {
         error = "no input recording given";

@@ -7,21 +7,30 @@
 #include <vector>
 
 struct AnalyzeOptions {
-    std::string input;
+    // Where the calibration constant comes from.
+    enum class CalSource { standard, option, calibrator, settings };
+
+    std::string input;  // "-" for standard input
     float calibration = static_cast<float>(PersistedSettings::kDefaultCalibration);
+    CalSource calSource = CalSource::standard;
+    std::string calibratorPath;  // --cal-from
+    float calibratorDb = 94.0f;
+    std::string settingsPath;  // --settings
     int channel = 0;
     float criterion = 85.0f;
     float threshold = 80.0f;
     int exchangeRate = 5;
-    std::string csvPath;
+    std::string csvPath;  // "-" for standard output
     std::string tvkPath;
     std::string job = "Untitled Job";
     std::string area = "TVK-7 Measurement";
     bool json = false;
     bool help = false;
+    bool version = false;
 
     // The options of a command line (without the program name), or nothing
-    // with the reason in error.
+    // with the reason in error. Only the command line is looked at: whether
+    // the files exist is for the program to find out.
     static std::optional<AnalyzeOptions> Parse(const std::vector<std::string>& args, std::string& error);
     static const char* Usage();
 };

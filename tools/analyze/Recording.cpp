@@ -1,8 +1,30 @@
 #include "tools/analyze/Recording.h"
 
+#include "tools/cli/Diagnostics.h"
+
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kBlock = 8192;
+
+std::int16_t ToSample(float v)
+{
+    float scaled = v * 32768.0f;
+    if (scaled >= 32767.0f)
+        return 32767;
+    if (scaled <= -32768.0f)
+        return -32768;
+    return static_cast<std::int16_t>(std::lrintf(scaled));
+}
+
+}  // namespace
 
 Recording::~Recording()
 {
@@ -10,50 +32,58 @@ Recording::~Recording()
         sf_close(m_file);
 }
 
-bool Recording::Open(const std::filesystem::path& path, int channel, std::string& error)
+bool Recording::Open(const std::string& argument, int channel, std::string& error)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = path.string() + ": no such file";
+    const bool standardInput = argument == "-";
+    m_name = standardInput ? "standard input" : argument;
+    int fd = standardInput ? STDIN_FILENO : ::open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = m_name + ": " + cli::Reason(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (!standardInput)
+            ::close(fd);
+        error = m_name + ": is a directory";
         return false;
     }
     SF_INFO info{};
-    m_file = sf_open(path.c_str(), SFM_READ, &info);
+    m_file = sf_open_fd(fd, SFM_READ, &info, standardInput ? SF_FALSE : SF_TRUE);
     if (!m_file) {
-        error = path.string() + ": not a recording libsndfile can read (" + sf_strerror(nullptr) + ")";
-        return false;
-    }
-    if (info.samplerate != kRequiredRate) {
-        error =
-            path.string() + ": sample rate is " + std::to_string(info.samplerate) + " Hz; the analyzer needs 44100 Hz";
+        error = m_name + ": not a recording libsndfile can read (" + sf_strerror(nullptr) + ")";
         return false;
     }
     if (channel < 0 || channel >= info.channels) {
-        error = path.string() + ": has " + std::to_string(info.channels) + " channel" +
-            (info.channels == 1 ? "" : "s") + ", no channel " + std::to_string(channel) + " (channels count from 0)";
+        error = m_name + ": has " + std::to_string(info.channels) + " channel" + (info.channels == 1 ? "" : "s") +
+            ", no channel " + std::to_string(channel) + " (channels count from 0)";
         return false;
+    }
+    m_rate = info.samplerate;
+    if (m_rate != kRequiredRate) {
+        m_resampler = std::make_unique<Resampler>();
+        std::string why;
+        if (!m_resampler->Start(m_rate, kRequiredRate, why)) {
+            error = m_name + ": " + why;
+            return false;
+        }
     }
     int subtype = info.format & SF_FORMAT_SUBMASK;
     m_floatSamples = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
     m_channel = channel;
     m_channels = info.channels;
-    m_frames = info.frames;
+    // A stream may not know its length (libsndfile then gives 0 or the
+    // largest count).
+    if (info.frames > 0 && info.frames < SF_COUNT_MAX / kRequiredRate)
+        m_frames = m_rate == kRequiredRate ? info.frames : info.frames * kRequiredRate / m_rate;
     return true;
 }
 
-std::size_t Recording::Read(std::int16_t* out, std::size_t count)
+std::size_t Recording::ReadFloats(float* out, std::size_t count)
 {
-    if (!m_file)
-        return 0;
     const auto channels = static_cast<std::size_t>(m_channels);
-    sf_count_t n;
-    if (m_floatSamples) {
-        m_floats.resize(count * channels);
-        n = sf_readf_float(m_file, m_floats.data(), static_cast<sf_count_t>(count));
-    } else {
-        m_interleaved.resize(count * channels);
-        n = sf_readf_short(m_file, m_interleaved.data(), static_cast<sf_count_t>(count));
-    }
+    m_floats.resize(count * channels);
+    sf_count_t n = sf_readf_float(m_file, m_floats.data(), static_cast<sf_count_t>(count));
     if (n <= 0) {
         if (sf_error(m_file) != SF_ERR_NO_ERROR)
             m_error = sf_strerror(m_file);
@@ -62,12 +92,66 @@ std::size_t Recording::Read(std::int16_t* out, std::size_t count)
     const auto frames = static_cast<std::size_t>(n);
     const auto channel = static_cast<std::size_t>(m_channel);
     for (std::size_t i = 0; i < frames; ++i) {
-        if (m_floatSamples) {
-            float v = m_floats[i * channels + channel] * 32768.0f;
-            out[i] = static_cast<std::int16_t>(v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : std::lrintf(v));
-        } else {
-            out[i] = m_interleaved[i * channels + channel];
+        float v = m_floats[i * channels + channel];
+        if (!std::isfinite(v)) {
+            ++m_nonFinite;
+            v = std::isnan(v) ? 0.0f : v > 0 ? 1.0f : -1.0f;
+        }
+        out[i] = v;
+    }
+    return frames;
+}
+
+std::size_t Recording::ReadResampled(std::int16_t* out, std::size_t count)
+{
+    std::vector<float> block(kBlock);
+    while (m_converted.size() - m_convertedTaken < count && !m_inputEnded) {
+        if (m_convertedTaken > 0) {
+            m_converted.erase(m_converted.begin(), m_converted.begin() + static_cast<std::ptrdiff_t>(m_convertedTaken));
+            m_convertedTaken = 0;
+        }
+        std::size_t n = ReadFloats(block.data(), block.size());
+        if (!m_error.empty())
+            return 0;
+        m_inputEnded = n == 0;
+        std::string why;
+        if (!m_resampler->Convert(block.data(), n, m_inputEnded, m_converted, why)) {
+            m_error = why;
+            return 0;
         }
     }
+    std::size_t n = std::min(count, m_converted.size() - m_convertedTaken);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = ToSample(m_converted[m_convertedTaken + i]);
+    m_convertedTaken += n;
+    return n;
+}
+
+std::size_t Recording::Read(std::int16_t* out, std::size_t count)
+{
+    if (!m_file || !m_error.empty())
+        return 0;
+    if (m_resampler)
+        return ReadResampled(out, count);
+    if (m_floatSamples) {
+        std::vector<float>& values = m_converted;
+        values.resize(count);
+        std::size_t n = ReadFloats(values.data(), count);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = ToSample(values[i]);
+        return n;
+    }
+    const auto channels = static_cast<std::size_t>(m_channels);
+    m_interleaved.resize(count * channels);
+    sf_count_t n = sf_readf_short(m_file, m_interleaved.data(), static_cast<sf_count_t>(count));
+    if (n <= 0) {
+        if (sf_error(m_file) != SF_ERR_NO_ERROR)
+            m_error = sf_strerror(m_file);
+        return 0;
+    }
+    const auto frames = static_cast<std::size_t>(n);
+    const auto channel = static_cast<std::size_t>(m_channel);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[i] = m_interleaved[i * channels + channel];
     return frames;
 }

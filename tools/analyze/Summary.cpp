@@ -17,11 +17,15 @@ std::string Fixed(float v, int decimals)
 
 }  // namespace
 
-Summary Summary::Of(const AnalysisRun& run)
+Summary Summary::Of(const AnalysisRun& run, const RunSettings& settings, std::int64_t nonFiniteSamples)
 {
     Summary s;
+    s.settings = settings;
+    s.nonFiniteSamples = nonFiniteSamples;
     const IntervalRecord& r = run.Last();
     s.intervals = run.Intervals();
+    s.overIntervals = run.OverIntervals();
+    s.underIntervals = run.UnderIntervals();
     s.durationS = s.intervals * 0.1;
     if (s.intervals == 0)
         return s;
@@ -55,8 +59,16 @@ std::string Summary::ToText() const
         std::snprintf(buf, sizeof buf, "  %-14s %10s %s\n", name, value.c_str(), unit);
         t += buf;
     };
+    t += "  Input          " + settings.input + "\n";
+    t += "                 " + settings.InputText() + "\n";
+    t += "  Calibration    " + settings.CalibrationText() + "\n";
+    t += "  Dose rule      criterion " + RunSettings::Shortest(settings.criterion) + " dB, threshold " +
+        RunSettings::Shortest(settings.threshold) + " dB, exchange rate " + std::to_string(settings.exchangeRate) +
+        " dB\n";
     line("Duration", Fixed(static_cast<float>(durationS), 1), "s");
     line("Intervals", std::to_string(intervals), "x 100 ms");
+    line("Over", std::to_string(overIntervals), "intervals");
+    line("Under", std::to_string(underIntervals), "intervals");
     if (intervals == 0)
         return t;
     line("LAeq", Fixed(LAeq, 1), "dB");
@@ -88,7 +100,22 @@ std::string Summary::ToJson() const
     formats::JsonWriter j;
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.1f", durationS);
-    j.BeginObject().Key("duration_s").Raw(duration).Member("intervals", intervals);
+    const RunSettings& rs = settings;
+    j.BeginObject().Member("input", rs.input).Key("cal").Raw(RunSettings::Shortest(rs.calibration));
+    j.Member("calSource", rs.CalSourceName());
+    if (!rs.calFile.empty())
+        j.Member("calFile", rs.calFile);
+    if (rs.calSource == AnalyzeOptions::CalSource::calibrator)
+        j.Key("calibratorLevel").Raw(RunSettings::Shortest(rs.calibratorDb));
+    if (rs.calSource == AnalyzeOptions::CalSource::settings)
+        j.Member("settingsInput", rs.settingsInput);
+    j.Member("channel", rs.channel).Member("channels", rs.channels).Member("sampleRate", rs.sampleRate);
+    j.Member("resampled", rs.resampled).Member("exchangeRate", rs.exchangeRate);
+    j.Key("criterion").Raw(RunSettings::Shortest(rs.criterion));
+    j.Key("threshold").Raw(RunSettings::Shortest(rs.threshold));
+    j.Key("duration_s").Raw(duration).Member("intervals", intervals);
+    j.Member("overIntervals", overIntervals).Member("underIntervals", underIntervals);
+    j.Member("nonFiniteSamples", nonFiniteSamples);
     const std::pair<const char*, float> values[] = {
         {"LAeq", LAeq},
         {"LCeq", LCeq},

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "tools/analyze/RunSettings.h"
+
+#include <cstdint>
 #include <string>
 
 class AnalysisRun;
 
-// What tvk7-analyze reports for a whole recording: run values from the
-// last record, extremes over the intervals, Ln from the histogram.
+// What tvk7-analyze reports for a whole recording: the settings used, run
+// values from the last record, extremes over the intervals, Ln from the
+// histogram, and how many intervals were overloaded or underloaded.
 struct Summary {
+    RunSettings settings;
     double durationS = 0;
     int intervals = 0;
+    int overIntervals = 0, underIntervals = 0;
+    std::int64_t nonFiniteSamples = 0;
     float LAeq = 0, LCeq = 0, LZeq = 0;
     float LAFmax = 0, LAFmin = 0, LASmax = 0;
     float LApk = 0, LCpk = 0, LZpk = 0;
@@ -18,7 +25,7 @@ struct Summary {
     float L10 = 0, L50 = 0, L90 = 0;
     float bandEq[9] = {};
 
-    static Summary Of(const AnalysisRun& run);
+    static Summary Of(const AnalysisRun& run, const RunSettings& settings, std::int64_t nonFiniteSamples = 0);
     std::string ToText() const;
     std::string ToJson() const;
 };

@@ -8,6 +8,8 @@
 
 #include "platform/gdi/Surface.h"
 #include "skin/SkinBitmaps.h"
+#include "tools/cli/Diagnostics.h"
+#include "tools/cli/ExitCodes.h"
 #include "tools/skingen/PageArt.h"
 #include "tools/skingen/PaletteBmp.h"
 #include "tools/skingen/PanelArt.h"
@@ -77,10 +79,16 @@ void Draw(SkinCanvas& c, int id)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: skingen OUTDIR\n";
-        return 2;
+    const cli::Diagnostics say("skingen");
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--version")
+        return say.Version();
+    if (first == "--help" || first == "-h") {
+        std::cout << "usage: skingen OUTDIR\n\nDraws every skin bitmap into OUTDIR as <id>-<name>.bmp.\n";
+        return cli::kSuccess;
     }
+    if (argc != 2 || (first.size() > 1 && first[0] == '-'))
+        return say.Usage(argc != 2 ? "one output folder is needed (usage: skingen OUTDIR)" : "unknown option " + first);
     const std::filesystem::path out = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(out, ec);

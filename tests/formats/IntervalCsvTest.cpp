@@ -1,0 +1,79 @@
+#include "app/formats/IntervalCsv.h"
+#include "analysis/IntervalRecord.h"
+#include "app/files/MeasurementReader.h"
+#include "app/formats/MeasurementFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+std::size_t Columns(const std::string& line)
+{
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+}
+
+TEST(IntervalCsv, TimesAreExactDecimalTenths)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0.0"},          {1, "0.1"},
+        {2, "0.2"},          {3, "0.3"},
+        {10, "1.0"},         {123, "12.3"},
+        {288000, "28800.0"}, {std::numeric_limits<std::int64_t>::max(), "922337203685477580.7"},
+    };
+    for (const auto& [intervals, text] : cases)
+        EXPECT_EQ(formats::Tenths(intervals), text) << intervals;
+}
+
+TEST(IntervalCsv, HeaderNamesEveryColumnOnceWithTheBandsEightKilohertzFirst)
+{
+    const std::string header = formats::IntervalCsvHeader();
+    ASSERT_EQ(header.back(), '\n');
+    EXPECT_EQ(header.rfind("interval,time_s,under,over,LApk,LAI,LAF,LAS,LAeq,LAeqs,LApks,LCpk,", 0), 0u);
+    EXPECT_NE(header.find(",LZpks,Lavg,dose,projectedDose,exposure,bandFast_8000,bandFast_4000,"), std::string::npos);
+    EXPECT_EQ(header.find("avgLevel"), std::string::npos);
+    EXPECT_NE(header.find(",bandFast_31.5,bandSlow_8000,"), std::string::npos);
+    EXPECT_EQ(header.substr(header.size() - 14), ",bandEqs_31.5\n");
+    EXPECT_EQ(Columns(header), 4u + 21 + 4 + 36);
+    EXPECT_EQ(formats::MeasurementCsvHeader(), "test," + header);
+}
+
+TEST(IntervalCsv, RowsMatchTheHeaderAndOnlyTheAnalyzersCarryTheRangeFlags)
+{
+    IntervalRecord r{};
+    r.under = 0;
+    r.over = 1;
+    r.levelA.pk = 3.4e38f;
+    r.avgLevel = 80.5f;
+    r.bandEqs[8] = std::numeric_limits<float>::quiet_NaN();
+    const std::string row = formats::IntervalCsvRow(7, r);
+    EXPECT_EQ(row.rfind("7,0.7,0,1,3.39999995e+38,0,", 0), 0u) << row;
+    EXPECT_EQ(Columns(row), Columns(formats::IntervalCsvHeader()));
+    EXPECT_EQ(row.substr(row.size() - 5), ",nan\n");
+
+    const std::string stored = formats::MeasurementCsvRow(2, 7, r);
+    EXPECT_EQ(stored.rfind("2,7,0.7,,,3.39999995e+38,0,", 0), 0u) << stored;
+    EXPECT_EQ(Columns(stored), Columns(formats::MeasurementCsvHeader()));
+    const std::string lavgColumn = ",80.5,";
+    EXPECT_NE(stored.find(lavgColumn), std::string::npos);
+}
+
+TEST(IntervalCsv, MeasurementTableNumbersTheIntervalsOfEachTestFromOne)
+{
+    MeasurementFile file;
+    file.tests.resize(2);
+    file.tests[0].number = 1;
+    file.tests[0].intervals.resize(2, IntervalRecord{});
+    file.tests[1].number = 5;
+    file.tests[1].intervals.resize(1, IntervalRecord{});
+    const std::string csv = formats::MeasurementCsv(file);
+    std::vector<std::string> starts;
+    for (std::size_t at = csv.find('\n'); at + 1 < csv.size(); at = csv.find('\n', at + 1))
+        starts.push_back(csv.substr(at + 1, csv.find(',', csv.find(',', csv.find(',', at + 1) + 1) + 1) - at - 1));
+    EXPECT_EQ(starts, (std::vector<std::string>{"1,1,0.1", "1,2,0.2", "5,1,0.1"}));
+    EXPECT_EQ(csv.rfind(formats::MeasurementCsvHeader(), 0), 0u);
+}
+
+}  // namespace
