@@ -1,7 +1,7 @@
 #include "host/web/MeasurementCsvStream.h"
 
 #include "analysis/IntervalRecord.h"
-#include "app/files/MeasurementItems.h"
+#include "app/files/MeasurementItemReader.h"
 #include "app/formats/IntervalCsv.h"
 
 #include <cstring>
@@ -10,13 +10,6 @@ namespace web {
 namespace {
 
 constexpr std::size_t kRowsAtOnce = 64 * 1024;
-
-std::string Hex(std::uint8_t v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", v);
-    return buf;
-}
 
 }  // namespace
 
@@ -45,6 +38,7 @@ std::unique_ptr<MeasurementCsvStream> MeasurementCsvStream::Open(const std::file
 
 bool MeasurementCsvStream::Reopen(std::string& error)
 {
+    m_reader.reset();
     m_archive.reset();
     m_file = std::make_unique<CFile>();
     if (!m_file->OpenHost(m_path, CFile::modeRead)) {
@@ -52,67 +46,33 @@ bool MeasurementCsvStream::Reopen(std::string& error)
         return false;
     }
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::load);
+    m_reader = std::make_unique<MeasurementItemReader>(*m_archive);
     m_test = 0;
     m_interval = 0;
-    m_inTest = false;
-    m_ended = false;
     return true;
 }
 
-// One item, with the same rules of damage as the reader of measurement
-// files; with `rows`, the interval's row goes to the pending text.
+// One item, checked as every reader of measurement files checks it; with
+// `rows`, the interval's row goes to the pending text.
 MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
 {
-    CArchive& ar = *m_archive;
-    const std::uint64_t at = ar.Offset();
-    auto damaged = [&](std::string what) {
-        damage = {at, std::move(what)};
-        return Step::Damaged;
-    };
-    std::uint8_t tag;
-    if (!ar.ReadU8(tag))
+    MeasurementItemReader::Item item;
+    switch (m_reader->Next(item)) {
+    case MeasurementItemReader::Step::End:
         return Step::End;
-    if (m_ended)
-        return damaged("data after the end item");
-    switch (tag) {
-    case items::kStartOfTest: {
-        std::uint8_t reserved[items::kStartReservedBytes];
-        std::string job, area;
-        if (!ar.ReadBytes(reserved, sizeof reserved) || !ar.ReadString(job) || !ar.ReadString(area) ||
-            !ar.ReadI32(m_test))
-            return damaged("truncated start-of-test item (" + ar.LastError() + ")");
-        m_inTest = true;
+    case MeasurementItemReader::Step::Damaged:
+        damage = {m_reader->DamageOffset(), m_reader->Damage()};
+        return Step::Damaged;
+    case MeasurementItemReader::Step::Item:
+        break;
+    }
+    if (item.kind == MeasurementItemReader::Kind::StartOfTest) {
+        m_test = item.number;
         m_interval = 0;
-        return Step::Item;
+    } else if (item.kind == MeasurementItemReader::Kind::Interval && rows) {
+        m_pending += formats::MeasurementCsvRow(m_test, ++m_interval, item.record);
     }
-    case items::kInterval: {
-        if (!m_inTest) {
-            m_test = 0;
-            m_inTest = true;
-        }
-        IntervalRecord record{};
-        if (ar.Remaining() < kStoredSize)
-            return damaged("truncated interval item");
-        if (!IntervalRecord::Load(ar, record))
-            return damaged("interval item with a bad version byte");
-        if (rows)
-            m_pending += formats::MeasurementCsvRow(m_test, ++m_interval, record);
-        return Step::Item;
-    }
-    case items::kMarker: {
-        std::uint8_t number;
-        if (!ar.ReadU8(number))
-            return damaged("truncated marker item");
-        if (number > 9)
-            return damaged("marker number " + std::to_string(number) + " is not 0 to 9");
-        return Step::Item;
-    }
-    case items::kEnd:
-        m_ended = true;
-        return Step::Item;
-    default:
-        return damaged("unknown item tag " + Hex(tag));
-    }
+    return Step::Item;
 }
 
 std::size_t MeasurementCsvStream::Read(char* out, std::size_t size)

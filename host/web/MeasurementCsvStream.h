@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/files/MeasurementItemReader.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 
@@ -42,12 +43,11 @@ private:
     std::filesystem::path m_path;
     std::unique_ptr<CFile> m_file;
     std::unique_ptr<CArchive> m_archive;
+    std::unique_ptr<MeasurementItemReader> m_reader;
     std::string m_pending;
     std::size_t m_taken = 0;
     std::int32_t m_test = 0;
     std::int64_t m_interval = 0;  // within the test, from 1
-    bool m_inTest = false;
-    bool m_ended = false;
     bool m_done = false;
     bool m_failed = false;
 };
