@@ -75,6 +75,8 @@ void CLevelAnalyzer::Reset()
     std::fill(std::begin(bandSlowMs), std::end(bandSlowMs), 0.0f);
     std::fill(std::begin(bandRunSum), std::end(bandRunSum), 0.0f);
     std::fill(std::begin(bandIntervalSum), std::end(bandIntervalSum), 0.0f);
+    std::fill(std::begin(bandRunBlocks), std::end(bandRunBlocks), 0);
+    std::fill(std::begin(bandIntervalBlocks), std::end(bandIntervalBlocks), 0);
     // The cascade starts empty, as at construction: its filters see only the
     // new run's samples, and a band reads silence until its line has filled.
     for (DelayLine& line : lines)
@@ -110,16 +112,20 @@ float CLevelAnalyzer::SlowLevel(Path p) const { return Level(weighting[p].slow +
 
 void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
 {
-    lines[0].Write(samples, kBlockSamples);
+    // The octave bands analyse the Z signal, free of DC: the band filters
+    // alone would let a large offset through some 91 dB down, into every band.
+    CWeightingPaths::Sums sums = paths.Run(samples, kBlockSamples, zBlock);
+    lines[0].Write(zBlock, kBlockSamples);
     for (int k = 0; k + 1 < kLines; ++k)
         lines[k].Decimate(lines[k + 1], kWholeLine);
+    bool bandOutput[kLines];
     for (int k = 0; k < kLines; ++k) {
         float envelope = 0.0f;
-        lines[k].BandEnergy(DelayLine::kBandReader, envelope, bandTaps, bandNorm, kWholeLine, kBandStep[k]);
+        bandOutput[k] =
+            lines[k].BandEnergy(DelayLine::kBandReader, envelope, bandTaps, bandNorm, kWholeLine, kBandStep[k]) > 0;
         blockBandEnergy[k] = envelope * kEnvelopeToMeanSquare;
     }
 
-    CWeightingPaths::Sums sums = paths.Run(samples, kBlockSamples);
     const float ms[3] = {static_cast<float>(sums.a) * kInvBlock, static_cast<float>(sums.c) * kInvBlock,
                          static_cast<float>(sums.z) * kInvBlock};
 
@@ -130,8 +136,12 @@ void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
         intervalSum[p] += ms[p];
     }
     for (int k = 0; k < kLines; ++k) {
+        if (!bandOutput[k])
+            continue;
         bandRunSum[k] += blockBandEnergy[k];
         bandIntervalSum[k] += blockBandEnergy[k];
+        ++bandRunBlocks[k];
+        ++bandIntervalBlocks[k];
     }
 
     // Impulse, Fast and Slow follow the run mean until they have enough
@@ -174,9 +184,10 @@ void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
     LevelGroup* group[3] = {&current.levelA, &current.levelC, &current.levelZ};
 
     for (int k = 0; k < kLines; ++k) {
-        current.bandEq[k] = level((bandRunSum[k] + kEpsilonF) / Per(blocks), 0.0);
-        current.bandEqs[k] = level(bandIntervalSum[k] / Per(intervalBlocks) + kEpsilonF, 0.0);
+        current.bandEq[k] = level((bandRunSum[k] + kEpsilonF) / Per(bandRunBlocks[k]), 0.0);
+        current.bandEqs[k] = level(bandIntervalSum[k] / Per(bandIntervalBlocks[k]) + kEpsilonF, 0.0);
         bandIntervalSum[k] = 0.0f;
+        bandIntervalBlocks[k] = 0;
     }
     for (Path p : kPaths)
         group[p]->eq = level(runSum[p] * (1.0 / PerD(blocks)) + kEpsilon, kCorrection[p]);

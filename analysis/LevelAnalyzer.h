@@ -10,7 +10,8 @@
 
 // Turns 44.1 kHz 16-bit samples, 441 at a time, into sound levels: the A, C
 // and Z weightings with Impulse, Fast and Slow averaging, peaks, Leq over
-// the run and the interval, nine octave bands and the noise dose. Not
+// the run and the interval, nine octave bands of the Z signal and the noise
+// dose. Not
 // thread-safe: callers serialise Reset and SetCalibration with the
 // ProcessBlock / FinishInterval sequence.
 class CLevelAnalyzer {
@@ -71,6 +72,9 @@ public:
     const DelayLine& Line(int k) const { return lines[k]; }
     // E[k] of the last block: 0 when band k produced no output in it.
     float BlockBandEnergy(int k) const { return blockBandEnergy[k]; }
+    // Blocks since the reset in which band k produced output: the time its
+    // run Leq averages over.
+    std::int32_t BandBlocks(int k) const { return bandRunBlocks[k]; }
     const IntervalRecord& Current() const { return current; }
 
 private:
@@ -101,7 +105,13 @@ private:
     float bandSlowMs[kLines] = {};
     float bandRunSum[kLines] = {};
     float bandIntervalSum[kLines] = {};
+    // Blocks with output per band, since the reset and since the last
+    // finish: a band's filter warm-up is no time it measured.
+    std::int32_t bandRunBlocks[kLines] = {};
+    std::int32_t bandIntervalBlocks[kLines] = {};
     // Derived at construction: bandCoef laid out for the MAC loop.
     DelayLine::BandTaps bandTaps;
     float blockBandEnergy[kLines] = {};
+    // The block's Z samples, the octave cascade's input.
+    std::int16_t zBlock[kBlockSamples] = {};
 };

@@ -15,11 +15,20 @@ CWeightingPaths::CWeightingPaths(simd::Level wanted) : level(simd::Supported(wan
 void CWeightingPaths::Clear()
 {
     aStage1 = aStage2 = cStage1 = cStage2 = 0;
+    zStage = kZHalf;
+    zRunSum = zRunCount = 0;
     std::fill(std::begin(cRing), std::end(cRing), 0);
     cRingIndex = 0;
-    aPrev = aPrev2 = cPrev = cPrev2 = zPrev = zPrev2 = 0;
+    aPrev = aPrev2 = cPrev = cPrev2 = zPrev = zPrev2 = xPrev = xPrev2 = 0;
     ClearPeaks();
     settled = false;
+}
+
+std::int64_t CWeightingPaths::Mean16(std::int64_t sum, std::int64_t count)
+{
+    std::int64_t scaled = sum * 65536;
+    std::int64_t half = count / 2;
+    return (scaled + (scaled < 0 ? -half : half)) / count;
 }
 
 void CWeightingPaths::Settle(const std::int16_t* x, int n)
@@ -30,18 +39,39 @@ void CWeightingPaths::Settle(const std::int16_t* x, int n)
         sum += x[i];
     // The mean in 16.16, to nearest: the first stage's state for a steady
     // input. Every later state of a steady input is 0.
-    std::int64_t scaled = sum * 65536;
-    std::int64_t half = n / 2;
-    cStage1 = (scaled + (scaled < 0 ? -half : half)) / n;
+    cStage1 = Mean16(sum, n);
 }
 
-CWeightingPaths::Sums CWeightingPaths::Run(const std::int16_t* x, int n)
+CWeightingPaths::Sums CWeightingPaths::Run(const std::int16_t* x, int n, std::int16_t* zOut)
 {
     if (!settled && n > 0)
         Settle(x, n);
+    // Until the DC block's time constant has passed, the mean of the run so
+    // far (this run's samples included) estimates a steady offset better
+    // than the stage's own average would: that would keep whatever of the
+    // first block's low-frequency content its mean took for an offset, for
+    // the whole time constant. Across each run the estimate glides to the
+    // new mean, so that its changes make no steps in the bands' input.
+    const bool zHeld = zRunCount < kZWarmUp;
+    std::int64_t from = zStage, step = 0;
+    if (zHeld && n > 0) {
+        for (int i = 0; i < n; ++i)
+            zRunSum += x[i];
+        const bool first = zRunCount == 0;
+        zRunCount += n;
+        zStage = Mean16(zRunSum, zRunCount) + kZHalf;
+        from = first ? zStage : from;
+        step = (zStage - from) / n;
+    }
     Sums sums{0, 0, 0};
-    for (int done = 0; done < n; done += kMaxRun)
-        RunChunk(x + done, std::min(kMaxRun, n - done), sums);
+    for (int done = 0; done < n; done += kMaxRun) {
+        int m = std::min(kMaxRun, n - done);
+        std::int16_t* out = zOut ? zOut + done : nullptr;
+        if (zHeld)
+            RunChunk<false>(x + done, m, sums, out, from + step * done, step);
+        else
+            RunChunk<true>(x + done, m, sums, out, 0, 0);
+    }
     return sums;
 }
 
@@ -67,15 +97,21 @@ constexpr int kFirHistory = 10;
 void CFirDefault(const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y) { CFirLoop(f, n, h, y); }
 
 // Sum of squares and peak tracking of one path over v[0 .. n), with v[-2]
-// and v[-1] the two outputs before.
-std::int64_t SquaresAndPeakScalar(const std::int32_t* v, int n, std::int64_t& peak)
+// and v[-1] the two outputs before. With kLesser, w is a second reading of
+// the same samples (w[-2] and w[-1] before them), and each sample's term is
+// the smaller of the two readings' terms; the squares are v's.
+template <bool kLesser>
+std::int64_t SquaresAndPeakScalar(const std::int32_t* v, const std::int32_t* w, int n, std::int64_t& peak)
 {
     std::int64_t sum = 0;
     std::int64_t p = peak;
     for (int i = 0; i < n; ++i) {
         std::int64_t x = v[i];
         sum += x * x;
-        p = CWeightingPaths::Track(p, CWeightingPaths::PeakTerm(v[i - 1], v[i - 2], x));
+        std::int64_t term = CWeightingPaths::PeakTerm(v[i - 1], v[i - 2], x);
+        if constexpr (kLesser)
+            term = std::min(term, CWeightingPaths::PeakTerm(w[i - 1], w[i - 2], w[i]));
+        p = CWeightingPaths::Track(p, term);
     }
     peak = p;
     return sum;
@@ -91,7 +127,20 @@ TVK_AVX2 void CFirAvx2(const std::int32_t* f, int n, const std::int32_t* h, std:
 // above it, so a group whose terms all lie at or below it is skipped.
 TVK_AVX2 inline __m256i Load8(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int64_t& peak)
+// The peak terms of samples v[0 .. 8), even and odd lanes.
+TVK_AVX2 inline void Terms8(const std::int32_t* v, __m256i& even, __m256i& odd)
+{
+    __m256i prev = Load8(v - 1);
+    __m256i d = _mm256_sub_epi32(Load8(v), Load8(v - 2));
+    __m256i po = _mm256_srli_epi64(prev, 32), dd = _mm256_srli_epi64(d, 32);
+    even = _mm256_add_epi64(_mm256_mul_epi32(prev, prev), _mm256_srli_epi64(_mm256_mul_epi32(d, d), 2));
+    odd = _mm256_add_epi64(_mm256_mul_epi32(po, po), _mm256_srli_epi64(_mm256_mul_epi32(dd, dd), 2));
+}
+
+TVK_AVX2 inline __m256i Lesser(__m256i a, __m256i b) { return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)); }
+
+template <bool kLesser>
+TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, const std::int32_t* w, int n, std::int64_t& peak)
 {
     __m256i sum = _mm256_setzero_si256();
     std::int64_t p = peak;
@@ -99,12 +148,16 @@ TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int6
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i x = Load8(v + i);
-        __m256i prev = Load8(v + i - 1);
-        __m256i d = _mm256_sub_epi32(x, Load8(v + i - 2));
-        __m256i xo = _mm256_srli_epi64(x, 32), po = _mm256_srli_epi64(prev, 32), dd = _mm256_srli_epi64(d, 32);
+        __m256i xo = _mm256_srli_epi64(x, 32);
         sum = _mm256_add_epi64(sum, _mm256_add_epi64(_mm256_mul_epi32(x, x), _mm256_mul_epi32(xo, xo)));
-        __m256i even = _mm256_add_epi64(_mm256_mul_epi32(prev, prev), _mm256_srli_epi64(_mm256_mul_epi32(d, d), 2));
-        __m256i odd = _mm256_add_epi64(_mm256_mul_epi32(po, po), _mm256_srli_epi64(_mm256_mul_epi32(dd, dd), 2));
+        __m256i even, odd;
+        Terms8(v + i, even, odd);
+        if constexpr (kLesser) {
+            __m256i evenW, oddW;
+            Terms8(w + i, evenW, oddW);
+            even = Lesser(even, evenW);
+            odd = Lesser(odd, oddW);
+        }
         __m256i above = _mm256_or_si256(_mm256_cmpgt_epi64(even, pv), _mm256_cmpgt_epi64(odd, pv));
         if (!_mm256_testz_si256(above, above)) {
             alignas(32) std::int64_t e[4], o[4];
@@ -120,7 +173,7 @@ TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int6
     __m128i s = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
     std::int64_t total = _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
     peak = p;
-    return total + SquaresAndPeakScalar(v + i, n - i, peak);
+    return total + SquaresAndPeakScalar<kLesser>(v + i, kLesser ? w + i : nullptr, n - i, peak);
 }
 #endif
 
@@ -133,18 +186,22 @@ void CFir(simd::Level level, const std::int32_t* f, int n, const std::int32_t* h
     CFirDefault(f, n, h, y);
 }
 
-std::int64_t SquaresAndPeak(simd::Level level, const std::int32_t* v, int n, std::int64_t& peak)
+template <bool kLesser = false>
+std::int64_t SquaresAndPeak(simd::Level level, const std::int32_t* v, int n, std::int64_t& peak,
+                            const std::int32_t* w = nullptr)
 {
 #if defined(__x86_64__)
     if (level == simd::Level::avx2)
-        return SquaresAndPeakAvx2(v, n, peak);
+        return SquaresAndPeakAvx2<kLesser>(v, w, n, peak);
 #endif
-    return SquaresAndPeakScalar(v, n, peak);
+    return SquaresAndPeakScalar<kLesser>(v, w, n, peak);
 }
 
 }  // namespace
 
-void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums)
+template <bool kZAdapts>
+void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums, std::int16_t* zOut, std::int64_t zFrom,
+                               std::int64_t zStep)
 {
     // High-pass outputs after the ring's last ten, and each path's outputs
     // after its two previous ones, in straight runs.
@@ -158,13 +215,27 @@ void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums)
     y[1] = static_cast<std::int32_t>(cPrev);
     a[0] = static_cast<std::int32_t>(aPrev2);
     a[1] = static_cast<std::int32_t>(aPrev);
-    for (int i = 0; i < n; ++i)
-        z[2 + i] = x[i];
+    // While the DC block holds, its output is a plain subtraction of the
+    // gliding estimate.
+    std::int64_t zs = zStage;
+    if constexpr (!kZAdapts) {
+        std::int64_t e = zFrom;
+        for (int i = 0; i < n; ++i) {
+            e += zStep;
+            z[2 + i] = x[i] - static_cast<std::int32_t>(e >> 16);
+        }
+    }
 
     // The C stages of batch b run in the same loop as the A stages of batch
-    // b - 1, whose FIR input is complete: the two recursions overlap.
+    // b - 1, whose FIR input is complete: the two recursions overlap, and
+    // the adapting DC block runs beside them.
     std::int64_t s1 = cStage1, s2 = cStage2, t1 = aStage1, t2 = aStage2;
     auto cStages = [&](int i) {
+        if constexpr (kZAdapts) {
+            std::int64_t v = x[i] - (zs >> 16);
+            zs += kZStage * v;
+            z[2 + i] = static_cast<std::int32_t>(v);
+        }
         std::int64_t e = x[i] - (s1 >> 16);
         std::int64_t g = e - (s2 >> 16);
         s2 += kCStage * g;
@@ -201,11 +272,32 @@ void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums)
     cStage2 = s2;
     aStage1 = t1;
     aStage2 = t2;
+    if constexpr (kZAdapts)
+        zStage = zs;
+    if (zOut)
+        for (int i = 0; i < n; ++i)
+            zOut[i] = static_cast<std::int16_t>(std::clamp(z[2 + i], -32768, 32767));
     for (int i = std::max(0, n - kRing); i < n; ++i)
         cRing[(cRingIndex + i) & (kRing - 1)] = f[kFirHistory + i];
     cRingIndex = (cRingIndex + n) & (kRing - 1);
 
-    sums.z += SquaresAndPeak(level, z + 2, n, peakZ);
+    if constexpr (kZAdapts) {
+        sums.z += SquaresAndPeak(level, z + 2, n, peakZ);
+    } else {
+        // While the estimate settles, it may still take a low tone's part
+        // of the run for an offset, or not yet have removed a real one:
+        // either error can only add to a peak term, so a sample's term
+        // counts only as far as its readings with and without the
+        // estimate taken off agree.
+        std::int32_t in[2 + kMaxRun];
+        in[0] = static_cast<std::int32_t>(xPrev2);
+        in[1] = static_cast<std::int32_t>(xPrev);
+        for (int i = 0; i < n; ++i)
+            in[2 + i] = x[i];
+        sums.z += SquaresAndPeak<true>(level, z + 2, n, peakZ, in + 2);
+    }
+    xPrev2 = n >= 2 ? x[n - 2] : xPrev;
+    xPrev = x[n - 1];
     sums.c += SquaresAndPeak(level, y + 2, n, peakC);
     sums.a += SquaresAndPeak(level, a + 2, n, peakA);
     zPrev2 = z[n];

@@ -1,6 +1,8 @@
 // The analyzer's work for one 100 ms chunk: ten blocks and the interval's
-// finish, on a warm analyzer (every delay line filled); and a reset, which
-// empties the cascade.
+// finish, on a warm analyzer (every delay line filled, the Z path's DC block
+// adapting); the chunks of the half second after a reset (lines filling, the
+// DC block still holding the run's mean); and a reset, which empties the
+// cascade.
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 
@@ -61,6 +63,28 @@ void BM_AnalyzerChunk(benchmark::State& state)
         benchmark::Counter(0.1 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnalyzerChunk)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyzerChunkAfterReset(benchmark::State& state)
+{
+    static const std::vector<std::int16_t> noise = MakeNoise();
+    constexpr int kChunksAfter = 5;
+    CLevelAnalyzer analyzer;
+    analyzer.SetCalibration(42.8f);
+    IntervalRecord record{};
+    for (auto _ : state) {
+        analyzer.Reset();
+        for (int c = 0; c < kChunksAfter; ++c) {
+            const std::int16_t* x = noise.data() + static_cast<std::size_t>(c) * kChunk;
+            for (int b = 0; b < 10; ++b)
+                analyzer.ProcessBlock(x + b * CLevelAnalyzer::kBlockSamples);
+            analyzer.FinishInterval(record);
+        }
+        benchmark::DoNotOptimize(record);
+    }
+    // Chunks per second, the resets included.
+    state.SetItemsProcessed(state.iterations() * kChunksAfter);
+}
+BENCHMARK(BM_AnalyzerChunkAfterReset)->Unit(benchmark::kMicrosecond);
 
 void BM_AnalyzerReset(benchmark::State& state)
 {

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr double kAmplitude = 10000.0;
+constexpr double kCentre0 = 8485.25;
+using signals::kSilenceDb;
 // A band's mean square for a tone at its centre: A² / 2, in dB.
 const double kMeanSquareDb = 20.0 * std::log10(kAmplitude) - 10.0 * std::log10(2.0);
 
@@ -41,7 +43,6 @@ TEST_P(BandResponse, CentreTonesReadTheirMeanSquareAndEdgesLie428Below)
     EXPECT_NEAR(r.bandEqs[c.band] - kMeanSquareDb, c.expectedDb, 0.02) << c.hz << " Hz in band " << c.band;
 }
 
-constexpr double kCentre0 = 8485.25;
 INSTANTIATE_TEST_SUITE_P(Bands, BandResponse,
                          ::testing::Values(BandCase{0, kCentre0, 0.0}, BandCase{1, kCentre0 / 2, 0.0},
                                            BandCase{2, kCentre0 / 4, 0.0}, BandCase{3, 1060.66, 0.0},
@@ -123,6 +124,65 @@ INSTANTIATE_TEST_SUITE_P(Bands, QuietBand,
                          ::testing::Values(QuietCase{8, 10.0, 0.05}, QuietCase{6, 10.0, 0.05},
                                            QuietCase{8, 100.0, 0.02}, QuietCase{6, 100.0, 0.02}, QuietCase{8, 3.0, 0.1},
                                            QuietCase{3, 10.0, 0.05}));
+
+class OffsetInBands : public ::testing::TestWithParam<int> {};
+
+// The bands analyse the Z signal, free of DC: an offset alone, however
+// large, reads digital silence in every band, the 31.5 Hz band included
+// (the band filters by themselves would pass it some 91 dB down).
+TEST_P(OffsetInBands, ReadsSilenceInEveryBand)
+{
+    CLevelAnalyzer an;
+    an.SetCalibration(0.0f);
+    signals::Block dc(CLevelAnalyzer::kBlockSamples, static_cast<std::int16_t>(GetParam()));
+    IntervalRecord r{};
+    for (int interval = 0; interval < 30; ++interval) {
+        for (int i = 0; i < 10; ++i)
+            an.ProcessBlock(dc.data());
+        an.FinishInterval(r);
+    }
+    for (int k = 0; k < kBandCount; ++k) {
+        EXPECT_NEAR(r.bandEqs[k], kSilenceDb, 1e-4) << "band " << k;
+        EXPECT_NEAR(r.bandSlow[k], kSilenceDb, 1e-4) << "band " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, OffsetInBands, ::testing::Values(300, 3000, 30000, -32768));
+
+class BandAfterReset : public ::testing::TestWithParam<int> {};
+
+// A band's warm-up after a reset (its line filling, up to a second for the
+// 31.5 Hz band) is not time the band measured: a steady tone at a band's
+// centre reads its level there from the first interval in which the band
+// has output, and its run Leq over 10 s reads it too.
+TEST_P(BandAfterReset, ASteadyToneReadsItsLevelFromTheBandsFirstOutput)
+{
+    const int band = GetParam();
+    CLevelAnalyzer an;
+    an.SetCalibration(0.0f);
+    signals::Tone tone(kCentre0 / std::pow(2.0, band), kAmplitude);
+    IntervalRecord r{};
+    signals::Feed(an, tone, 300);
+    an.Reset();
+    int measured = 0;
+    double worstEqs = 0.0, worstEq = 0.0;  // largest deviations over the measured intervals
+    for (int interval = 1; interval <= 100; ++interval) {
+        signals::Feed(an, tone, 10);
+        an.FinishInterval(r);
+        if (measured == 0 && r.bandEqs[band] < kSilenceDb + 10.0)
+            continue;  // no output yet
+        ++measured;
+        for (auto [worst, level] : {std::pair{&worstEqs, r.bandEqs[band]}, std::pair{&worstEq, r.bandEq[band]}})
+            if (std::fabs(level - kMeanSquareDb) > std::fabs(*worst))
+                *worst = level - kMeanSquareDb;
+    }
+    EXPECT_GT(measured, 85);
+    EXPECT_NEAR(worstEqs, 0.0, 0.02) << "interval Leq";
+    EXPECT_NEAR(worstEq, 0.0, 0.02) << "run Leq";
+    EXPECT_NEAR(r.bandEq[band] - kMeanSquareDb, 0.0, 0.01) << "run Leq over 10 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, BandAfterReset, ::testing::Values(8, 7, 6, 3, 0));
 
 TEST(BandResponse, OneKilohertzRaisesIndexThreeOfEveryBandArray)
 {

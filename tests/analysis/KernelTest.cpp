@@ -245,11 +245,14 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
 {
     struct Plain {
         std::int64_t s1 = 0, s2 = 0, t1 = 0, t2 = 0, ring[32] = {};
+        std::int64_t u = 0, runSum = 0, runCount = 0;  // the Z path's DC block
         int index = 0;
-        std::int64_t hist[3][2] = {}, peak[3] = {};
+        std::int64_t hist[3][2] = {}, peak[3] = {}, input[2] = {};
         bool first = true;
+        std::vector<std::int16_t> z16;  // the Z samples, saturated
         CWeightingPaths::Sums Run(const std::int16_t* x, int n)
         {
+            z16.assign(static_cast<std::size_t>(n), 0);
             if (first) {
                 // The first C stage starts at the first run's mean, 16.16.
                 double mean = 0;
@@ -257,6 +260,20 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
                     mean += x[i];
                 s1 = std::llround(mean * 65536.0 / n);
                 first = false;
+            }
+            // For its first 16384 samples the DC block takes off the mean of
+            // everything so far, this run included, then adapts.
+            bool hold = runCount < 16384;
+            std::int64_t from = 0, step = 0;
+            if (hold) {
+                for (int i = 0; i < n; ++i)
+                    runSum += x[i];
+                std::int64_t mean =
+                    std::llround(static_cast<double>(runSum) * 65536.0 / static_cast<double>(runCount + n));
+                from = runCount == 0 ? mean : u;
+                step = (mean - from) / n;  // the estimate glides there across the run
+                u = mean;
+                runCount += n;
             }
             CWeightingPaths::Sums s{0, 0, 0};
             auto track = [&](int p, std::int64_t v) {
@@ -269,8 +286,24 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
             };
             for (int i = 0; i < n; ++i) {
                 std::int64_t v = x[i];
-                s.z += v * v;
-                track(2, v);
+                std::int64_t zv = v - (((hold ? from + step * (i + 1) : u) + 32768) >> 16);
+                if (!hold)
+                    u += 4 * zv;
+                s.z += zv * zv;
+                if (hold) {  // the smaller term, with and without the estimate
+                    std::int64_t d = zv - hist[2][1], dx = v - input[1];
+                    std::int64_t b = std::min(hist[2][0] * hist[2][0] + d * d / 4, input[0] * input[0] + dx * dx / 4);
+                    if (b > peak[2])
+                        peak[2] = (b + peak[2]) / 2;
+                    hist[2][1] = hist[2][0];
+                    hist[2][0] = zv;
+                } else {
+                    track(2, zv);
+                }
+                input[1] = input[0];
+                input[0] = v;
+                z16[static_cast<std::size_t>(i)] =
+                    static_cast<std::int16_t>(std::clamp<std::int64_t>(zv, -32768, 32767));
                 std::int64_t e = v - (s1 >> 16), f = e - (s2 >> 16);
                 s2 += 192 * f;
                 s1 += 192 * e;
@@ -298,13 +331,20 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
         Plain plain;
         std::mt19937 rng(9);
         std::normal_distribution<float> noise(0.0f, 1.0f);
-        std::vector<std::int16_t> x(441);
+        std::vector<std::int16_t> x(1100);
+        std::vector<std::int16_t> zOut(1100);
         for (int block = 0; block < 300; ++block) {
             float gain = block % 50 < 10 ? 40000.0f : std::pow(10.0f, static_cast<float>(block % 7));
+            // An offset that steps now and then, while the DC block holds and
+            // while it adapts; with full-scale noise its output leaves 16 bits.
+            float offset = static_cast<float>((block / 40) % 3 - 1) * 3000.0f;
             for (auto& v : x)
-                v = static_cast<std::int16_t>(std::clamp(noise(rng) * gain, -32768.0f, 32767.0f));
-            int n = block % 3 == 0 ? 441 : 1 + block % 440;  // uneven lengths cross the batches
-            CWeightingPaths::Sums a = paths.Run(x.data(), n), b = plain.Run(x.data(), n);
+                v = static_cast<std::int16_t>(std::clamp(noise(rng) * gain + offset, -32768.0f, 32767.0f));
+            // Uneven lengths cross the batches; the longest cross the runs of 512.
+            int n = block % 3 == 0 ? 441 : block % 25 == 1 ? 1100 : 1 + block % 440;
+            CWeightingPaths::Sums a = paths.Run(x.data(), n, zOut.data()), b = plain.Run(x.data(), n);
+            ASSERT_TRUE(std::equal(plain.z16.begin(), plain.z16.end(), zOut.begin()))
+                << simd::Name(level) << " block " << block;
             ASSERT_EQ(a.a, b.a) << simd::Name(level) << " block " << block;
             ASSERT_EQ(a.c, b.c) << simd::Name(level) << " block " << block;
             ASSERT_EQ(a.z, b.z) << simd::Name(level) << " block " << block;

@@ -15,7 +15,10 @@ std::vector<float> Fields(const LevelGroup& g) { return {g.pk, g.I, g.F, g.S, g.
 
 class Silence : public ::testing::TestWithParam<float> {};
 
-TEST_P(Silence, EveryLevelIsTheSilenceLevelAndBandEqLiesLowerByTheBlockCount)
+// bandEq adds the 0.00005 before dividing by the blocks in which the band
+// had output: every block for the 8 kHz band, none yet for the 31.5 Hz band,
+// whose line fills after about a second.
+TEST_P(Silence, EveryLevelIsTheSilenceLevelAndBandEqLiesLowerByTheBandsBlockCount)
 {
     const float cal = GetParam();
     CLevelAnalyzer an;
@@ -36,8 +39,15 @@ TEST_P(Silence, EveryLevelIsTheSilenceLevelAndBandEqLiesLowerByTheBlockCount)
             EXPECT_NEAR(r.bandFast[k], z, 1e-4);
             EXPECT_NEAR(r.bandSlow[k], z, 1e-4);
             EXPECT_NEAR(r.bandEqs[k], z, 1e-4);
-            EXPECT_NEAR(r.bandEq[k], z - 10.0 * std::log10(10.0 * interval), 1e-4);
+            EXPECT_NEAR(r.bandEq[k], z - 10.0 * std::log10(std::max(1, an.BandBlocks(k))), 1e-4);
+            if (k > 0) {
+                EXPECT_LE(an.BandBlocks(k), an.BandBlocks(k - 1));  // lower lines fill later
+            }
         }
+        EXPECT_EQ(an.BandBlocks(0), 10 * interval);
+        EXPECT_EQ(an.BandBlocks(kBandCount - 1), 0);
+        EXPECT_NEAR(r.bandEq[0], z - 10.0 * std::log10(10.0 * interval), 1e-4);
+        EXPECT_NEAR(r.bandEq[kBandCount - 1], z, 1e-4);
         EXPECT_EQ(r.under, 0);
         EXPECT_EQ(r.over, 0);
     }
@@ -74,21 +84,29 @@ TEST(LevelAnalyzer, PeakTermsOfASingleSample)
     EXPECT_EQ(P::Track(225000000, 100000000), 225000000);
 }
 
+// The click comes after the DC block's first 0.37 s, once it has settled
+// on the silence: taken from the first block, it would carry the click's
+// share of that block's mean.
 TEST(LevelAnalyzer, SingleSampleOf20000LeavesTheZTrackerAt225Million)
 {
     CLevelAnalyzer an;
     an.SetCalibration(0.0f);
+    signals::FeedSilence(an, 40);
+    IntervalRecord r{};
+    an.FinishInterval(r);
     signals::Block b = signals::Silence();
     b.back() = 20000;  // the first term lands in this block, the others in the next
     an.ProcessBlock(b.data());
     EXPECT_EQ(an.IntervalPeak(CLevelAnalyzer::Path::Z), 50000000);
     signals::FeedSilence(an, 9);
     EXPECT_EQ(an.IntervalPeak(CLevelAnalyzer::Path::Z), 225000000);
-    IntervalRecord r{};
     an.FinishInterval(r);
     EXPECT_NEAR(r.levelZ.pks, 10.0 * std::log10(225000000.0), 1e-4);
     EXPECT_EQ(an.IntervalPeak(CLevelAnalyzer::Path::Z), 0);
-    // The run peak stays, the interval peak falls back.
+    // The run peak stays, the interval peak falls back once the DC block's
+    // answer to the click (a tail of one count) has died away.
+    signals::FeedSilence(an, 40);
+    an.FinishInterval(r);
     signals::FeedSilence(an, 10);
     an.FinishInterval(r);
     EXPECT_NEAR(r.levelZ.pk, 10.0 * std::log10(225000000.0), 1e-4);
@@ -162,17 +180,23 @@ INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, SteadyStateGain,
                                            GainCase{2000, -0.16, 1.20}, GainCase{4000, -0.81, 0.96},
                                            GainCase{8000, -3.03, -1.15}, GainCase{16000, -8.62, -6.71}));
 
-TEST(LevelAnalyzer, DirectCurrentIsRemovedByTheWeightedPaths)
+// DC is removed by every path: by the Z path's DC block from the first
+// block on, as the run starts with the offset, by the C and A paths once
+// their high-pass stages have settled.
+TEST(LevelAnalyzer, DirectCurrentIsRemovedByEveryPath)
 {
     CLevelAnalyzer an;
     signals::Block dc(CLevelAnalyzer::kBlockSamples, 10000);
-    for (int i = 0; i < 200; ++i)
+    an.ProcessBlock(dc.data());
+    EXPECT_EQ(an.IntervalSum(CLevelAnalyzer::Path::Z), 0.0);
+    for (int i = 1; i < 200; ++i)
         an.ProcessBlock(dc.data());
     IntervalRecord r{};
     an.FinishInterval(r);
+    EXPECT_NEAR(r.levelZ.eq, kSilenceDb + 35.0, 1e-4);
     for (int i = 0; i < 10; ++i)
         an.ProcessBlock(dc.data());
-    EXPECT_NEAR(an.IntervalSum(CLevelAnalyzer::Path::Z) / 10.0, 1e8, 1e8 * 1e-6);
+    EXPECT_EQ(an.IntervalSum(CLevelAnalyzer::Path::Z), 0.0);
     EXPECT_LT(an.IntervalSum(CLevelAnalyzer::Path::C) / 10.0, 1.0);
     EXPECT_LT(an.IntervalSum(CLevelAnalyzer::Path::A) / 10.0, 1.0);
 }
@@ -282,9 +306,10 @@ IntervalRecord SecondOf(CLevelAnalyzer& an, OffsetTone& source)
 }
 
 // A steady DC offset makes no step when a run starts, on a new analyzer
-// or after a reset: 300 counts under a 1 kHz tone leave every weighted
-// level where the tone alone puts it (the peaks above all).
-TEST(LevelAnalyzer, ADcOffsetShowsInNoWeightedLevel)
+// or after a reset: 300 counts under a 1 kHz tone leave every level where
+// the tone alone puts it, the Z levels and the peaks included, and the
+// tone's band reads it as without the offset.
+TEST(LevelAnalyzer, ADcOffsetShowsInNoLevel)
 {
     CLevelAnalyzer plain, offset;
     plain.SetCalibration(42.8f);
@@ -297,13 +322,120 @@ TEST(LevelAnalyzer, ADcOffsetShowsInNoWeightedLevel)
         }
         IntervalRecord a = SecondOf(plain, tone), b = SecondOf(offset, dcTone);
         ASSERT_NEAR(a.levelC.pk, 83.0, 0.2);
-        for (auto [x, y] : {std::pair{a.levelA, b.levelA}, std::pair{a.levelC, b.levelC}}) {
+        ASSERT_NEAR(a.levelZ.eq, 79.8, 0.1);
+        for (auto [x, y] :
+             {std::pair{a.levelA, b.levelA}, std::pair{a.levelC, b.levelC}, std::pair{a.levelZ, b.levelZ}}) {
             auto fx = Fields(x), fy = Fields(y);
             for (std::size_t i = 0; i < fx.size(); ++i)
                 EXPECT_NEAR(fy[i], fx[i], 0.05) << "run " << run << " field " << i;
         }
+        EXPECT_NEAR(b.bandEqs[3], a.bandEqs[3], 0.05) << "run " << run;
+        EXPECT_NEAR(b.bandEq[3], a.bandEq[3], 0.05) << "run " << run;
     }
 }
+
+// An offset that steps in during a run is a transient the Z path forgets:
+// a few of the DC block's time constants (0.37 s) later the Z levels are
+// the tone's again.
+TEST(LevelAnalyzer, ADcStepDuringARunDiesAway)
+{
+    CLevelAnalyzer plain, offset;
+    OffsetTone tone(1000.0, 100.0, 0), before(1000.0, 100.0, 0), after(1000.0, 100.0, 300);
+    SecondOf(plain, tone);
+    SecondOf(offset, before);
+    IntervalRecord a{}, b{};
+    for (int second = 0; second < 4; ++second) {
+        a = SecondOf(plain, tone);
+        b = SecondOf(offset, after);
+    }
+    EXPECT_NEAR(b.levelZ.eqs, a.levelZ.eqs, 0.02);
+    EXPECT_NEAR(b.levelZ.F, a.levelZ.F, 0.02);
+    EXPECT_NEAR(b.levelZ.pks, a.levelZ.pks, 0.05);
+    EXPECT_GT(b.levelZ.pk, a.levelZ.pk + 3.0);  // the step itself was a real transient
+}
+
+struct LowToneCase {
+    double hz;
+    int offset;  // counts
+};
+
+class LowToneAtReset : public ::testing::TestWithParam<LowToneCase> {};
+
+// The DC block's first estimate, from the first block alone, cannot tell a
+// low tone's part of a period from an offset; until it has settled the Z
+// peak does not take its word alone. A tone started at a reset reads its
+// own peak (the tone's amplitude, within the path's two tenths at 20 Hz),
+// and with a small offset under it within three tenths.
+TEST_P(LowToneAtReset, KeepsItsZPeak)
+{
+    const LowToneCase& c = GetParam();
+    for (double phase : {0.0, 1.1, 2.3, 4.0}) {
+        CLevelAnalyzer an;
+        an.SetCalibration(0.0f);
+        signals::Tone tone(c.hz, 10000.0);
+        tone.Next(static_cast<int>(phase * 44100.0 / (2.0 * std::numbers::pi * c.hz)) + 1);  // to the phase
+        signals::Feed(an, tone, 30);
+        an.Reset();
+        IntervalRecord r{};
+        for (int interval = 0; interval < 20; ++interval) {
+            for (int b = 0; b < 10; ++b) {
+                signals::Block x = tone.Next();
+                for (auto& v : x)
+                    v = static_cast<std::int16_t>(v + c.offset);
+                an.ProcessBlock(x.data());
+            }
+            an.FinishInterval(r);
+        }
+        EXPECT_NEAR(r.levelZ.pk, 80.0, c.offset == 0 ? 0.2 : 0.3)
+            << c.hz << " Hz, offset " << c.offset << ", phase " << phase;
+        EXPECT_NEAR(r.levelZ.eq, 10.0 * std::log10(5e7), 0.02) << c.hz << " Hz, offset " << c.offset;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, LowToneAtReset,
+                         ::testing::Values(LowToneCase{20.0, 0}, LowToneCase{33.15, 0}, LowToneCase{66.3, 0},
+                                           LowToneCase{150.0, 0}, LowToneCase{33.15, 300}, LowToneCase{150.0, -300}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.hz)) + "Hz" +
+                                 (info.param.offset < 0 ? "Minus" : "Plus") +
+                                 std::to_string(std::abs(info.param.offset));
+                         });
+
+struct FlatCase {
+    double hz;
+    double db;  // Z level less the tone's own mean-square level
+};
+
+class ZResponse : public ::testing::TestWithParam<FlatCase> {};
+
+// The DC block (corner 0.43 Hz) leaves the Z path flat over the audio
+// band: a settled tone reads its own mean square within hundredths of a dB
+// down to 10 Hz.
+TEST_P(ZResponse, ASettledToneReadsItsOwnMeanSquare)
+{
+    const FlatCase& c = GetParam();
+    CLevelAnalyzer an;
+    an.SetCalibration(0.0f);
+    signals::Tone tone(c.hz, 10000.0);
+    signals::Feed(an, tone, 500);
+    IntervalRecord r{};
+    an.FinishInterval(r);
+    double sum = 0.0;
+    for (int i = 0; i < 100; ++i) {
+        signals::Block b = tone.Next();
+        for (std::int16_t v : b)
+            sum += static_cast<double>(v) * v;
+        an.ProcessBlock(b.data());
+    }
+    an.FinishInterval(r);
+    const double own = 10.0 * std::log10(sum / (100.0 * CLevelAnalyzer::kBlockSamples));
+    EXPECT_NEAR(r.levelZ.eqs - own, c.db, 0.002) << c.hz << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, ZResponse,
+                         ::testing::Values(FlatCase{10.0, -0.0077}, FlatCase{20.0, -0.0017}, FlatCase{31.5, -0.0005},
+                                           FlatCase{1000.0, 0.0003}),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.hz * 10)) + "dHz"; });
 
 // A reset leaves nothing of the previous run: after a loud run (low and
 // mid tones, DC), a reset analyzer gives the very records of a new one.

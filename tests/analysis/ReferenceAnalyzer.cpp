@@ -1,5 +1,6 @@
 #include "tests/analysis/ReferenceAnalyzer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -157,6 +158,7 @@ void Analyzer::Reset()
     threshold = nextThreshold;
     rate = nextRate;
     dcPending = true;
+    zS = zSum = zCount = 0;
     cur.under = cur.over = 0;
     for (LevelGroup* g : {&cur.levelA, &cur.levelC, &cur.levelZ})
         g->pk = g->I = g->F = g->S = g->eq = 0;
@@ -164,6 +166,7 @@ void Analyzer::Reset()
     std::memset(ring, 0, sizeof ring);
     ringIndex = 0;
     std::memset(hist, 0, sizeof hist);
+    input[0] = input[1] = 0;
     for (int p = 0; p < 3; ++p) {
         peak[p] = runPeak[p] = 0;
         runSum[p] = intervalSum[p] = 0;
@@ -171,20 +174,50 @@ void Analyzer::Reset()
     }
     blocks = intervalBlocks = 0;
     doseSum = 0;
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < 9; ++k) {
         bandFast[k] = bandSlow[k] = bandRun[k] = bandInterval[k] = 0;
+        bandRunN[k] = bandIntervalN[k] = 0;
+    }
 }
 
 void Analyzer::ProcessBlock(const std::int16_t* x)
 {
-    // Every decimator and band filter takes all it can (a whole line).
-    lines[0].Write(x, 441);
+    // Z: the DC block. While the run is shorter than 16384 samples it takes
+    // off an estimate that moves in equal steps across the block from where
+    // it stood to the run's mean so far (this block included; the first
+    // block starts there), rounded to a count; then it is a one-pole
+    // high-pass of coefficient 4.
+    bool holding = zCount < 16384;
+    std::int64_t from = 0, stride = 0;
+    if (holding) {
+        for (int n = 0; n < 441; ++n)
+            zSum += x[n];
+        std::int64_t mean = std::llround(static_cast<double>(zSum) * 65536.0 / static_cast<double>(zCount + 441));
+        from = zCount == 0 ? mean : zS;
+        stride = (mean - from) / 441;
+        zS = mean;
+        zCount += 441;
+    }
+    std::int64_t z[441];
+    std::int16_t z16[441];
+    for (int n = 0; n < 441; ++n) {
+        std::int64_t estimate = holding ? from + stride * (n + 1) : zS;
+        z[n] = x[n] - ((estimate + 32768) >> 16);
+        if (!holding)
+            zS += 4 * z[n];
+        z16[n] = static_cast<std::int16_t>(z[n] > 32767 ? 32767 : z[n] < -32768 ? -32768 : z[n]);
+    }
+
+    // The bands take the Z signal. Every decimator and band filter takes
+    // all it can (a whole line).
+    lines[0].Write(z16, 441);
     for (int k = 0; k < 8; ++k)
         lines[k].Decimate(lines[k + 1], 1024);
     const int step[9] = {6, 6, 6, 6, 6, 6, 4, 2, 1};
+    bool output[9];
     for (int k = 0; k < 9; ++k) {
         float envelope = 0;
-        lines[k].BandEnergy(1, envelope, bandCoef, 50, bandNorm, 1024, step[k]);
+        output[k] = lines[k].BandEnergy(1, envelope, bandCoef, 50, bandNorm, 1024, step[k]) > 0;
         E[k] = envelope / 2.0f;  // mean square of the band signal
     }
     if (dcPending) {
@@ -198,8 +231,19 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
     std::int64_t sum[3] = {};  // A, C, Z
     for (int n = 0; n < 441; ++n) {
         std::int64_t v = x[n];
-        sum[2] += v * v;
-        Peak(peak[2], hist[2], v);
+        sum[2] += z[n] * z[n];
+        if (holding) {
+            // The smaller of the terms with and without the estimate.
+            std::int64_t b = std::min(Term(hist[2][0], hist[2][1], z[n]), Term(input[0], input[1], v));
+            if (b > peak[2])
+                peak[2] = (b + peak[2]) / 2;
+            hist[2][1] = hist[2][0];
+            hist[2][0] = z[n];
+        } else {
+            Peak(peak[2], hist[2], z[n]);
+        }
+        input[1] = input[0];
+        input[0] = v;
 
         std::int64_t e = v - (cS1 >> 16);
         std::int64_t f = e - (cS2 >> 16);
@@ -231,8 +275,12 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
         intervalSum[p] += ms[p];
     }
     for (int k = 0; k < 9; ++k) {
-        bandRun[k] += E[k];
-        bandInterval[k] += E[k];
+        if (output[k]) {  // a band's warm-up is not measured time
+            bandRun[k] += E[k];
+            bandInterval[k] += E[k];
+            ++bandRunN[k];
+            ++bandIntervalN[k];
+        }
     }
     for (int p = 0; p < 3; ++p) {
         float mean = static_cast<float>(runSum[p]) / blocks;
@@ -260,9 +308,11 @@ void Analyzer::FinishInterval(IntervalRecord& r)
     const double corr[3] = {1.4500000476837158, 0.05000000074505806, 0.0};
     LevelGroup* g[3] = {&cur.levelA, &cur.levelC, &cur.levelZ};
     for (int k = 0; k < 9; ++k) {
-        cur.bandEq[k] = static_cast<float>(level((bandRun[k] + 0.00005f) / blocks));
-        cur.bandEqs[k] = static_cast<float>(level(bandInterval[k] / intervalBlocks + 0.00005f));
+        int runN = bandRunN[k] > 0 ? bandRunN[k] : 1, intervalN = bandIntervalN[k] > 0 ? bandIntervalN[k] : 1;
+        cur.bandEq[k] = static_cast<float>(level((bandRun[k] + 0.00005f) / runN));
+        cur.bandEqs[k] = static_cast<float>(level(bandInterval[k] / intervalN + 0.00005f));
         bandInterval[k] = 0;
+        bandIntervalN[k] = 0;
     }
     for (int p = 0; p < 3; ++p)
         g[p]->eq = static_cast<float>(level(runSum[p] * (1.0 / blocks) + 0.00005) + corr[p]);
