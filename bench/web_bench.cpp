@@ -1,17 +1,22 @@
 // The web backend: how long a presented frame takes to reach long-polling
-// viewers on loopback, and what encoding a screen costs.
+// viewers on loopback, what encoding a screen costs, and how fast a
+// recording uploads into \Sources (written aside, checked, named).
 #include "host/web/FrameStore.h"
+#include "host/web/SystemDeviceRoot.h"
 #include "host/web/WebServer.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/ScreenMetrics.h"
 #include "platform/gdi/Surface.h"
+#include "platform/kernel/DeviceFileSystem.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -135,5 +140,62 @@ void BM_FrameToViewers(benchmark::State& state)
     state.counters["png_bytes"] = double(pngs[1].size());
 }
 BENCHMARK(BM_FrameToViewers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A 16-bit mono WAV of state.range(0) MiB sent to POST /api/sources on
+// loopback, to its 201: stored, read through by the jacket's reader,
+// renamed into place.
+void BM_UploadRecording(benchmark::State& state)
+{
+    const std::size_t bytes = std::size_t(state.range(0)) * 1024 * 1024;
+    std::string dir = (std::filesystem::temp_directory_path() / "tvk-upload-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    std::string error;
+    if (!DeviceFileSystem::SetRoot(dir, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::string wav = "RIFF";
+    auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            wav += char((v >> (8 * i)) & 0xFF);
+    };
+    const std::uint32_t data = std::uint32_t(bytes - 44);
+    put(36 + data, 4);
+    wav += "WAVEfmt ";
+    for (std::uint32_t v : {16u, 1u | (1u << 16), 44100u, 88200u, 2u | (16u << 16)})
+        put(v, 4);
+    wav += "data";
+    put(data, 4);
+    for (std::size_t i = 0; i < data / 2; ++i)
+        put(std::uint32_t(std::int16_t(8000 * ((i / 50) % 2 ? 1 : -1))) & 0xFFFF, 2);
+
+    web::FrameStore frames;
+    web::SystemDeviceRoot root;
+    web::WebServerOptions options;
+    options.jacketRate = 0;
+    web::WebServer server(web::WebPorts{&frames, nullptr, nullptr, nullptr, &root}, options);
+    if (!server.Start("127.0.0.1", 0, "", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    httplib::Client c("127.0.0.1", server.Port());
+    c.set_read_timeout(60, 0);
+    int n = 0;
+    for (auto _ : state) {
+        auto r =
+            c.Post(("/api/sources?name=take-" + std::to_string(n++) + ".wav").c_str(), wav, "application/octet-stream");
+        if (!r || r->status != 201) {
+            state.SkipWithError(r ? r->body.c_str() : "no answer");
+            break;
+        }
+    }
+    server.Stop();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_UploadRecording)->Arg(1)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/WindowManager.h"
 #include "res/tables/TvkResources.h"
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,7 @@ public:
             while (sigwait(&m_set, &sig) == 0) {
                 if (sig == SIGUSR2)
                     return;  // the program is ending by itself
+                m_signalled = true;
                 ui->RunWhenIdle([] {
                     if (CWnd* main = AfxGetMainWnd())
                         main->PostMessage(WM_CLOSE);
@@ -65,15 +67,18 @@ public:
         pthread_kill(m_thread.native_handle(), SIGUSR2);
         m_thread.join();
     }
+    // Whether the program was told to end from outside.
+    bool Signalled() const { return m_signalled; }
 
 private:
+    std::atomic<bool> m_signalled{false};
     sigset_t m_set;
     std::thread m_thread;
 };
 
 }  // namespace
 
-int Tvk7Main(int argc, char** argv, std::function<bool()> running)
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter)
 {
     // Blocked before any thread starts, so that every thread inherits the
     // mask and the signals reach only the closer's sigwait.
@@ -143,7 +148,7 @@ int Tvk7Main(int argc, char** argv, std::function<bool()> running)
     HeadlessBackend headless;
     web::FrameStore frames;
     web::SystemDeviceRoot deviceRoot;
-    WebDisplay webDisplay(frames, std::move(running));
+    WebDisplay webDisplay(frames);
     std::unique_ptr<web::WebServer> server;
     if (listen) {
         WindowManager::Get().SetBackend(&webDisplay);
@@ -168,6 +173,8 @@ int Tvk7Main(int argc, char** argv, std::function<bool()> running)
             WindowManager::Get().SetBackend(nullptr);
             return 2;
         }
+        if (sampleMeter)
+            webDisplay.SampleMeter(ui, std::move(sampleMeter));
         std::cout << "tvk7: open " << server->Url() << "\n" << std::flush;
     } else {
         WindowManager::Get().SetBackend(&headless);
@@ -175,6 +182,7 @@ int Tvk7Main(int argc, char** argv, std::function<bool()> running)
 
     int code;
     bool scriptFailed = false;
+    bool signalled = false;
     {
         SignalCloser closer(ui);
         std::unique_ptr<ScriptPlayer> player;
@@ -183,6 +191,7 @@ int Tvk7Main(int argc, char** argv, std::function<bool()> running)
             player->Start();
         }
         code = AfxWinMain();
+        signalled = closer.Signalled();
         if (player) {
             player->Stop();
             if (player->Failed()) {
@@ -191,8 +200,12 @@ int Tvk7Main(int argc, char** argv, std::function<bool()> running)
             }
         }
     }
-    if (server)
+    webDisplay.StopSampling();
+    if (server) {
+        // The pages hear that the program ended, and how, before the server goes.
+        server->Ended(signalled ? "signal" : "exit");
         server->Stop();
+    }
     WindowManager::Get().SetBackend(nullptr);
     if (scriptFailed)
         return 1;

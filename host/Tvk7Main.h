@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/web/WebPorts.h"
+
 #include <functional>
 
 // The program's entry point around the application object the executable
@@ -7,5 +9,6 @@
 // display backend (the web server, or headless), plays the script, runs the
 // application, and returns its exit code (2 for bad options, a bad script or
 // an address it cannot listen on, 1 when a script command failed).
-// running tells the web page whether a test runs; null: never.
-int Tvk7Main(int argc, char** argv, std::function<bool()> running = nullptr);
+// sampleMeter reads the meter's state for the web page; it is called on the
+// user-interface thread only. Null: the page shows no readings.
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr);

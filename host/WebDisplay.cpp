@@ -4,18 +4,17 @@
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/UiMessageQueue.h"
 #include "platform/ui/WindowManager.h"
 
 #include <string>
 #include <vector>
 
-WebDisplay::WebDisplay(web::FrameStore& frames, std::function<bool()> running)
-    : m_store(frames), m_running(std::move(running)), m_encoder([this] { Encode(); })
-{
-}
+WebDisplay::WebDisplay(web::FrameStore& frames) : m_store(frames), m_encoder([this] { Encode(); }) {}
 
 WebDisplay::~WebDisplay()
 {
+    StopSampling();
     {
         std::lock_guard guard(m_lock);
         m_stop = true;
@@ -24,8 +23,75 @@ WebDisplay::~WebDisplay()
     m_encoder.join();
 }
 
+void WebDisplay::SampleMeter(std::shared_ptr<UiMessageQueue> ui, Sampler sample, std::chrono::milliseconds period)
+{
+    StopSampling();
+    {
+        std::lock_guard guard(m_snapshot->lock);
+        m_snapshot->sample = std::move(sample);
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_stopTicks = false;
+    }
+    m_ticker = std::thread([this, ui = std::move(ui), period] { Tick(ui, period); });
+}
+
+void WebDisplay::StopSampling()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_stopTicks = true;
+    }
+    m_wake.notify_all();
+    if (m_ticker.joinable())
+        m_ticker.join();
+    std::lock_guard guard(m_snapshot->lock);
+    m_snapshot->sample = nullptr;
+}
+
+void WebDisplay::Tick(std::shared_ptr<UiMessageQueue> ui, std::chrono::milliseconds period)
+{
+    std::unique_lock lock(m_lock);
+    while (!m_wake.wait_for(lock, period, [this] { return m_stopTicks; })) {
+        // A busy interface thread gets one read waiting, not a pile of them.
+        if (m_snapshot->queued.exchange(true))
+            continue;
+        // Posted without our lock: the queue has its own.
+        lock.unlock();
+        ui->RunWhenIdle([snapshot = m_snapshot] {
+            snapshot->queued = false;
+            snapshot->Take();
+        });
+        lock.lock();
+    }
+}
+
+void WebDisplay::Snapshot::Take()
+{
+    Sampler read;
+    {
+        std::lock_guard guard(lock);
+        read = sample;
+    }
+    if (!read)
+        return;
+    // Read without the lock: a server thread never waits for the meter.
+    web::MeterState now = read();
+    std::lock_guard guard(lock);
+    state = std::move(now);
+    ++taken;
+}
+
+long WebDisplay::Samples() const
+{
+    std::lock_guard guard(m_snapshot->lock);
+    return m_snapshot->taken;
+}
+
 void WebDisplay::Present(const Surface& screen, const Region&)
 {
+    m_snapshot->Take();
     // Whole frames: the page shows the newest one, and the store does not
     // publish a picture equal to the one before.
     auto copy = std::make_unique<Surface>(screen);
@@ -92,7 +158,10 @@ void WebDisplay::Post(const web::InputEvent& event)
 web::MeterState WebDisplay::Read() const
 {
     web::MeterState s;
+    {
+        std::lock_guard guard(m_snapshot->lock);
+        s = m_snapshot->state;
+    }
     s.panelUp = m_sipUp;
-    s.running = m_running && m_running();
     return s;
 }

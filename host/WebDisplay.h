@@ -5,6 +5,7 @@
 #include "platform/ui/DisplayBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <thread>
 
 class Surface;
+class UiMessageQueue;
 
 // The web display as the window system sees it: finished frames go to the
 // server's frame store as PNG, and the page's stylus, keys and text come
@@ -19,13 +21,27 @@ class Surface;
 // thread of its own from a copy of the screen, so the user-interface thread
 // never waits for the encoder; a frame still waiting when a newer one comes
 // is dropped.
+//
+// The meter's state for the page is read on the user-interface thread,
+// which owns it, at each presented frame and at every tick of the sampling;
+// the server's threads only ever read the last such snapshot.
 class WebDisplay : public DisplayBackend, public web::InputSink, public web::MeterStatus {
 public:
-    // running is read from the server's threads; null: never running.
-    WebDisplay(web::FrameStore& frames, std::function<bool()> running = nullptr);
+    // Called on the user-interface thread only.
+    using Sampler = std::function<web::MeterState()>;
+    static constexpr std::chrono::milliseconds kSamplePeriod{250};
+
+    explicit WebDisplay(web::FrameStore& frames);
     ~WebDisplay() override;
     // Waits until every frame presented so far is in the store (tests).
     void Flush();
+
+    // Reads the meter with `sample` from now on: at each frame, and every
+    // `period` through `ui`'s idle work, never more than one read waiting.
+    void SampleMeter(std::shared_ptr<UiMessageQueue> ui, Sampler sample,
+                     std::chrono::milliseconds period = kSamplePeriod);
+    // Ends the ticks; reads already queued find nothing to do.
+    void StopSampling();
 
     void Present(const Surface& screen, const Region& dirty) override;
     void SipChanged(bool up, const CRect& area) override;
@@ -33,18 +49,32 @@ public:
     web::MeterState Read() const override;
 
     long Frames() const { return m_frames; }
+    long Samples() const;
 
 private:
+    // What the ticks and the server share; kept alive by a queued read.
+    struct Snapshot {
+        std::mutex lock;
+        Sampler sample;
+        web::MeterState state;
+        long taken = 0;
+        std::atomic<bool> queued{false};
+        void Take();  // on the user-interface thread
+    };
+
     void Encode();
+    void Tick(std::shared_ptr<UiMessageQueue> ui, std::chrono::milliseconds period);
 
     web::FrameStore& m_store;
-    std::function<bool()> m_running;
+    std::shared_ptr<Snapshot> m_snapshot = std::make_shared<Snapshot>();
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::unique_ptr<Surface> m_pending;
     bool m_busy = false;
     bool m_stop = false;
+    bool m_stopTicks = false;
     std::thread m_encoder;
+    std::thread m_ticker;
     std::atomic<long> m_frames{0};
     std::atomic<bool> m_sipUp{false};
 };

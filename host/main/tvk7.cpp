@@ -6,5 +6,17 @@ CTVKApp theApp;
 
 int main(int argc, char** argv)
 {
-    return Tvk7Main(argc, argv, [] { return theApp.m_running.load() == 1; });
+    // On the user-interface thread, which owns these members.
+    return Tvk7Main(argc, argv, [] {
+        CTVKApp& app = TheApp();
+        web::MeterState s;
+        s.measured = true;
+        s.running = app.m_running.load() == 1;
+        s.level = app.m_currentLevel.load();
+        s.overSeen = app.m_overSeen != 0;
+        s.underSeen = app.m_underSeen != 0;
+        s.testNumber = app.m_testNumber;
+        s.dataFile = app.m_dataPath;
+        return s;
+    });
 }

@@ -42,4 +42,12 @@ std::string DeviceMessage::FromHost(std::string message, const DeviceRoot& root)
     return message;
 }
 
+std::string DeviceMessage::ForPage(std::string message, const DeviceRoot& root)
+{
+    std::size_t list = message.find("; accepted forms: ");
+    if (list != std::string::npos)
+        message.erase(list);
+    return FromHost(std::move(message), root);
+}
+
 }  // namespace web

@@ -12,6 +12,9 @@ namespace web {
 class DeviceMessage {
 public:
     static std::string FromHost(std::string message, const DeviceRoot& root);
+    // As FromHost, for the page: without the list of every source form
+    // that the jacket adds for the command line.
+    static std::string ForPage(std::string message, const DeviceRoot& root);
 };
 
 }  // namespace web

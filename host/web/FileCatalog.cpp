@@ -1,6 +1,7 @@
 #include "host/web/FileCatalog.h"
 
 #include "app/formats/JsonWriter.h"
+#include "host/web/RecordingFormats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,18 @@ std::string UtcTime(fs::file_time_type t)
     return buf;
 }
 
+// Device paths name the same file in any case.
+bool SameDevicePath(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               return fold(x) == fold(y);
+           });
+}
+
+// A recording still arriving from the page, among others.
+bool Hidden(const fs::path& p) { return p.filename().string().rfind('.', 0) == 0; }
+
 }  // namespace
 
 bool HasExtension(const fs::path& path, const char* extension)
@@ -41,7 +54,7 @@ bool HasExtension(const fs::path& path, const char* extension)
     return true;
 }
 
-std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const char* extension) const
+std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const Kind& kind) const
 {
     std::vector<FileEntry> files;
     std::error_code ec;
@@ -52,7 +65,7 @@ std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const char* ext
             break;
         std::error_code fileEc;
         // The name first: it needs no look at the file itself.
-        if (!HasExtension(it->path(), extension) || !it->is_regular_file(fileEc))
+        if (!kind(it->path()) || !it->is_regular_file(fileEc))
             continue;
         std::optional<std::string> device = m_root.ToDevice(it->path());
         if (!device)
@@ -71,27 +84,38 @@ std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const char* ext
     return files;
 }
 
-std::vector<FileEntry> FileCatalog::Measurements() const { return List(m_root.HostRoot(), ".tvk"); }
+std::vector<FileEntry> FileCatalog::Measurements(const std::string& workingFile) const
+{
+    std::vector<FileEntry> files = List(m_root.HostRoot(), [](const fs::path& p) { return HasExtension(p, ".tvk"); });
+    for (FileEntry& f : files)
+        f.working = !workingFile.empty() && SameDevicePath(f.devicePath, workingFile);
+    return files;
+}
+
+std::optional<fs::path> FileCatalog::SourcesFolder(std::string& error) const
+{
+    return m_root.ToHost(kSourcesFolder, &error);
+}
 
 std::vector<FileEntry> FileCatalog::Sources() const
 {
     std::string error;
-    std::optional<fs::path> folder = m_root.ToHost(kSourcesFolder, &error);
+    std::optional<fs::path> folder = SourcesFolder(error);
     std::error_code ec;
     if (!folder || !fs::is_directory(*folder, ec))
         return {};
-    return List(*folder, ".wav");
+    return List(*folder, [](const fs::path& p) { return !Hidden(p) && RecordingFormats::IsRecording(p); });
 }
 
-std::optional<fs::path> FileCatalog::Resolve(const std::string& devicePath, const char* extension,
+std::optional<fs::path> FileCatalog::Resolve(const std::string& devicePath, const Kind& kind, const char* kindName,
                                              std::string& error) const
 {
     std::optional<fs::path> host = m_root.ToHost(devicePath, &error);
     if (!host)
         return std::nullopt;
     std::error_code ec;
-    if (!HasExtension(*host, extension)) {
-        error = "\"" + devicePath + "\": not a " + extension + " file";
+    if (!kind(*host)) {
+        error = "\"" + devicePath + "\": not " + kindName;
         return std::nullopt;
     }
     if (!fs::is_regular_file(*host, ec)) {
@@ -103,7 +127,8 @@ std::optional<fs::path> FileCatalog::Resolve(const std::string& devicePath, cons
 
 std::optional<fs::path> FileCatalog::Measurement(const std::string& devicePath, std::string& error) const
 {
-    return Resolve(devicePath, ".tvk", error);
+    return Resolve(
+        devicePath, [](const fs::path& p) { return HasExtension(p, ".tvk"); }, "a .tvk file", error);
 }
 
 std::optional<fs::path> FileCatalog::Source(const std::string& devicePath, std::string& error) const
@@ -113,15 +138,21 @@ std::optional<fs::path> FileCatalog::Source(const std::string& devicePath, std::
         error = "\"" + devicePath + "\": recordings are taken from " + kSourcesFolder + " only";
         return std::nullopt;
     }
-    return Resolve(devicePath, ".wav", error);
+    return Resolve(
+        devicePath, [](const fs::path& p) { return !Hidden(p) && RecordingFormats::IsRecording(p); },
+        "a recording the jacket can play", error);
 }
 
 std::string FileCatalog::ToJson(const std::vector<FileEntry>& files)
 {
     formats::JsonWriter j;
     j.BeginArray();
-    for (const auto& f : files)
-        j.BeginObject().Member("path", f.devicePath).Member("size", f.size).Member("time", f.time).EndObject();
+    for (const auto& f : files) {
+        j.BeginObject().Member("path", f.devicePath).Member("size", f.size).Member("time", f.time);
+        if (f.working)
+            j.Member("working", true);
+        j.EndObject();
+    }
     return j.EndArray().Take();
 }
 

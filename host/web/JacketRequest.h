@@ -2,6 +2,10 @@
 
 #include "host/web/FileCatalog.h"
 
+namespace formats {
+class JsonWriter;
+}
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +16,17 @@ namespace web {
 // or {"action":"source","source":FORM}. The page offers only the sources
 // a visitor may pick: the synthetic scenes, tones, calibrators, noises,
 // silence and the recordings of \Sources. Host paths and live capture stay
-// with the command line.
+// with the command line. Forms are checked here, within the limits the
+// page's form is given, so that the page hears one plain sentence.
 class JacketRequest {
 public:
     enum class Action { Attach, Detach, CodecLoss, Source };
+
+    static constexpr double kMinToneHz = 1, kMaxToneHz = 22000;
+    static constexpr double kMinLevelDb = -20, kMaxLevelDb = 180;
+    // "toneHz":{"min":..,"max":..},"levelDb":{"min":..,"max":..}, as
+    // members of the object being written.
+    static void WriteLimits(formats::JsonWriter& j);
 
     static std::optional<JacketRequest> Parse(std::string_view body, std::string& error);
 

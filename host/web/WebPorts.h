@@ -67,6 +67,14 @@ public:
 struct MeterState {
     bool running = false;  // a test is running
     bool panelUp = false;  // the soft input panel is raised
+    // The readings below are told only when `measured`: a program without
+    // a meter behind the page has none.
+    bool measured = false;
+    float level = 0.0f;  // dB, the A-weighted Fast level of the latest interval
+    bool overSeen = false;
+    bool underSeen = false;
+    int testNumber = 0;
+    std::string dataFile;  // the device path of the meter's working file, or empty
 };
 
 class MeterStatus {

@@ -1,8 +1,10 @@
 #include "host/web/WebServer.h"
 
+#include "app/formats/JsonValue.h"
 #include "app/formats/JsonWriter.h"
 #include "host/web/AccessToken.h"
 #include "host/web/ByteRange.h"
+#include "host/web/ContentDisposition.h"
 #include "host/web/DeviceMessage.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/FrameWaiters.h"
@@ -10,6 +12,9 @@
 #include "host/web/JacketRequest.h"
 #include "host/web/ListenSocket.h"
 #include "host/web/RateLimiter.h"
+#include "host/web/RecordingFormats.h"
+#include "host/web/RecordingUpload.h"
+#include "host/web/ViewerRoster.h"
 #include "host/web/WebPage.h"
 #include "host/web/WebReply.h"
 #include "host/web/WebRequest.h"
@@ -22,7 +27,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cmath>
+#include <mutex>
+#include <random>
+#include <thread>
 
 namespace web {
 namespace {
@@ -36,18 +46,6 @@ constexpr std::size_t kMaxLine = 4096;
 // and the library's own bookkeeping.
 constexpr std::size_t kConnectionSlack = 4096;
 
-// A name for Content-Disposition that cannot break the header.
-std::string SafeFileName(const std::string& name)
-{
-    std::string out;
-    for (char c : name) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-            c == '-' || c == '_' || c == ' ';
-        out += plain ? c : '_';
-    }
-    return out.empty() ? "file" : out;
-}
-
 std::string HostOf(const std::string& hostHeader)
 {
     if (!hostHeader.empty() && hostHeader.front() == '[') {
@@ -57,9 +55,9 @@ std::string HostOf(const std::string& hostHeader)
     return hostHeader.substr(0, hostHeader.find(':'));
 }
 
-// "application/json", with parameters such as a charset after ";" and in
-// any case, and nothing else.
-bool JsonType(std::string type)
+// The media type alone: without parameters such as a charset after ";",
+// in lower case.
+std::string MediaType(std::string type)
 {
     type = type.substr(0, type.find(';'));
     while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
@@ -68,7 +66,29 @@ bool JsonType(std::string type)
     type = start == std::string::npos ? "" : type.substr(start);
     for (char& c : type)
         c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return type == "application/json";
+    return type;
+}
+
+// How long the waiting viewers may take to hear that the program ended.
+constexpr std::chrono::seconds kFarewell{1};
+// A page that has not polled for this long beyond a poll's wait is gone.
+constexpr std::chrono::seconds kViewerPatience{3};
+
+std::string UploadTooLarge(std::size_t limit)
+{
+    char mb[32];
+    std::snprintf(mb, sizeof mb, "%.3g", double(limit) / (1024 * 1024));
+    return std::string("the recording is too large: the meter takes recordings of up to ") + mb + " MB";
+}
+
+std::string MakeRunId()
+{
+    std::random_device device;
+    std::uint64_t bits = (std::uint64_t(device()) << 32) ^ device() ^
+        std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(bits));
+    return buf;
 }
 
 // One request across the library's calls for it.
@@ -80,6 +100,10 @@ struct Exchange {
     std::size_t received = 0;
     bool parked = false;  // a long poll waiting for a frame
     std::uint64_t after = 0;
+    std::string viewer;      // the page that polls, when it says
+    bool uploading = false;  // a recording for \Sources
+    std::unique_ptr<RecordingUpload> upload;
+    std::size_t drainLimit = kDrainLimit;
 };
 
 }  // namespace
@@ -115,13 +139,18 @@ std::optional<ListenAddress> ListenAddress::Parse(std::string_view text, std::st
 class WebServer::Impl {
 public:
     Impl(WebPorts ports, WebServerOptions options)
-        : m_ports(ports), m_options(options), m_inputRate(options.inputRate), m_jacketRate(options.jacketRate)
+        : m_ports(ports),
+          m_options(options),
+          m_inputRate(options.inputRate),
+          m_jacketRate(options.jacketRate),
+          m_roster(options.frameWait + kViewerPatience)
     {
         if (m_ports.root)
             m_files = std::make_unique<FileCatalog>(*m_ports.root);
     }
 
     bool Start(const std::string& host, int port, const std::string& token, std::string& error);
+    void Ended(const std::string& how);
     void Stop();
 
     WebPorts m_ports;
@@ -129,6 +158,14 @@ public:
     std::unique_ptr<FileCatalog> m_files;
     RateLimiter m_inputRate, m_jacketRate;
     std::unique_ptr<FrameWaiters> m_waiters;
+    ViewerRoster m_roster;
+    std::string m_runId;
+    // Once the program has ended: how, for every viewer that asks.
+    std::atomic<bool> m_ended{false};
+    mutable std::mutex m_endedMutex;
+    std::string m_endedHow;
+    // Long polls parked and not yet answered to the end.
+    std::atomic<int> m_parked{0};
     MHD_Daemon* m_daemon = nullptr;
     bool m_tokenRequired = false;
     std::string m_token;
@@ -147,11 +184,17 @@ private:
     WebReply Fail(int status, const std::string& message) const;
 
     std::optional<WebReply> Frame(MHD_Connection* c, Exchange& ex);
-    WebReply FrameReply(std::uint64_t after) const;
+    WebReply FrameReply(std::uint64_t after, const std::string& viewer);
     WebReply Input(const Exchange& ex);
     WebReply Jacket(const Exchange& ex);
     WebReply Files() const;
     WebReply Sources() const;
+    std::optional<WebReply> BeginUpload(MHD_Connection* c, Exchange& ex);
+    WebReply Upload(Exchange& ex);
+    WebReply Limits() const;
+    WebReply Leave(const Exchange& ex);
+    WebReply EndedReply() const;
+    std::string EndedHow() const;
     WebReply Download(MHD_Connection* c) const;
     std::string StateJson() const;
 };
@@ -162,7 +205,9 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
         error = "the web server is already running";
         return false;
     }
-    m_tokenRequired = m_options.requireToken || !WebServer::IsLoopback(host);
+    // A token given is meant: on loopback too, as other users of the machine
+    // reach loopback as well.
+    m_tokenRequired = m_options.requireToken || !WebServer::IsLoopback(host) || !token.empty();
     if (m_tokenRequired) {
         if (token.empty()) {
             std::optional<std::string> made = AccessToken::Generate(error);
@@ -200,7 +245,26 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
         return false;
     }
     m_host = host;
+    m_runId = MakeRunId();
     return true;
+}
+
+void WebServer::Impl::Ended(const std::string& how)
+{
+    {
+        std::lock_guard lock(m_endedMutex);
+        m_endedHow = how;
+    }
+    m_ended = true;
+    // The waiting polls are answered now, and no new one waits.
+    if (m_waiters)
+        m_waiters->Stop();
+}
+
+std::string WebServer::Impl::EndedHow() const
+{
+    std::lock_guard lock(m_endedMutex);
+    return m_endedHow;
 }
 
 void WebServer::Impl::Stop()
@@ -211,6 +275,14 @@ void WebServer::Impl::Stop()
     // library takes the connections down.
     if (m_waiters)
         m_waiters->Stop();
+    // After the end was told, the woken polls take their answer, and the
+    // pages between two polls come back for it, before the connections are
+    // closed; a page that does not come soon hears nothing.
+    if (m_ended) {
+        auto until = std::chrono::steady_clock::now() + kFarewell;
+        while ((m_parked > 0 || m_roster.Untold() > 0) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
     m_waiters.reset();
@@ -232,9 +304,12 @@ MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* 
     }
 }
 
-void WebServer::Impl::OnCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode)
+void WebServer::Impl::OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode)
 {
-    delete static_cast<Exchange*>(*context);
+    auto* ex = static_cast<Exchange*>(*context);
+    if (ex && ex->parked)
+        --static_cast<Impl*>(cls)->m_parked;
+    delete ex;
     *context = nullptr;
 }
 
@@ -249,11 +324,18 @@ MHD_Result WebServer::Impl::Handle(MHD_Connection* c, const std::string& path, c
         ex.started = true;
         ex.post = method == "POST";
         ex.refusal = Admit(c, path, method);
+        ex.uploading = ex.post && path == "/api/sources";
+        if (!ex.refusal && ex.uploading) {
+            // A recording refused for its name or place, within the size
+            // allowed, is read to its end as one that was taken would be.
+            ex.drainLimit = std::max(kDrainLimit, m_options.maxUpload);
+            ex.refusal = BeginUpload(c, ex);
+        }
         if (ex.refusal && ex.post) {
             std::string length = WebRequest::Header(c, "Content-Length");
             std::uint64_t declared = 0;
             std::from_chars(length.data(), length.data() + length.size(), declared);
-            if (declared > kDrainLimit)
+            if (declared > ex.drainLimit)
                 return ex.refusal->Queue(c) ? MHD_YES : MHD_NO;
         }
         // Answered at the last call: an answer before it would cost the
@@ -262,17 +344,26 @@ MHD_Result WebServer::Impl::Handle(MHD_Connection* c, const std::string& path, c
     }
     if (*uploadSize > 0) {
         ex.received += *uploadSize;
-        if (!ex.refusal) {
+        if (!ex.refusal && ex.upload) {
+            std::string error;
+            if (ex.upload->Size() + *uploadSize > m_options.maxUpload) {
+                ex.upload.reset();
+                ex.refusal = std::move(Fail(413, UploadTooLarge(m_options.maxUpload)).Header("Connection", "close"));
+            } else if (!ex.upload->Write(upload, *uploadSize, error)) {
+                ex.upload.reset();
+                ex.refusal = Fail(507, error);
+            }
+        } else if (!ex.refusal) {
             if (ex.body.size() + *uploadSize > m_options.maxBody)
                 ex.refusal = std::move(Fail(413, "request body too large").Header("Connection", "close"));
             else
                 ex.body.append(upload, *uploadSize);
         }
         *uploadSize = 0;
-        return ex.refusal && ex.received > kDrainLimit ? MHD_NO : MHD_YES;
+        return ex.refusal && ex.received > ex.drainLimit ? MHD_NO : MHD_YES;
     }
     if (ex.parked)
-        return FrameReply(ex.after).Queue(c) ? MHD_YES : MHD_NO;
+        return FrameReply(ex.after, ex.viewer).Queue(c) ? MHD_YES : MHD_NO;
     if (ex.refusal)
         return ex.refusal->Queue(c) ? MHD_YES : MHD_NO;
     std::optional<WebReply> reply = Route(c, path, method, ex);
@@ -331,14 +422,22 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
     }
     if (method != "POST")
         return std::nullopt;
-    if (!JsonType(WebRequest::Header(c, "Content-Type")))
+    // Neither type can be sent by a page of another site without the
+    // browser asking first, which this server never allows.
+    bool upload = path == "/api/sources";
+    std::string type = MediaType(WebRequest::Header(c, "Content-Type"));
+    if (upload && type != "application/octet-stream")
+        return Fail(415, "a recording is sent as application/octet-stream");
+    if (!upload && type != "application/json")
         return Fail(415, "the body must be application/json");
     std::string length = WebRequest::Header(c, "Content-Length");
     std::uint64_t declared = 0;
     std::from_chars(length.data(), length.data() + length.size(), declared);
-    if (declared > m_options.maxBody)
+    if (upload && declared > m_options.maxUpload)
+        return std::move(Fail(413, UploadTooLarge(m_options.maxUpload)).Header("Connection", "close"));
+    if (!upload && declared > m_options.maxBody)
         return std::move(Fail(413, "request body too large").Header("Connection", "close"));
-    RateLimiter* rate = path == "/api/input" ? &m_inputRate : path == "/api/jacket" ? &m_jacketRate : nullptr;
+    RateLimiter* rate = path == "/api/input" ? &m_inputRate : path == "/api/jacket" || upload ? &m_jacketRate : nullptr;
     if (rate && !rate->Allow(WebRequest::ClientAddress(c)))
         return std::move(
             Fail(429, "too many requests from this address; try again in a moment").Header("Retry-After", "1"));
@@ -359,6 +458,10 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return Input(ex);
         if (path == "/api/jacket")
             return Jacket(ex);
+        if (path == "/api/sources")
+            return Upload(ex);
+        if (path == "/api/leave")
+            return Leave(ex);
         return Fail(404, "no such resource");
     }
     if (path == "/") {
@@ -371,6 +474,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return text(WebPage::Css(), "text/css; charset=utf-8");
     if (path == "/page.js")
         return text(WebPage::Script(), "text/javascript; charset=utf-8");
+    if (path == "/favicon.svg" || path == "/favicon.ico")
+        return text(WebPage::Icon(), "image/svg+xml");
     if (path == "/api/frame")
         return Frame(c, ex);
     if (path == "/api/state")
@@ -379,6 +484,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return Files();
     if (path == "/api/sources")
         return Sources();
+    if (path == "/api/limits")
+        return Limits();
     if (path == "/api/files/download")
         return Download(c);
     return Fail(404, "no such resource");
@@ -390,6 +497,12 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
 {
     if (!m_ports.frames || !m_waiters)
         return Fail(503, "no screen");
+    if (std::optional<std::string> viewer = WebRequest::Param(c, "viewer")) {
+        if (!ViewerRoster::ValidId(*viewer))
+            return Fail(400, "\"viewer\" must be 1 to 64 letters, digits, \"-\" or \"_\"");
+        m_roster.Seen(*viewer);
+        ex.viewer = *viewer;
+    }
     std::uint64_t after = 0;
     if (std::optional<std::string> text = WebRequest::Param(c, "after")) {
         auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), after);
@@ -401,8 +514,8 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
     // newest frame instead of waiting for a number that may never come.
     if (after > f.number)
         after = 0;
-    if (f.number > after || m_options.frameWait <= std::chrono::milliseconds::zero())
-        return FrameReply(after);
+    if (f.number > after || m_ended || m_options.frameWait <= std::chrono::milliseconds::zero())
+        return FrameReply(after, ex.viewer);
     switch (m_waiters->Add(c, after, FrameWaiters::Clock::now() + m_options.frameWait)) {
     case FrameWaiters::Park::Full:
         return std::move(Fail(503,
@@ -410,20 +523,27 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
                                   " wait for frames already; try again later")
                              .Header("Retry-After", "2"));
     case FrameWaiters::Park::Stopping:
-        return FrameReply(after);
+        return FrameReply(after, ex.viewer);
     case FrameWaiters::Park::Waiting:
         break;
     }
     ex.parked = true;
     ex.after = after;
+    ++m_parked;
     MHD_suspend_connection(c);
     return std::nullopt;
 }
 
-WebReply WebServer::Impl::FrameReply(std::uint64_t after) const
+WebReply WebServer::Impl::FrameReply(std::uint64_t after, const std::string& viewer)
 {
+    if (m_ended) {
+        if (!viewer.empty())
+            m_roster.Told(viewer);
+        return EndedReply();
+    }
     web::Frame f = m_ports.frames->Newest();
     WebReply r;
+    r.Header("X-Run", m_runId);
     if (f.number <= after || !f.png) {
         r.status = 204;
         return r;
@@ -460,7 +580,22 @@ std::string WebServer::Impl::StateJson() const
     if (m_ports.meter) {
         MeterState m = m_ports.meter->Read();
         j.Member("running", m.running).Member("panel", m.panelUp);
+        if (m.measured) {
+            // Tenths of a dB, as the meter shows its levels.
+            j.Key("level");
+            if (std::isfinite(m.level)) {
+                char tenths[32];
+                std::snprintf(tenths, sizeof tenths, "%.1f", double(m.level));
+                j.Raw(tenths);
+            } else {
+                j.Null();
+            }
+            j.Member("over", m.overSeen).Member("under", m.underSeen).Member("test", m.testNumber);
+        }
     }
+    j.Member("viewers", m_roster.Count()).Member("run", m_runId);
+    if (m_ended)
+        j.Member("ended", EndedHow());
     std::uint64_t frame = m_ports.frames ? m_ports.frames->Newest().number : 0;
     return j.Member("frame", frame).EndObject().Take();
 }
@@ -492,8 +627,10 @@ WebReply WebServer::Impl::Jacket(const Exchange& ex)
         break;
     }
     }
-    if (!ok)
-        return Fail(failure, error.empty() ? "the jacket refused" : error);
+    if (!ok) {
+        std::string shown = error.empty() ? "the jacket refused" : error;
+        return WebReply::Error(failure, m_ports.root ? DeviceMessage::ForPage(shown, *m_ports.root) : shown);
+    }
     return WebReply::Json(StateJson());
 }
 
@@ -501,7 +638,8 @@ WebReply WebServer::Impl::Files() const
 {
     if (!m_files)
         return Fail(503, "no device root");
-    return WebReply::Json(FileCatalog::ToJson(m_files->Measurements()));
+    std::string working = m_ports.meter ? m_ports.meter->Read().dataFile : "";
+    return WebReply::Json(FileCatalog::ToJson(m_files->Measurements(working)));
 }
 
 WebReply WebServer::Impl::Sources() const
@@ -509,6 +647,94 @@ WebReply WebServer::Impl::Sources() const
     if (!m_files)
         return Fail(503, "no device root");
     return WebReply::Json(FileCatalog::ToJson(m_files->Sources()));
+}
+
+// The upload's name and folder are judged before any of its body is read.
+std::optional<WebReply> WebServer::Impl::BeginUpload(MHD_Connection* c, Exchange& ex)
+{
+    if (!m_files)
+        return Fail(503, "no device root");
+    std::string name = WebRequest::Param(c, "name").value_or("");
+    std::string error;
+    if (!RecordingFormats::CheckName(name, error))
+        return Fail(400, error);
+    std::optional<std::filesystem::path> folder = m_files->SourcesFolder(error);
+    if (!folder)
+        return Fail(500, error);
+    // The device's own rules for names (devices, streams) hold as well.
+    std::optional<std::filesystem::path> target =
+        m_ports.root->ToHost(std::string(FileCatalog::kSourcesFolder) + "\\" + name, &error);
+    if (!target || target->parent_path() != *folder)
+        return Fail(400, "\"" + name + "\" is not a name a recording can have");
+    RecordingUpload::Failure failure;
+    ex.upload = RecordingUpload::Begin(*folder, name, error, failure);
+    if (!ex.upload)
+        return Fail(failure == RecordingUpload::Failure::Exists ? 409 : 507, error);
+    return std::nullopt;
+}
+
+WebReply WebServer::Impl::Upload(Exchange& ex)
+{
+    if (!ex.upload)
+        return Fail(500, "the recording could not be stored");
+    std::string error;
+    RecordingUpload::Failure failure;
+    if (!ex.upload->Commit(error, failure)) {
+        ex.upload.reset();
+        int status = failure == RecordingUpload::Failure::Exists ? 409
+            : failure == RecordingUpload::Failure::Unplayable    ? 422
+                                                                 : 507;
+        return Fail(status, error);
+    }
+    std::optional<std::string> device = m_ports.root->ToDevice(ex.upload->Target());
+    FileEntry entry;
+    entry.devicePath = device.value_or("");
+    entry.size = ex.upload->Size();
+    ex.upload.reset();
+    formats::JsonWriter j;
+    j.BeginObject().Member("path", entry.devicePath).Member("size", entry.size).EndObject();
+    WebReply r = WebReply::Json(j.Take());
+    r.status = 201;
+    return r;
+}
+
+// {"viewer": ID}: the page is being closed, and counts no more.
+WebReply WebServer::Impl::Leave(const Exchange& ex)
+{
+    std::string error;
+    std::optional<formats::JsonValue> doc = formats::JsonValue::ParseObject(ex.body, error);
+    if (!doc || !doc->OnlyMembers({"viewer"}, error))
+        return Fail(400, error);
+    const formats::JsonValue* viewer = doc->Find("viewer");
+    if (!viewer || viewer->type() != formats::JsonValue::Type::String || !ViewerRoster::ValidId(viewer->AsString()))
+        return Fail(400, "\"viewer\" must be 1 to 64 letters, digits, \"-\" or \"_\"");
+    m_roster.Left(viewer->AsString());
+    WebReply r;
+    r.status = 204;
+    return r;
+}
+
+WebReply WebServer::Impl::Limits() const
+{
+    formats::JsonWriter j;
+    j.BeginObject();
+    JacketRequest::WriteLimits(j);
+    j.Key("upload").BeginObject().Member("maxBytes", m_options.maxUpload).Member("folder", FileCatalog::kSourcesFolder);
+    j.Key("formats").BeginArray();
+    for (const std::string& ext : RecordingFormats::Extensions())
+        j.String(ext);
+    j.EndArray().EndObject();
+    return WebReply::Json(j.EndObject().Take());
+}
+
+WebReply WebServer::Impl::EndedReply() const
+{
+    formats::JsonWriter j;
+    j.BeginObject().Member("error", "the meter program has ended").Member("ended", EndedHow());
+    WebReply r = WebReply::Json(j.EndObject().Take());
+    r.status = 503;
+    r.Header("X-Run", m_runId);
+    return r;
 }
 
 WebReply WebServer::Impl::Download(MHD_Connection* c) const
@@ -522,7 +748,7 @@ WebReply WebServer::Impl::Download(MHD_Connection* c) const
     std::optional<std::filesystem::path> host = m_files->Measurement(WebRequest::Param(c, "path").value_or(""), error);
     if (!host)
         return Fail(404, error);
-    std::string name = SafeFileName(host->stem().string());
+    std::string name = host->stem().string();
     if (format == "tvk") {
         WebReply r;
         r.fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
@@ -545,7 +771,7 @@ WebReply WebServer::Impl::Download(MHD_Connection* c) const
                          "/" + std::to_string(size));
         }
         r.type = "application/octet-stream";
-        r.Header("Accept-Ranges", "bytes").Header("Content-Disposition", "attachment; filename=\"" + name + ".tvk\"");
+        r.Header("Accept-Ranges", "bytes").Header("Content-Disposition", ContentDisposition::Attachment(name + ".tvk"));
         return r;
     }
     std::optional<MeasurementCsvStream::Damage> damage;
@@ -561,7 +787,7 @@ WebReply WebServer::Impl::Download(MHD_Connection* c) const
     if (!r.csv)
         return Fail(404, error);
     r.type = "text/csv; charset=utf-8";
-    r.Header("Content-Disposition", "attachment; filename=\"" + name + ".csv\"");
+    r.Header("Content-Disposition", ContentDisposition::Attachment(name + ".csv"));
     return r;
 }
 
@@ -574,11 +800,17 @@ bool WebServer::Start(const std::string& host, int port, const std::string& toke
     return m_impl->Start(host, port, token, error);
 }
 
+void WebServer::Ended(const std::string& how) { m_impl->Ended(how); }
+
 void WebServer::Stop() { m_impl->Stop(); }
 
 int WebServer::Port() const { return m_impl->m_port; }
 
 std::size_t WebServer::Viewers() const { return m_impl->m_waiters ? m_impl->m_waiters->Count() : 0; }
+
+std::size_t WebServer::Pages() const { return m_impl->m_roster.Count(); }
+
+const std::string& WebServer::RunId() const { return m_impl->m_runId; }
 
 bool WebServer::TokenRequired() const { return m_impl->m_tokenRequired; }
 

@@ -16,6 +16,9 @@ struct WebServerOptions {
     std::chrono::milliseconds frameWait{2000};
     // Larger request bodies get 413.
     std::size_t maxBody = 16 * 1024;
+    // A recording sent into \Sources may be this large; a larger one gets
+    // 413 and leaves nothing behind.
+    std::size_t maxUpload = 64 * 1024 * 1024;
     // The request line and the headers, each and all together; more gets
     // 431 (or 414 for the line), and no more than this is ever kept.
     std::size_t maxHeaderBytes = 8 * 1024;
@@ -33,8 +36,8 @@ struct WebServerOptions {
     double jacketRate = 10;
     // A connection that sends nothing for this long is closed.
     std::chrono::seconds idleTimeout{10};
-    // Ask for the token on loopback too (tests); beyond loopback it is
-    // always asked for.
+    // Ask for the token on loopback even when none is given (one is then
+    // made up); beyond loopback, or when one is given, it is always asked for.
     bool requireToken = false;
 };
 
@@ -55,16 +58,25 @@ public:
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    // Binds (port 0: any free port) and starts serving. When a token is
-    // needed and none is given, one is generated; Token() tells it, for
-    // printing once. False with the reason when nothing could be started.
+    // Binds (port 0: any free port) and starts serving. A token given is
+    // asked for on every address; when one is needed and none is given, one
+    // is generated. Token() tells it, for printing once. False with the
+    // reason when nothing could be started.
     bool Start(const std::string& host, int port, const std::string& token, std::string& error);
-    // Ends every long poll and joins the server's threads.
+    // The program has ended by itself: every viewer is told so, with `how`
+    // ("exit", "signal"), before Stop takes the server down.
+    void Ended(const std::string& how);
+    // Ends every long poll and joins the server's threads; after Ended, the
+    // waiting viewers get their answer first (a second at most).
     void Stop();
 
     int Port() const;
     // Long polls of /api/frame waiting now.
     std::size_t Viewers() const;
+    // Pages that polled for frames lately.
+    std::size_t Pages() const;
+    // Made at each start, so that a page can tell a restarted program.
+    const std::string& RunId() const;
     bool TokenRequired() const;
     const std::string& Token() const;
     // The address to open in a browser; with ?token= when one is needed.

@@ -1,8 +1,11 @@
 // Figures of the real meter's web backend (measured, never asserted): the
 // time from an input sent by the page to its effect drawn in the page's
-// canvas, and, with the Help menu toggled every 200 ms, bytes per second
-// to one viewer and tvk7's CPU with one and with eight viewers (through
-// web-load.mjs), next to the same with the screen left alone.
+// canvas, and, with the Help menu toggled every 200 ms and with a test
+// running (started with the screen's Start button), frames and bytes per
+// second to one viewer and tvk7's CPU with one and with eight viewers
+// (through web-load.mjs), next to the same with the screen left alone (its
+// readouts still change as the meter measures); and
+// what one page in Chromium receives in all while a test runs.
 //   node meter-figures.mjs --tvk7 PATH/tvk7 [--seconds 15] [--out FILE]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,6 +21,7 @@ const tvk7Path = arg('--tvk7');
 const seconds = Number(arg('--seconds') || 15);
 const out = arg('--out');
 const HELP = { x: 344, y: 614 };
+const START = { x: 430, y: 530 };  // Start / Stop on the main page
 const HELP_POPUP = [310, 540, 150, 12], MENU_BAR = [0, 588, 480, 52];
 
 const report = [];
@@ -89,8 +93,8 @@ try {
   // ---- The program alone, and with viewers while nothing changes.
   const c0 = cpuSeconds(meter.pid), t0 = performance.now();
   await sleep(seconds * 1000);
-  say(`no viewer, screen unchanged: tvk7 CPU ${(100 * (cpuSeconds(meter.pid) - c0) / ((performance.now() - t0) / 1000)).toFixed(2)} % of one core`);
-  for (const n of [1, 8]) say(`screen unchanged, ${await load(url, meter.pid, n)}`);
+  say(`no viewer, screen left alone: tvk7 CPU ${(100 * (cpuSeconds(meter.pid) - c0) / ((performance.now() - t0) / 1000)).toFixed(2)} % of one core`);
+  for (const n of [1, 8]) say(`screen left alone, ${await load(url, meter.pid, n)}`);
 
   // ---- The Help menu opened and closed every 200 ms.
   let toggling = true;
@@ -112,6 +116,46 @@ try {
   for (const n of [1, 8]) say(`menu toggled every 200 ms, ${await load(url, meter.pid, n)}`);
   toggling = false;
   await toggler;
+
+  // ---- A test running.
+  const state = async () => (await fetch(new URL('/api/state', url))).json();
+  const tapStart = async () => { await post({ type: 'down', ...START }); await post({ type: 'up', ...START }); };
+  await tapStart();
+  for (let i = 0; i < 50 && !(await state()).running; i++) await sleep(100);
+  if (!(await state()).running) {
+    say('a test could not be started from the screen; no figures with a running test');
+  } else {
+    await sleep(1000);
+    const c2 = cpuSeconds(meter.pid), t2 = performance.now();
+    await sleep(seconds * 1000);
+    say(`no viewer, test running: tvk7 CPU ${(100 * (cpuSeconds(meter.pid) - c2) / ((performance.now() - t2) / 1000)).toFixed(2)} % of one core`);
+    for (const n of [1, 8]) say(`test running, ${await load(url, meter.pid, n)}`);
+    // One page in Chromium: its frames, and every byte of every answer it
+    // gets (frames, state, file lists), as a user's browser would.
+    const b2 = await launch(chromium);
+    const p2 = await (await b2.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+    // Bytes as the network saw them, headers included.
+    let bytes = 0, frames = 0, counting = false;
+    const cdp = await p2.context().newCDPSession(p2);
+    await cdp.send('Network.enable');
+    cdp.on('Network.loadingFinished', (e) => { if (counting) bytes += e.encodedDataLength; });
+    p2.on('response', (r) => {
+      if (counting && r.status() === 200 && new URL(r.url()).pathname === '/api/frame') frames++;
+    });
+    await p2.goto(url);
+    await p2.waitForFunction(() => Number(document.body.dataset.frame || 0) > 0);
+    await sleep(1000);
+    const c3 = cpuSeconds(meter.pid), t3 = performance.now();
+    counting = true;
+    await sleep(seconds * 1000);
+    counting = false;
+    const el = (performance.now() - t3) / 1000;
+    say(`test running, one page in Chromium, ${el.toFixed(1)} s: ${(frames / el).toFixed(2)} frames/s, ` +
+      `${(bytes / 1024 / el).toFixed(1)} KiB/s received in all; tvk7 CPU ` +
+      `${(100 * (cpuSeconds(meter.pid) - c3) / el).toFixed(2)} % of one core`);
+    await b2.close();
+    await tapStart();
+  }
 } finally {
   const e = await meter.stop(5000);
   say(`tvk7 ended: ${JSON.stringify(e)}`);

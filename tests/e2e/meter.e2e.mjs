@@ -3,8 +3,11 @@
 // opens the About box and its ok box closes it, a key press closes a menu,
 // the jacket panel's detach and attach reach the meter's driver (seen in
 // the jacket trace), a measurement file made by tvk7-analyze downloads as
-// .tvk and as CSV, and SIGTERM ends the program as Exit does. Screenshots
-// of a desktop and a phone viewport are kept in --artefacts.
+// .tvk and as CSV, and SIGTERM ends the program as Exit does. The page
+// beside it shows the meter's state from the program itself, and tells
+// how the program ended (a signal, its own Exit), that it restarted, and
+// that it is not running once killed. Screenshots of a desktop and a phone
+// viewport are kept in --artefacts.
 //
 //   node meter.e2e.mjs --tvk7 PATH --analyze PATH [--artefacts DIR]
 // Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
@@ -14,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
 import {
-  frameNumber, installCanvasProbe, pagePoint, run, sleep, startMeter, tap, writeToneWav,
+  frameNumber, installCanvasProbe, Meter, pagePoint, run, sleep, startMeter, tap, writeToneWav,
 } from './meter-harness.mjs';
 
 // Bounds for waits; generous, since the test also runs under the sanitizers.
@@ -28,6 +31,7 @@ const MENU_BAR = [0, 588, 480, 52];
 const CLIENT = [0, 52, 480, 536];
 const OK_BOX = [408, 8, 64, 36];
 const FILE_ITEM = [28, 614], HELP_ITEM = [344, 614], ABOUT_ITEM = [388, 520], OK = [440, 26];
+const EXIT_ITEM = [45, 432];
 // Inside the pop-up menus, clear of their texts; and a spot of the menu
 // bar's own background, the colour the pop-ups share.
 const HELP_POPUP = [310, 540, 150, 12], FILE_POPUP = [4, 540, 160, 12];
@@ -96,10 +100,12 @@ function traceAfter(after, wanted) {
 }
 
 let meter = null, browser = null, stopped = null;
+const meterArgs = (listen) => ['--ui', 'web', '--listen', listen, '--root', root, '--jacket', 'scene:street',
+  '--pace', 'realtime', '--jacket-trace', trace];
+const startMeterOn = (listen) => new Meter(tvk7Path, meterArgs(listen));
 try {
   let url;
-  ({ meter, url } = await startMeter(tvk7Path, (listen) => ['--ui', 'web', '--listen', listen, '--root', root,
-    '--jacket', 'scene:street', '--pace', 'realtime', '--jacket-trace', trace], START_MS));
+  ({ meter, url } = await startMeter(tvk7Path, meterArgs, START_MS));
   const api = async (path, body) => {
     const r = await fetch(new URL(path, url), body === undefined ? {} : {
       method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
@@ -130,6 +136,23 @@ try {
     const state = await api('/api/state');
     expect(state.jacket.attached === true && state.jacket.source === 'scene:street', JSON.stringify(state));
     expect(state.frame === Number(same.frame) || state.frame > Number(same.frame), JSON.stringify(state));
+  });
+
+  await check('the meter\'s own state is in /api/state and beside the screen', async () => {
+    // The street scene is loud enough for a level within a few seconds.
+    const state = await until('a level from the meter', async () => {
+      const s = await api('/api/state');
+      return typeof s.level === 'number' && s.level > 30 ? s : null;
+    });
+    expect(state.running === false && state.test === 1 && state.over === false && state.under === false,
+      JSON.stringify(state));
+    await page.waitForSelector('#meter-line:not([hidden])', { timeout: WAIT_MS });
+    await page.waitForFunction(() => document.getElementById('m-run').textContent === 'Stopped' &&
+      document.getElementById('m-test').textContent === '1' &&
+      /^\d+\.\d$/.test(document.getElementById('m-level').textContent), null, { timeout: WAIT_MS });
+    const files = await api('/api/files');
+    const working = files.filter((f) => f.working);
+    expect(working.length === 1 && /\\Program Files\\TVK-7\\tempdata\.tvk$/i.test(working[0].path), JSON.stringify(files));
   });
 
   await check('a tap on Help opens its menu; About TVK-7 opens the About box; its ok box closes it', async () => {
@@ -246,19 +269,66 @@ try {
   });
   await mobile.screenshot({ path: join(artefacts, 'phone-full.png'), fullPage: true });
   await phone.close();
+
+  // ---- How the program ends, told to an open page.
+  const watcher = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  await watcher.goto(url);
+  await waitForFrameAfter(watcher, 0);
+  const linkSays = (text) => watcher.waitForFunction((t) => document.getElementById('offline').textContent.includes(t) ||
+    document.getElementById('link-message').textContent.includes(t), text, { timeout: 3 * WAIT_MS })
+    .catch(() => { throw new Error(`the page never said "${text}"`); });
+  const listen = new URL(url).host;
+  const restart = async () => {
+    meter = startMeterOn(listen);
+    await meter.url(START_MS);
+    await linkSays('The meter restarted');
+    await watcher.waitForSelector('body[data-link="up"]', { timeout: WAIT_MS });
+    await waitForFrameAfter(watcher, 0);
+  };
+
+  await check('SIGTERM closes the meter as Exit does: exit 0, the settings are saved, and the page says so',
+    async () => {
+      const t0 = Date.now();
+      stopped = await meter.stop(STOP_MS);
+      const ms = Date.now() - t0;
+      console.log(`# tvk7 ended ${JSON.stringify(stopped)} ${ms} ms after SIGTERM`);
+      expect(stopped.code === 0, `tvk7 ended with ${stopped.signal ? 'signal ' + stopped.signal : 'exit ' + stopped.code}` +
+        ` after ${ms} ms, not exit 0`);
+      const settings = join(root, 'Program Files', 'TVK-7', 'settings.dat');
+      expect(existsSync(settings), 'no Program Files/TVK-7/settings.dat');
+      await linkSays('The meter program has ended: it was stopped from outside.');
+    });
+
+  await check('started again, the page says the meter restarted and loads its state again', restart);
+
+  await check('ended through its own File > Exit, the program exits 0 and the page says so', async () => {
+    await installCanvasProbe(watcher);
+    const bar = await crop(watcher, MENU_BAR);
+    const { px, py } = await pagePoint(watcher, ...FILE_ITEM);
+    await watcher.mouse.click(px, py);
+    await waitForCrop(watcher, MENU_BAR, { differs: bar }, 'the File menu to open');
+    await watcher.screenshot({ path: join(artefacts, 'desktop-file-menu.png') });
+    const exit = await pagePoint(watcher, ...EXIT_ITEM);
+    await watcher.mouse.click(exit.px, exit.py);
+    const ended = await Promise.race([meter.ended, sleep(STOP_MS).then(() => null)]);
+    expect(ended && ended.code === 0, `tvk7 after Exit: ${JSON.stringify(ended)}`);
+    await linkSays('The meter program has ended: it was closed with Exit.');
+    await watcher.screenshot({ path: join(artefacts, 'desktop-exited.png') });
+  });
+
+  await check('killed, it is "not running": the page greys and the jacket is no longer shown attached', async () => {
+    await restart();
+    await watcher.waitForSelector('body[data-jacket="attached"]', { timeout: WAIT_MS });
+    meter.proc.kill('SIGKILL');
+    await meter.ended;
+    await linkSays('The meter is not running');
+    await watcher.waitForSelector('body[data-link="down"]', { timeout: WAIT_MS });
+    const status = await watcher.evaluate(() => document.getElementById('jacket-status').className);
+    expect(!status.includes('attached'), `jacket status ${status}`);
+    await watcher.screenshot({ path: join(artefacts, 'desktop-not-running.png') });
+  });
   await browser.close();
   browser = null;
-
-  await check('SIGTERM closes the meter as Exit does: exit 0 and the settings are saved', async () => {
-    const t0 = Date.now();
-    stopped = await meter.stop(STOP_MS);
-    const ms = Date.now() - t0;
-    console.log(`# tvk7 ended ${JSON.stringify(stopped)} ${ms} ms after SIGTERM`);
-    expect(stopped.code === 0, `tvk7 ended with ${stopped.signal ? 'signal ' + stopped.signal : 'exit ' + stopped.code}` +
-      ` after ${ms} ms, not exit 0`);
-    const settings = join(root, 'Program Files', 'TVK-7', 'settings.dat');
-    expect(existsSync(settings), 'no Program Files/TVK-7/settings.dat');
-  });
 } catch (e) {
   checks.fail('the test could not go on', e);
 } finally {

@@ -1,16 +1,21 @@
 // The web page in Debian's Chromium against tvk7-web-demo: frames arrive,
-// taps and keys reach the input port at the right screen pixels, the jacket
-// panel reaches the jacket, measurement files download. Screenshots of a
-// desktop and a phone viewport are kept in --artefacts.
+// taps and keys reach the input port at the right screen pixels (keys only
+// while the screen has the focus), the screen fills phones, phone landscape
+// and desktops with the right filtering, the jacket panel's buttons mean
+// what they say and recordings upload, measurement files download with
+// their names, the meter's state and its viewers show beside the screen,
+// and the page tells when the meter stops, ends through its Exit and
+// restarts. Screenshots of every size are kept in --artefacts.
 //
 // Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
 // no playwright-core: run `npm ci` in tests/e2e).
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
+import { writeToneWav } from './meter-harness.mjs';
 
 const demoPath = arg('--demo');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
@@ -22,16 +27,24 @@ if (!demoPath || !existsSync(demoPath)) {
 }
 mkdirSync(artefacts, { recursive: true });
 
+// Uploads above this are refused, so that "too large" is quick to show.
+const MAX_UPLOAD = 64 * 1024;
+
 // ---- The demo program and what it logs.
 const root = mkdtempSync(join(tmpdir(), 'tvk-web-e2e-'));
-const demo = spawn(demoPath, ['--root', root, '--samples', '--listen', '127.0.0.1:0'],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
 const lines = [];
 const waiters = [];
-createInterface({ input: demo.stdout }).on('line', (line) => {
-  lines.push(line);
-  for (const w of waiters.splice(0)) w();
-});
+
+function startDemo(extra) {
+  const p = spawn(demoPath, ['--root', root, '--max-upload', String(MAX_UPLOAD), ...extra],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  p.ended = new Promise((resolve) => p.on('exit', (code, signal) => resolve({ code, signal })));
+  createInterface({ input: p.stdout }).on('line', (line) => {
+    lines.push(line);
+    for (const w of waiters.splice(0)) w();
+  });
+  return p;
+}
 
 async function waitForLine(wanted, ms = 5000) {
   const deadline = Date.now() + ms;
@@ -48,7 +61,9 @@ function forget() { lines.length = 0; }
 const checks = new Checks();
 const check = (name, fn) => checks.check(name, fn);
 
+let demo = startDemo(['--samples', '--listen', '127.0.0.1:0']);
 const url = (await waitForLine(/^listening /)).split(' ')[1];
+const port = new URL(url).port;
 const browser = await launch(chromium);
 
 async function frameNumber(page) {
@@ -62,28 +77,36 @@ async function pixel(page, x, y) {
   const box = await page.locator('#screen').boundingBox();
   return { px: box.x + (x + 0.5) * box.width / 480, py: box.y + (y + 0.5) * box.height / 640, box };
 }
+async function text(page, selector) { return (await page.locator(selector).textContent()).trim(); }
+async function waitForText(page, selector, wanted, ms = 5000) {
+  await page.waitForFunction(([s, w]) => (document.querySelector(s)?.textContent || '').includes(w),
+    [selector, wanted], { timeout: ms })
+    .catch(async () => { throw new Error(`${selector} never said "${wanted}": "${await text(page, selector)}"`); });
+}
+const quiet = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The demo's boxes on its screen.
+const RUN_BOX = [100, 530], OVER_BOX = [240, 530], EXIT_BOX = [380, 530], EDIT_BOX = [240, 445];
 
 try {
   // ---- Desktop.
   const desktop = await browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
   const page = await desktop.newPage();
+  const missing = [];
+  page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
+  page.on('console', (m) => { if (m.type() === 'error') missing.push('console: ' + m.text()); });
   await page.goto(url);
 
-  await check('the page loads and frames arrive', async () => {
+  await check('the page loads, frames arrive, and nothing it asks for is missing (the icon too)', async () => {
     await waitForFrameAfter(page, 0);
     const size = await page.evaluate(() => {
       const c = document.getElementById('screen');
-      return { w: c.width, h: c.height, rendering: getComputedStyle(c).imageRendering };
+      return { w: c.width, h: c.height };
     });
     expect(size.w === 480 && size.h === 640, `canvas ${size.w}x${size.h}`);
-    expect(size.rendering === 'pixelated', `image-rendering ${size.rendering}`);
-  });
-
-  await check('the screen is drawn at a whole-pixel scale on the desktop', async () => {
-    const { box } = await pixel(page, 0, 0);
-    const scale = box.width / 480;
-    expect(Number.isInteger(scale) && scale >= 1, `scale ${scale}`);
-    expect(box.height / 640 === scale, `height scale ${box.height / 640}`);
+    await page.waitForFunction(() => document.querySelector('link[rel=icon]') !== null);
+    await quiet(500);
+    expect(missing.length === 0, `missing: ${missing.join(', ')}`);
   });
 
   await page.screenshot({ path: join(artefacts, 'desktop.png'), fullPage: true });
@@ -106,7 +129,7 @@ try {
     await waitForLine('input dbl 300 350');
     const ups = () => lines.filter((l) => l === 'input up 300 350').length;
     await waitForLine(/^input up 300 350$/);
-    for (let i = 0; i < 20 && ups() < 2; i++) await new Promise((r) => setTimeout(r, 50));
+    for (let i = 0; i < 20 && ups() < 2; i++) await quiet(50);
     expect(ups() === 2, `${ups()} ups`);
   });
 
@@ -124,11 +147,21 @@ try {
     expect(lines.includes('input move 150 100'), lines.join(' | '));
   });
 
-  await check('keys reach the input port: arrows, accelerators, text, the hardware keys', async () => {
+  await check('with the screen focused (a visible ring), keys reach the meter: arrows, Enter, Escape, ' +
+    'accelerators, text, the hardware keys', async () => {
     forget();
     await page.locator('#screen').focus();
+    const ring = await page.evaluate(() => {
+      const s = getComputedStyle(document.getElementById('screen'));
+      return { style: s.outlineStyle, width: parseFloat(s.outlineWidth) };
+    });
+    expect(ring.style !== 'none' && ring.width >= 2, `no focus ring: ${JSON.stringify(ring)}`);
     await page.keyboard.press('ArrowUp');
     await waitForLine('input key 38 ctrl=0 shift=0');
+    await page.keyboard.press('Enter');
+    await waitForLine('input key 13 ctrl=0 shift=0');
+    await page.keyboard.press('Escape');
+    await waitForLine('input key 27 ctrl=0 shift=0');
     await page.keyboard.press('Control+s');
     await waitForLine('input key 83 ctrl=1 shift=0');
     await page.keyboard.type('ok');
@@ -138,55 +171,160 @@ try {
     await waitForLine('input key 40 ctrl=0 shift=0');
     await page.click('.key.app[data-vk="193"]');
     await waitForLine('input key 193 ctrl=0 shift=0');
+    // After a hardware key the keyboard is the screen's again.
+    expect(await page.evaluate(() => document.activeElement.id) === 'screen', 'the screen lost the focus');
   });
 
-  await check('the jacket panel detaches, attaches, loses the codec and sets sources', async () => {
+  await check('without the focus on the screen the browser keeps its keys: nothing reaches the meter, ' +
+    'and Tab leaves the screen', async () => {
+    await page.locator('#screen').focus();
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement.id) !== 'screen', 'Tab stayed on the screen');
+    await page.click('#meter-panel .hint');
+    expect(await page.evaluate(() => document.activeElement === document.body), 'something kept the focus');
     forget();
-    await page.click('#detach');
-    await waitForLine('jacket detach');
-    await page.waitForSelector('body[data-jacket="detached"]', { timeout: 5000 });
-    await page.click('#attach');
-    await waitForLine('jacket attach');
-    await page.click('#codec-loss');
-    await waitForLine('jacket codec-loss');
+    for (const key of ['ArrowDown', 'Enter', 'Escape', 'x', 'PageDown'])
+      await page.keyboard.press(key);
+    await quiet(400);
+    const sent = lines.filter((l) => l.startsWith('input '));
+    expect(sent.length === 0, `sent without focus: ${sent.join(' | ')}`);
+  });
+
+  await check('the meter\'s state shows beside the screen: stopped or running, test, level, over', async () => {
+    await page.waitForSelector('#meter-line:not([hidden])', { timeout: 5000 });
+    await waitForText(page, '#m-run', 'Stopped');
+    expect(await text(page, '#m-test') === '1', await text(page, '#m-test'));
+    expect(/^\d+\.\d$/.test(await text(page, '#m-level')), `level "${await text(page, '#m-level')}"`);
+    expect(await page.locator('#m-over').isHidden(), 'over shown before it was seen');
+    const { px, py } = await pixel(page, ...RUN_BOX);
+    await page.mouse.click(px, py);
+    await waitForText(page, '#m-run', 'Running');
+    const o = await pixel(page, ...OVER_BOX);
+    await page.mouse.click(o.px, o.py);
+    await page.waitForSelector('#m-over:not([hidden])', { timeout: 5000 });
+    // Outside the device picture, and small.
+    const line = await page.locator('#meter-line').boundingBox(), device = await page.locator('#device').boundingBox();
+    expect(line.x >= device.x + device.width || line.y >= device.y + device.height, 'the readout is on the device');
+    expect(line.height < 40, `readout ${line.height}px high`);
+    await page.mouse.click(px, py);  // stopped again
+    await waitForText(page, '#m-run', 'Stopped');
+  });
+
+  await check('the jacket buttons are enabled only when they mean something; "Codec loss" explains itself',
+    async () => {
+      forget();
+      const states = () => page.evaluate(() => ['attach', 'detach', 'codec-loss'].map((id) => !document.getElementById(id).disabled));
+      await page.waitForSelector('body[data-jacket="attached"]', { timeout: 5000 });
+      expect(JSON.stringify(await states()) === '[false,true,true]', `attached: ${await states()}`);
+      const tip = await page.getAttribute('#codec-loss', 'title');
+      expect(tip && /codec/i.test(tip) && /sets it up again/.test(tip), `tooltip: ${tip}`);
+      await page.click('#detach');
+      await waitForLine('jacket detach');
+      await page.waitForSelector('body[data-jacket="detached"]', { timeout: 5000 });
+      expect(JSON.stringify(await states()) === '[true,false,false]', `detached: ${await states()}`);
+      await page.click('#attach');
+      await waitForLine('jacket attach');
+      await page.waitForSelector('body[data-jacket="attached"]', { timeout: 5000 });
+      await page.click('#codec-loss');
+      await waitForLine('jacket codec-loss');
+    });
+
+  await check('sources are set within the server\'s limits, with one plain sentence when out of them', async () => {
+    forget();
     await page.selectOption('#source-kind', 'tone');
+    const limits = await page.evaluate(() => [document.getElementById('tone-hz').min, document.getElementById('tone-hz').max,
+      document.getElementById('level-db').min, document.getElementById('level-db').max]);
+    expect(JSON.stringify(limits) === '["1","22000","-20","180"]', `form limits ${limits}`);
     await page.fill('#tone-hz', '250');
     await page.fill('#level-db', '80');
     await page.click('#apply-source');
     await waitForLine('jacket source tone:250:80');
+    await page.fill('#tone-hz', '30000');
+    await page.click('#apply-source');
+    await waitForText(page, '#jacket-message', 'The frequency must be a number of Hz from 1 to 22000.');
     await page.selectOption('#source-kind', 'wav');
     await page.waitForFunction(() => document.querySelector('#wav-file').value !== '', null, { timeout: 5000 });
+    await page.selectOption('#wav-file', '\\Sources\\street-30s.wav');
     await page.click('#apply-source');
     const wav = await waitForLine(/^jacket source wav:/);
     expect(wav === `jacket source wav:${join(root, 'Sources', 'street-30s.wav')}`, wav);
     await page.waitForFunction(() => document.querySelector('#jacket-status').textContent.includes('wav:\\Sources\\street-30s.wav'),
       null, { timeout: 5000 });
-    await page.click('#detach');
-    await waitForLine('jacket detach');
-    await page.click('#detach');  // already detached: the refusal is shown
-    await page.waitForFunction(() => document.querySelector('#jacket-message').textContent.includes('not attached'),
-      null, { timeout: 5000 });
+    await waitForText(page, '#sources-folder', '\\Sources');
+    const note = await text(page, '#recordings .note');
+    expect(!note.includes(root), `a host path on the page: ${note}`);
   });
 
-  await check('measurement files download as .tvk and as CSV', async () => {
-    const row = page.locator('#files tbody tr', { hasText: 'street.tvk' });
-    await row.waitFor({ timeout: 5000 });
-    const [tvk] = await Promise.all([page.waitForEvent('download'), row.locator('a[data-format="tvk"]').click()]);
-    const tvkPath = join(artefacts, 'street.tvk');
-    await tvk.saveAs(tvkPath);
-    expect(tvk.suggestedFilename() === 'street.tvk', tvk.suggestedFilename());
-    expect(readFileSync(tvkPath).equals(readFileSync(join(root, 'My Documents', 'street.tvk'))), 'tvk bytes differ');
-    const [csv] = await Promise.all([page.waitForEvent('download'), row.locator('a[data-format="csv"]').click()]);
-    const csvPath = join(artefacts, 'street.csv');
-    await csv.saveAs(csvPath);
-    expect(csv.suggestedFilename() === 'street.csv', csv.suggestedFilename());
-    const text = readFileSync(csvPath, 'utf8');
-    expect(text.trim().split('\n').length === 6, `csv has ${text.trim().split('\n').length} lines`);
-  });
+  await check('recordings upload into \\Sources: a bad name and a too large one are refused, a good WAV is taken',
+    async () => {
+      const before = readdirSync(join(root, 'Sources')).sort().join(',');
+      // A bad name: the page says why and sends nothing; the server refuses it too.
+      await page.setInputFiles('#upload-file', { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('hello') });
+      await page.click('#upload');
+      await waitForText(page, '#jacket-message', 'is not named as a sound file');
+      const bad = await page.evaluate(async () => {
+        const r = await fetch('/api/sources?name=' + encodeURIComponent('../../escape.wav'),
+          { method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: 'RIFF' });
+        return { status: r.status, body: await r.json() };
+      });
+      expect(bad.status === 400 && /plain file name/.test(bad.body.error), JSON.stringify(bad));
+      // Too large: the page knows the server's limit; the server holds it.
+      await page.setInputFiles('#upload-file', { name: 'big.wav', mimeType: 'audio/wav', buffer: Buffer.alloc(MAX_UPLOAD + 1) });
+      await page.click('#upload');
+      await waitForText(page, '#jacket-message', 'The recording is too large: the meter takes recordings of up to 0.0625 MB.');
+      const big = await page.evaluate(async (n) => {
+        const r = await fetch('/api/sources?name=big.wav',
+          { method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: new Uint8Array(n) });
+        return { status: r.status, body: await r.json() };
+      }, MAX_UPLOAD + 1);
+      expect(big.status === 413 && /too large/.test(big.body.error), JSON.stringify(big));
+      expect(readdirSync(join(root, 'Sources')).sort().join(',') === before, 'a refused upload left a file');
+      // A good WAV: kept under its name, listed and chosen.
+      const wavPath = join(root, 'upload.wav');
+      writeToneWav(wavPath, { seconds: 0.5, hz: 1000, amplitude: 0.3 });
+      await page.setInputFiles('#upload-file', { name: 'Zoë tone 1 kHz.wav', mimeType: 'audio/wav', buffer: readFileSync(wavPath) });
+      await page.click('#upload');
+      await waitForText(page, '#jacket-message', '\\Sources\\Zoë tone 1 kHz.wav is on the device');
+      expect(readFileSync(join(root, 'Sources', 'Zoë tone 1 kHz.wav')).equals(readFileSync(wavPath)), 'bytes differ');
+      expect(readdirSync(join(root, 'Sources')).every((n) => !n.startsWith('.')), 'a hidden file was left');
+      expect(await page.inputValue('#wav-file') === '\\Sources\\Zoë tone 1 kHz.wav', await page.inputValue('#wav-file'));
+      forget();
+      await page.click('#apply-source');
+      await waitForLine(`jacket source wav:${join(root, 'Sources', 'Zoë tone 1 kHz.wav')}`);
+      await page.click('#detach');
+      await waitForLine('jacket detach');
+      await page.waitForSelector('#detach:disabled', { timeout: 5000 });
+    });
+
+  await check('measurement files download as .tvk and as CSV, names intact; the working file is marked apart',
+    async () => {
+      const row = page.locator('#files tbody tr', { hasText: 'street.tvk' });
+      await row.waitFor({ timeout: 5000 });
+      const [tvk] = await Promise.all([page.waitForEvent('download'), row.locator('a[data-format="tvk"]').click()]);
+      const tvkPath = join(artefacts, 'street.tvk');
+      await tvk.saveAs(tvkPath);
+      expect(tvk.suggestedFilename() === 'street.tvk', tvk.suggestedFilename());
+      expect(readFileSync(tvkPath).equals(readFileSync(join(root, 'My Documents', 'street.tvk'))), 'tvk bytes differ');
+      const [csv] = await Promise.all([page.waitForEvent('download'), row.locator('a[data-format="csv"]').click()]);
+      const csvPath = join(artefacts, 'street.csv');
+      await csv.saveAs(csvPath);
+      expect(csv.suggestedFilename() === 'street.csv', csv.suggestedFilename());
+      const csvText = readFileSync(csvPath, 'utf8');
+      expect(csvText.trim().split('\n').length === 6, `csv has ${csvText.trim().split('\n').length} lines`);
+
+      const odd = page.locator('#files tbody tr', { hasText: 'Zoë' });
+      const [named] = await Promise.all([page.waitForEvent('download'), odd.locator('a[data-format="csv"]').click()]);
+      expect(named.suggestedFilename() === 'Zoë\'s room; 100% (日本).csv', named.suggestedFilename());
+
+      const listed = await page.locator('#files tbody').textContent();
+      expect(!/tempdata/i.test(listed), 'the working file is listed as a measurement');
+      await waitForText(page, '#working-file', 'The meter\u2019s working file');
+      await waitForText(page, '#working-file', '\\Program Files\\TVK-7\\tempdata.tvk');
+    });
 
   await check('the soft input panel takes the browser keyboard', async () => {
     forget();
-    const { px, py } = await pixel(page, 240, 445);  // the demo's edit box raises its panel
+    const { px, py } = await pixel(page, ...EDIT_BOX);  // the demo's edit box raises its panel
     await page.mouse.click(px, py);
     await page.waitForSelector('#sip.up', { timeout: 5000 });
     expect(await page.evaluate(() => document.activeElement.id) === 'sip', 'the field has no focus');
@@ -195,9 +333,21 @@ try {
     await waitForLine('input text i');
     await page.keyboard.press('Backspace');
     await waitForLine('input key 8 ctrl=0 shift=0');
+    await page.keyboard.press('Enter');
+    await waitForLine('input key 13 ctrl=0 shift=0');
     await page.screenshot({ path: join(artefacts, 'desktop-panel.png'), fullPage: true });
     await page.mouse.click(px, py);  // and down again
     await page.waitForSelector('#sip:not(.up)', { state: 'attached', timeout: 5000 });
+  });
+
+  await check('two viewers see each other ("2 viewers")', async () => {
+    const second = await desktop.newPage();
+    await second.goto(url);
+    await waitForFrameAfter(second, 0);
+    await waitForText(second, '#viewers', '2 viewers', 8000);
+    await waitForText(page, '#viewers', '2 viewers', 8000);
+    await second.close();
+    await page.waitForSelector('#viewers[hidden]', { state: 'attached', timeout: 10000 });
   });
 
   // A figure, not a check: from the page sending a tap to the frame that
@@ -217,53 +367,133 @@ try {
       await post('up');
       return ms;
     }, 20 + i * 20));
-    await new Promise((r) => setTimeout(r, 50));
+    await quiet(50);
   }
   times.sort((a, b) => a - b);
   const figure = `tap to frame in the page: median ${times[10].toFixed(1)} ms, max ${times[19].toFixed(1)} ms (20 taps)`;
   console.log('# ' + figure);
   writeFileSync(join(artefacts, 'latency.txt'), figure + '\n');
+
+  // ---- The meter goes away under the open page, then comes back.
+  await check('when the meter stops answering the page greys out and says "The meter is not running"', async () => {
+    await page.click('#attach');
+    await page.waitForSelector('body[data-jacket="attached"]', { timeout: 5000 });
+    demo.kill('SIGKILL');
+    await demo.ended;
+    await page.waitForSelector('body[data-link="down"]', { timeout: 5000 });
+    await waitForText(page, '#offline', 'The meter is not running');
+    await waitForText(page, '#link-message', 'The meter is not running');
+    const status = await page.evaluate(() => {
+      const s = document.getElementById('jacket-status');
+      return { text: s.textContent, cls: s.className, dot: getComputedStyle(s, '::before').color };
+    });
+    expect(!status.text.includes('Attached') && !status.cls.includes('attached'), JSON.stringify(status));
+    expect(status.dot !== 'rgb(26, 127, 55)', `still green: ${JSON.stringify(status)}`);
+    const enabled = await page.evaluate(() => [...document.querySelectorAll('#jacket-panel button, .key')]
+      .filter((b) => !b.disabled).map((b) => b.id || b.textContent));
+    expect(enabled.length === 0, `still enabled: ${enabled.join(', ')}`);
+    const grey = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).filter);
+    expect(grey.includes('grayscale'), `screen filter ${grey}`);
+    await page.screenshot({ path: join(artefacts, 'desktop-not-running.png') });
+  });
+
+  await check('when it answers again the page says the meter restarted and loads its state again', async () => {
+    forget();
+    demo = startDemo(['--listen', `127.0.0.1:${port}`, '--tick-ms', '500']);
+    await waitForLine(/^listening /);
+    await page.waitForSelector('body[data-link="up"]', { timeout: 8000 });
+    await waitForText(page, '#link-message', 'The meter restarted', 8000);
+    // The new run's state: attached to its default source, its own frames.
+    await waitForText(page, '#jacket-status', 'Attached \u2014 scene:street');
+    const f = await frameNumber(page);
+    expect(f >= 1, `frame ${f}`);
+    await page.screenshot({ path: join(artefacts, 'desktop-restarted.png') });
+  });
+
+  await check('when the program ends through its own Exit the page says so', async () => {
+    const { px, py } = await pixel(page, ...EXIT_BOX);
+    await page.mouse.click(px, py);
+    const ended = await demo.ended;
+    expect(ended.code === 0, JSON.stringify(ended));
+    await page.waitForSelector('body[data-link="ended"]', { timeout: 5000 });
+    await waitForText(page, '#offline', 'The meter program has ended: it was closed with Exit.');
+    // And it stays said, though nothing answers any more.
+    await quiet(2500);
+    expect(await page.evaluate(() => document.body.dataset.link) === 'ended', 'the page forgot how it ended');
+    await page.screenshot({ path: join(artefacts, 'desktop-exited.png') });
+  });
+  if (demo.exitCode === null && demo.signalCode === null) {
+    demo.kill('SIGTERM');
+    await demo.ended;
+  }
+  demo = startDemo(['--listen', `127.0.0.1:${port}`]);
+  await waitForLine(/^listening /);
+  await check('after its Exit too, the page finds the meter started again', async () => {
+    await waitForText(page, '#link-message', 'The meter restarted', 8000);
+  });
   await desktop.close();
 
-  // ---- Phone.
-  const phone = await browser.newContext({
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  // ---- Every screen: the box the screen takes, the filtering chosen, and
+  // a screenshot of each.
+  const sizes = [
+    { name: 'phone-dpr2', viewport: { width: 390, height: 844 }, dpr: 2, mobile: true,
+      want: (b) => b.width >= 0.9 * 390 && b.x >= 0 && b.x + b.width <= 390, what: 'at least 90 % of the width' },
+    { name: 'phone-dpr3', viewport: { width: 390, height: 844 }, dpr: 3, mobile: true,
+      want: (b) => b.width >= 0.9 * 390 && b.x >= 0 && b.x + b.width <= 390, what: 'at least 90 % of the width' },
+    { name: 'phone-landscape', viewport: { width: 844, height: 390 }, dpr: 3, mobile: true, keysBeside: true,
+      want: (b) => b.height >= 0.9 * 390 && b.y >= 0 && b.y + b.height <= 390, what: 'the full height' },
+    { name: 'desktop-1920', viewport: { width: 1920, height: 1080 }, dpr: 1,
+      want: (b) => b.width >= 1.5 * 480 && b.y + b.height <= 1080, what: 'at least 1.5 times its size' },
+    { name: 'desktop-1000', viewport: { width: 1000, height: 700 }, dpr: 1,
+      want: (b) => b.width === 480, what: 'its own size (a whole scale)' },
+    { name: 'small-phone', viewport: { width: 320, height: 480 }, dpr: 1, mobile: true,
+      want: (b) => b.width < 480 && b.x + b.width <= 320, what: 'less than its size, to fit' },
+  ];
+  const rendered = [];
+  for (const s of sizes) {
+    const context = await browser.newContext({
+      viewport: s.viewport, deviceScaleFactor: s.dpr, isMobile: !!s.mobile, hasTouch: !!s.mobile,
+    });
+    const p = await context.newPage();
+    await p.goto(url);
+    await check(`${s.name} (${s.viewport.width} x ${s.viewport.height} at ${s.dpr}x): the screen takes ${s.what}, ` +
+      'crisp at whole device pixels and smooth otherwise', async () => {
+      await waitForFrameAfter(p, 0);
+      await p.waitForTimeout(300);
+      const box = await p.locator('#screen').boundingBox();
+      expect(s.want(box), `screen box ${JSON.stringify(box)}`);
+      expect(Math.abs(box.height / box.width - 640 / 480) < 0.01, `not 3:4: ${JSON.stringify(box)}`);
+      const devicePixels = box.width * s.dpr / 480;
+      const whole = Math.abs(devicePixels - Math.round(devicePixels)) < 0.01;
+      const rendering = await p.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering);
+      expect(rendering === (whole ? 'pixelated' : 'auto'),
+        `${devicePixels.toFixed(3)} device pixels per screen pixel drawn "${rendering}"`);
+      rendered.push(rendering);
+      if (s.keysBeside) {
+        const keys = await p.locator('#keys').boundingBox();
+        expect(keys.x >= box.x + box.width && keys.y < box.y + box.height, `keys at ${JSON.stringify(keys)}`);
+      }
+      await p.screenshot({ path: join(artefacts, `${s.name}.png`) });
+      await p.screenshot({ path: join(artefacts, `${s.name}-full.png`), fullPage: true });
+    });
+    if (s.name === 'phone-dpr3') {
+      await check('a touch tap on the phone reaches its screen pixel', async () => {
+        forget();
+        const { px, py } = await pixel(p, 400, 600);
+        await p.touchscreen.tap(px, py);
+        await waitForLine('input down 400 600');
+        await waitForLine('input up 400 600');
+      });
+    }
+    await context.close();
+  }
+  await check('both kinds of filtering were chosen across the sizes', async () => {
+    expect(rendered.includes('pixelated') && rendered.includes('auto'), rendered.join(', '));
   });
-  const mobile = await phone.newPage();
-  await mobile.goto(url);
-  await check('on a phone the whole screen fits at whole device pixels', async () => {
-    await waitForFrameAfter(mobile, 0);
-    const { box } = await pixel(mobile, 0, 0);
-    const devicePixels = box.width * 3 / 480;
-    expect(Number.isInteger(Math.round(devicePixels * 1000) / 1000) && devicePixels >= 1, `device scale ${devicePixels}`);
-    expect(box.x >= 0 && box.x + box.width <= 390, `screen runs off: ${JSON.stringify(box)}`);
-    expect(box.y + box.height <= 844, `screen runs off: ${JSON.stringify(box)}`);
-  });
-  await mobile.screenshot({ path: join(artefacts, 'phone.png') });
-  await mobile.screenshot({ path: join(artefacts, 'phone-full.png'), fullPage: true });
-  await check('a touch tap on the phone reaches its screen pixel', async () => {
-    forget();
-    const { px, py } = await pixel(mobile, 400, 600);
-    await mobile.touchscreen.tap(px, py);
-    await waitForLine('input down 400 600');
-    await waitForLine('input up 400 600');
-  });
-  await phone.close();
 
-  // ---- A small phone: a plain downscale.
-  const tiny = await browser.newContext({ viewport: { width: 320, height: 480 }, deviceScaleFactor: 1, hasTouch: true });
-  const small = await tiny.newPage();
-  await small.goto(url);
-  await check('on a small phone the screen is scaled down to fit', async () => {
-    await waitForFrameAfter(small, 0);
-    const { box } = await pixel(small, 0, 0);
-    expect(box.width < 480 && box.x + box.width <= 320, JSON.stringify(box));
-  });
-  await small.screenshot({ path: join(artefacts, 'small-phone.png') });
-  await tiny.close();
-
-  // ---- Beyond loopback: the address with the token, then the cookie.
-  const guarded = spawn(demoPath, ['--root', root, '--listen', '127.0.0.1:0', '--require-token'],
+  // ---- A token given on loopback is asked for: the address with the
+  // token, then the cookie.
+  const guarded = spawn(demoPath, ['--root', root, '--listen', '127.0.0.1:0', '--token', 'loopback-token-0123456789'],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   try {
     const tokenUrl = await new Promise((resolve, reject) => {
@@ -273,11 +503,14 @@ try {
     });
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
     const guest = await context.newPage();
-    await check('without the token the page is refused', async () => {
+    await check('a token given on loopback is asked for: without it the page is refused', async () => {
+      expect(new URL(tokenUrl).hostname === '127.0.0.1' && tokenUrl.includes('?token=loopback-token-'), tokenUrl);
       const bare = tokenUrl.replace(/\?token=.*$/, '');
       const r = await guest.goto(bare);
       expect(r.status() === 401, `status ${r.status()}`);
       expect((await guest.content()).includes('access token'), 'no explanation shown');
+      const api = await guest.evaluate(async () => (await fetch('/api/state')).status);
+      expect(api === 401, `/api/state ${api}`);
     });
     await check('the token in the address sets the cookie, leaves the address and frames arrive', async () => {
       await guest.goto(tokenUrl);
@@ -292,6 +525,8 @@ try {
   } finally {
     guarded.kill('SIGTERM');
   }
+} catch (e) {
+  checks.fail('the test could not go on', e);
 } finally {
   await browser.close();
   demo.kill('SIGTERM');

@@ -1,3 +1,4 @@
+#include "tests/web/RawConnection.h"
 #include "tests/web/SampleFiles.h"
 #include "tests/web/WebServerFixture.h"
 
@@ -62,14 +63,62 @@ TEST_F(WebServerFiles, ListsTheMeasurementFilesBelowTheRoot)
         EXPECT_EQ(r->body.find(absent), std::string::npos) << absent << " in " << r->body;
 }
 
+// The meter's working file is its own, not a measurement saved by Save As.
+TEST_F(WebServerFiles, MarksTheMetersWorkingFileInAnyCase)
+{
+    Serve();
+    auto listed = [&] { return Client()->Get("/api/files")->body; };
+    EXPECT_EQ(listed().find("working"), std::string::npos);
+    web::MeterState m;
+    m.measured = true;
+    m.dataFile = "\\Program Files\\TVK-7\\tempdata.tvk";
+    meter.Set(m);
+    std::string body = listed();
+    EXPECT_NE(body.find(R"("path":"\\Program Files\\TVK-7\\TEMPDATA.TVK")"), std::string::npos) << body;
+    std::size_t at = body.find("TEMPDATA.TVK");
+    EXPECT_NE(body.find(R"("working":true})", at), std::string::npos) << body;
+    EXPECT_EQ(body.find("working"), body.rfind("working")) << body;
+}
+
+// Any name comes down as it is (RFC 6266 filename*). Read raw: the HTTP
+// client would decode the percent signs itself.
+TEST_F(WebServerFiles, NamesWithAnyCharactersDownloadIntact)
+{
+    const std::string name = "Zoë's \"loud\" room; 100% (日本)";
+    ASSERT_TRUE(WriteSampleMeasurement(root / "My Documents" / (name + ".tvk")));
+    Serve();
+    std::string device = "\\My Documents\\" + name + ".tvk";
+    auto disposition = [&](const char* format) {
+        RawConnection conn(server->Port());
+        conn.Send("GET " + Download(device, format) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        std::string reply = conn.Reply();
+        std::size_t at = reply.find("Content-Disposition: ");
+        return at == std::string::npos ? reply.substr(0, 40) : reply.substr(at + 21, reply.find("\r\n", at) - at - 21);
+    };
+    EXPECT_EQ(disposition("tvk"),
+              "attachment; filename=\"Zo__s _loud_ room_ 100_ (__).tvk\"; "
+              "filename*=UTF-8''Zo%C3%AB%27s%20%22loud%22%20room%3B%20100%25%20%28%E6%97%A5%E6%9C%AC%29.tvk");
+    EXPECT_EQ(disposition("csv"),
+              "attachment; filename=\"Zo__s _loud_ room_ 100_ (__).csv\"; "
+              "filename*=UTF-8''Zo%C3%AB%27s%20%22loud%22%20room%3B%20100%25%20%28%E6%97%A5%E6%9C%AC%29.csv");
+}
+
 TEST_F(WebServerFiles, ListsTheRecordingsOfSources)
 {
+    Touch(root / "Sources" / "deep" / "take.flac");
+    Touch(root / "Sources" / "take.aif");
+    Touch(root / "Sources" / "take.raw");
+    Touch(root / "Sources" / ".upload-x1.wav");  // still arriving
     Serve();
     auto r = Client()->Get("/api/sources");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_NE(r->body.find(R"("\\Sources\\deep\\LOUD.WAV")"), std::string::npos) << r->body;
     EXPECT_NE(r->body.find(R"("\\Sources\\street.wav")"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find(R"("\\Sources\\deep\\take.flac")"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find(R"("\\Sources\\take.aif")"), std::string::npos) << r->body;
+    EXPECT_EQ(r->body.find("take.raw"), std::string::npos) << r->body;
+    EXPECT_EQ(r->body.find(".upload"), std::string::npos) << r->body;
     EXPECT_EQ(r->body.find("readme"), std::string::npos) << r->body;
     EXPECT_EQ(r->body.find("elsewhere"), std::string::npos) << r->body;
 }
@@ -82,12 +131,12 @@ TEST_F(WebServerFiles, DownloadsAsTvkAndAsCsv)
     ASSERT_TRUE(tvk);
     EXPECT_EQ(tvk->status, 200);
     EXPECT_EQ(tvk->body, Slurp(root / "My Documents" / "a.tvk"));
-    EXPECT_EQ(tvk->get_header_value("Content-Disposition"), "attachment; filename=\"a.tvk\"");
+    EXPECT_EQ(tvk->get_header_value("Content-Disposition"), "attachment; filename=\"a.tvk\"; filename*=UTF-8''a.tvk");
 
     auto csv = c->Get(Download("\\My Documents\\a.tvk", "csv").c_str());
     ASSERT_TRUE(csv);
     EXPECT_EQ(csv->status, 200);
-    EXPECT_EQ(csv->get_header_value("Content-Disposition"), "attachment; filename=\"a.csv\"");
+    EXPECT_EQ(csv->get_header_value("Content-Disposition"), "attachment; filename=\"a.csv\"; filename*=UTF-8''a.csv");
     EXPECT_EQ(csv->get_header_value("Content-Type").rfind("text/csv", 0), 0u);
     CFile file;
     ASSERT_TRUE(file.OpenHost(root / "My Documents" / "a.tvk", CFile::modeRead));

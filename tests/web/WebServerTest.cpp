@@ -2,6 +2,7 @@
 
 #include "host/web/InputRequest.h"
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,15 @@ TEST_F(WebServerPage, ServesThePageAndItsFiles)
     auto r = Client()->Get("/");
     EXPECT_NE(r->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
     EXPECT_EQ(Client()->Get("/nothing")->status, 404);
+    // The icon, so that no page ever asks in vain.
+    for (const char* icon : {"/favicon.svg", "/favicon.ico"}) {
+        auto i = Client()->Get(icon);
+        ASSERT_TRUE(i) << icon;
+        EXPECT_EQ(i->status, 200) << icon;
+        EXPECT_EQ(i->get_header_value("Content-Type"), "image/svg+xml") << icon;
+        EXPECT_EQ(i->body.rfind("<svg", 0), 0u) << icon;
+    }
+    EXPECT_TRUE(Mentions(Client()->Get("/"), "href=\"/favicon.svg\""));
 }
 
 TEST_F(WebServerPage, AnswersOnlyToLoopbackNames)
@@ -231,13 +241,54 @@ using WebServerState = WebServerFixture;
 TEST_F(WebServerState, ReportsJacketMeterAndFrame)
 {
     Serve();
-    meter.Set({true, true});
+    web::MeterState m;
+    m.running = true;
+    m.panelUp = true;
+    meter.Set(m);
     frames.Publish("x");
     auto r = Client()->Get("/api/state");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(r->body, R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,"frame":1})");
+    EXPECT_EQ(r->body,
+              R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,)"
+              R"("viewers":0,"run":")" +
+                  server->RunId() + R"(","frame":1})");
+}
+
+// What the meter shows, as the user-interface thread last read it.
+TEST_F(WebServerState, ReportsTheMetersReadings)
+{
+    Serve();
+    struct Case {
+        float level;
+        bool over, under;
+        int test;
+        const char* shown;
+    } cases[] = {
+        {63.25f, false, false, 1, R"("level":63.2,"over":false,"under":false,"test":1)"},
+        {63.26f, true, false, 2, R"("level":63.3,"over":true,"under":false,"test":2)"},
+        {-3.04f, false, true, 12, R"("level":-3.0,"over":false,"under":true,"test":12)"},
+        {std::numeric_limits<float>::quiet_NaN(), true, true, 3, R"("level":null,"over":true,"under":true,"test":3)"},
+        {std::numeric_limits<float>::infinity(), false, false, 4, R"("level":null,"over":false,"under":false)"},
+    };
+    for (const Case& c : cases) {
+        web::MeterState m;
+        m.measured = true;
+        m.running = true;
+        m.level = c.level;
+        m.overSeen = c.over;
+        m.underSeen = c.under;
+        m.testNumber = c.test;
+        meter.Set(m);
+        auto r = Client()->Get("/api/state");
+        ASSERT_TRUE(r);
+        EXPECT_NE(r->body.find(std::string(R"("running":true,"panel":false,)") + c.shown), std::string::npos)
+            << r->body;
+    }
+    // A program without a meter behind the page tells no readings.
+    meter.Set({});
+    EXPECT_EQ(Client()->Get("/api/state")->body.find("level"), std::string::npos);
 }
 
 }  // namespace

@@ -100,6 +100,28 @@ TEST_F(WebServerToken, AGeneratedTokenIsInTheAddressToOpen)
     EXPECT_EQ(r->status, 200);
 }
 
+// A token given for a loopback listener is asked for too: other users of
+// the machine reach loopback as well.
+TEST_F(WebServerFixture, ATokenGivenOnLoopbackIsEnforced)
+{
+    Serve(Quick(), kToken);
+    EXPECT_TRUE(server->TokenRequired());
+    EXPECT_EQ(server->Url(), "http://127.0.0.1:" + std::to_string(server->Port()) + "/?token=" + kToken);
+    EXPECT_EQ(Client()->Get("/api/state")->status, 401);
+    EXPECT_EQ(Client()->Get("/")->status, 401);
+    EXPECT_EQ(PostJson("/api/input", R"({"type":"key","vk":38})")->status, 401);
+    EXPECT_TRUE(input.Events().empty());
+    EXPECT_EQ(Client()->Get("/api/state", {{"Authorization", "Bearer " + kToken}})->status, 200);
+    EXPECT_EQ(Client()->Get(("/?token=" + kToken).c_str())->status, 303);
+}
+
+TEST_F(WebServerFixture, WithoutATokenLoopbackNeedsNone)
+{
+    Serve(Quick(), "");
+    EXPECT_FALSE(server->TokenRequired());
+    EXPECT_EQ(Client()->Get("/api/state")->status, 200);
+}
+
 TEST_F(WebServerToken, AWeakTokenIsRefusedAtStart)
 {
     web::WebServerOptions o = Quick();

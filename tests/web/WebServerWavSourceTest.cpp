@@ -1,55 +1,14 @@
 #include "host/web/JacketPort.h"
 #include "jacket/Jacket.h"
+#include "tests/web/SampleRecordings.h"
 #include "tests/web/WebServerFixture.h"
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <vector>
 
 namespace {
-
-void PutU32(std::string& s, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s += char((v >> (8 * i)) & 0xFF);
-}
-void PutU16(std::string& s, std::uint16_t v)
-{
-    s += char(v & 0xFF);
-    s += char(v >> 8);
-}
-
-// A mono WAV file: 32-bit float (format 3) or 16-bit PCM samples.
-std::string Wav(std::uint32_t rate, const std::vector<float>& samples, bool asFloat)
-{
-    std::string data;
-    for (float f : samples) {
-        if (asFloat) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &f, 4);
-            PutU32(data, bits);
-        } else {
-            PutU16(data, std::uint16_t(std::int16_t(f * 32767)));
-        }
-    }
-    std::uint16_t bytesPerSample = asFloat ? 4 : 2;
-    std::string fmt;
-    PutU16(fmt, asFloat ? 3 : 1);
-    PutU16(fmt, 1);
-    PutU32(fmt, rate);
-    PutU32(fmt, rate * bytesPerSample);
-    PutU16(fmt, bytesPerSample);
-    PutU16(fmt, std::uint16_t(8 * bytesPerSample));
-    std::string wav = "RIFF";
-    PutU32(wav, std::uint32_t(4 + 8 + fmt.size() + 8 + data.size()));
-    wav += "WAVEfmt ";
-    PutU32(wav, std::uint32_t(fmt.size()));
-    wav += fmt + "data";
-    PutU32(wav, std::uint32_t(data.size()));
-    return wav + data;
-}
 
 // The page's jacket panel over the real jacket: the recordings it may
 // pick from \Sources, sound or not.
@@ -89,8 +48,8 @@ protected:
 
 TEST_F(WebServerWavSource, ASoundRecordingIsTaken)
 {
-    Write("tone.wav", Wav(44100, std::vector<float>(4410, 0.25f), false));
-    Write("low.wav", Wav(8000, std::vector<float>(800, 0.25f), false));
+    Write("tone.wav", samples::Wav(44100, std::vector<float>(4410, 0.25f), false));
+    Write("low.wav", samples::Wav(8000, std::vector<float>(800, 0.25f), false));
     Serve();
     for (const char* name : {"tone.wav", "low.wav"}) {
         auto r = Choose(name);
@@ -109,10 +68,10 @@ TEST_F(WebServerWavSource, UnplayableRecordingsAreRefusedWithTheReason)
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"nan.wav", Wav(44100, std::vector<float>(4410, nan), true)},
-        {"inf.wav", Wav(44100, {0.1f, inf, -inf, 0.2f}, true)},
-        {"one-hertz.wav", Wav(1, std::vector<float>(10, 0.25f), false)},
-        {"one-gigahertz.wav", Wav(1000000000, std::vector<float>(10, 0.25f), false)},
+        {"nan.wav", samples::Wav(44100, std::vector<float>(4410, nan), true)},
+        {"inf.wav", samples::Wav(44100, {0.1f, inf, -inf, 0.2f}, true)},
+        {"one-hertz.wav", samples::Wav(1, std::vector<float>(10, 0.25f), false)},
+        {"one-gigahertz.wav", samples::Wav(1000000000, std::vector<float>(10, 0.25f), false)},
         {"not-sound.wav", "RIFF"},
     };
     for (const Case& c : cases)
@@ -125,6 +84,8 @@ TEST_F(WebServerWavSource, UnplayableRecordingsAreRefusedWithTheReason)
         EXPECT_EQ(r->status, 400) << c.name << ": " << r->body;
         EXPECT_NE(r->body.find(std::string(R"(\\Sources\\)") + c.name), std::string::npos) << r->body;
         EXPECT_EQ(r->body.find(root.string()), std::string::npos) << r->body;
+        // One sentence for the page, not the command line's list of forms.
+        EXPECT_EQ(r->body.find("accepted forms"), std::string::npos) << r->body;
         EXPECT_EQ(port->State().source, before) << c.name;
     }
 }

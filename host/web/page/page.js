@@ -1,5 +1,6 @@
-// The meter in the browser: draws the frames the server sends, and sends
-// stylus, keys and text back. Everything goes through the /api endpoints.
+// The meter in the browser: draws the frames the server sends, sends
+// stylus, keys and text back, and tells honestly whether the meter is
+// there. Everything goes through the /api endpoints.
 'use strict';
 
 const W = 480, H = 640;
@@ -9,52 +10,135 @@ const sip = document.getElementById('sip');
 const $ = (id) => document.getElementById(id);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// ---- Fitting the screen: whole device pixels per screen pixel when it
-// fits at least once, a plain downscale on screens smaller than that.
+// This page among the meter's viewers; random, so two tabs count as two.
+const viewerId = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
+
+// ---- Fitting the screen. It takes all the room it has: beside the panels
+// and with the keys beside it on a wide window, above the panels on a
+// narrow one. Crisp where a whole number of device pixels per screen pixel
+// loses little room, smoothly filtered where the scale must be fractional
+// (nearest-neighbour at odd factors would break strokes).
+const PANELS_MIN = 300, PANELS_MAX = 440, GAP = 12;
+
 function fit() {
-  const device = $('device');
-  const cur = canvas.getBoundingClientRect();
-  const chromeW = device.offsetWidth - cur.width;
-  const chromeH = device.offsetHeight - cur.height;
+  const layout = $('layout'), device = $('device'), panels = $('panels');
+  const vw = document.documentElement.clientWidth, vh = window.innerHeight;
   const dpr = window.devicePixelRatio || 1;
-  const panelsBeside = window.innerWidth >= 1000 ? $('panels').offsetWidth + 16 : 0;
-  const availW = window.innerWidth - 16 - chromeW - panelsBeside;
-  const availH = window.innerHeight - 16 - chromeH;
-  const s = Math.max(0.1, Math.min(availW / W, availH / H));
-  const devicePixels = s * dpr;
-  const scale = devicePixels >= 1 ? Math.floor(devicePixels) / dpr : s;
+  const pad = 2 * parseFloat(getComputedStyle(layout).paddingTop || '0');
+  device.dataset.keys = vw > vh ? 'beside' : 'below';
+  // What the device needs around its screen, at the screen's present size.
+  const shown = canvas.getBoundingClientRect();
+  const chromeW = device.offsetWidth - shown.width, chromeH = device.offsetHeight - shown.height;
+  const byHeight = (vh - pad - chromeH) / H;
+  const room = vw - pad - (W * byHeight + chromeW) - GAP;
+  const beside = vw > vh && room >= PANELS_MIN;
+  layout.dataset.panels = beside ? 'beside' : 'below';
+  const panelsW = beside ? Math.min(PANELS_MAX, room) : Math.min(PANELS_MAX, vw - pad);
+  panels.style.width = panelsW + 'px';
+  const availW = vw - pad - chromeW - (beside ? panelsW + GAP : 0);
+  const fitted = Math.max(0.1, Math.min(availW / W, byHeight));
+  const whole = Math.floor(fitted * dpr + 1e-6) / dpr;
+  const crisp = whole * dpr >= 1 && whole >= 0.9 * fitted;
+  const scale = crisp ? whole : fitted;
   canvas.style.width = (W * scale) + 'px';
   canvas.style.height = (H * scale) + 'px';
+  canvas.style.imageRendering = crisp ? 'pixelated' : 'auto';
   document.body.dataset.scale = String(scale);
+  document.body.dataset.rendering = crisp ? 'crisp' : 'smooth';
 }
-window.addEventListener('resize', fit);
+let fitTimer = null;
+window.addEventListener('resize', () => {
+  clearTimeout(fitTimer);
+  fitTimer = setTimeout(() => { fit(); fit(); }, 30);
+});
+
+// ---- Whether the meter answers. "up": it does; "down": it does not;
+// "ended": the program said it ended; "waiting": not heard from yet. Each
+// start of the program has its own run id: another one means it restarted.
+let link = 'waiting', endedHow = '', knownRun = null;
+
+const LINK_TEXT = {
+  waiting: 'Waiting for the meter\u2026',
+  down: 'The meter is not running',
+  exit: 'The meter program has ended: it was closed with Exit.',
+  signal: 'The meter program has ended: it was stopped from outside.',
+  token: 'This page needs the meter\u2019s access token: open the address with ?token= that the program printed.',
+};
+
+function setLink(state, how = '') {
+  if (state === link && how === endedHow) return;
+  link = state;
+  endedHow = how;
+  document.body.dataset.link = state === 'ended' ? 'ended' : state;
+  const text = state === 'ended' ? (LINK_TEXT[how] || 'The meter program has ended.') : LINK_TEXT[state] || '';
+  $('offline').textContent = text;
+  if (state !== 'up') linkMessage(text, state === 'ended' ? 'ended' : 'down');
+  else if ($('link-message').classList.contains('down') || $('link-message').classList.contains('ended'))
+    linkMessage('', '');
+  if (state !== 'up') showUnknown();
+  updateControls();
+}
+
+let linkTimer = null;
+function linkMessage(text, kind) {
+  const m = $('link-message');
+  m.textContent = text;
+  m.className = 'link ' + kind;
+  clearTimeout(linkTimer);
+  if (kind === 'ok') linkTimer = setTimeout(() => { if (m.classList.contains('ok')) linkMessage('', ''); }, 15000);
+}
+
+// A reply from the server: the meter is there, and maybe a new run of it.
+function answered(run) {
+  if (!run) return;
+  const restarted = knownRun !== null && run !== knownRun;
+  knownRun = run;
+  setLink('up');
+  if (restarted) {
+    frameNumber = 0;
+    linkMessage('The meter restarted; the page has loaded its state again.', 'ok');
+    message('jacket-message', '');
+    document.body.dataset.restarts = String(Number(document.body.dataset.restarts || 0) + 1);
+    sourceShown = false;
+    loadLimits();
+    loadSources();
+    loadFiles();
+    refreshState();
+  }
+}
+
+function unreachable(status) {
+  if (link === 'ended') return;  // it said so itself
+  setLink(status === 401 ? 'token' : 'down');
+}
 
 // ---- Frames: one long poll at a time; the server answers when the
 // screen changed (200 with X-Frame) or after a while (204).
 let frameNumber = 0;
-function setOnline(online) { $('offline').hidden = online; }
 
 async function pollFrames() {
   for (;;) {
     try {
-      const r = await fetch('/api/frame?after=' + frameNumber, { cache: 'no-store' });
-      if (r.status === 200) {
-        const n = Number(r.headers.get('X-Frame'));
-        const bitmap = await createImageBitmap(await r.blob());
-        ctx.drawImage(bitmap, 0, 0);
-        bitmap.close();
-        frameNumber = n;
-        document.body.dataset.frame = String(n);
-        setOnline(true);
-        stateSoon();
-      } else if (r.status === 204) {
-        setOnline(true);
+      const r = await fetch('/api/frame?after=' + frameNumber + '&viewer=' + viewerId, { cache: 'no-store' });
+      if (r.status === 200 || r.status === 204) {
+        answered(r.headers.get('X-Run'));
+        if (r.status === 200) {
+          const n = Number(r.headers.get('X-Frame'));
+          const bitmap = await createImageBitmap(await r.blob());
+          ctx.drawImage(bitmap, 0, 0);
+          bitmap.close();
+          frameNumber = n;
+          document.body.dataset.frame = String(n);
+          stateSoon();
+        }
       } else {
-        setOnline(false);
+        const reply = await r.json().catch(() => ({}));
+        if (reply.ended) setLink('ended', reply.ended);
+        else unreachable(r.status);
         await sleep(r.status === 401 ? 5000 : 1000);
       }
     } catch (e) {
-      setOnline(false);
+      unreachable(0);
       await sleep(1000);
     }
   }
@@ -66,6 +150,7 @@ const pending = [];
 let sending = false;
 
 function send(event) {
+  if (link !== 'up') return;
   const last = pending[pending.length - 1];
   if (event.type === 'move' && last && last.type === 'move') pending[pending.length - 1] = event;
   else pending.push(event);
@@ -111,7 +196,7 @@ canvas.addEventListener('pointerdown', (e) => {
   lastPress = isDouble ? null : { t: now, x: p.x, y: p.y };
   stylusDown = true;
   send({ type: isDouble ? 'dbl' : 'down', x: p.x, y: p.y });
-  if (document.activeElement !== sip) canvas.focus();
+  if (document.activeElement !== sip) canvas.focus({ preventScroll: true });
 });
 canvas.addEventListener('pointermove', (e) => {
   if (!stylusDown) return;
@@ -127,18 +212,22 @@ function lift(e) {
 canvas.addEventListener('pointerup', lift);
 canvas.addEventListener('pointercancel', lift);
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-canvas.tabIndex = 0;
 
-// ---- Hardware keys around the screen.
+// ---- Hardware keys around the screen. The keyboard goes back to the
+// screen after one, as it would on the handheld.
 for (const b of document.querySelectorAll('.key[data-vk]')) {
-  b.addEventListener('click', () => send({ type: 'key', vk: Number(b.dataset.vk) }));
+  b.addEventListener('click', () => {
+    send({ type: 'key', vk: Number(b.dataset.vk) });
+    if (document.activeElement !== sip) canvas.focus({ preventScroll: true });
+  });
 }
 
-// ---- Keyboard: named keys and accelerators as virtual keys, characters
-// as text.
+// ---- Keyboard: only while the screen (or the soft input panel) has the
+// focus. Named keys and accelerators go as virtual keys, characters as
+// text. Tab is left to the browser, so that the focus can always leave.
 const NAMED = {
   ArrowUp: 38, ArrowDown: 40, ArrowLeft: 37, ArrowRight: 39, Enter: 13, Backspace: 8,
-  Escape: 27, Tab: 9, Delete: 46, Home: 36, End: 35, PageUp: 33, PageDown: 34,
+  Escape: 27, Delete: 46, Home: 36, End: 35, PageUp: 33, PageDown: 34,
 };
 
 function keyCodeOf(key) {
@@ -146,18 +235,18 @@ function keyCodeOf(key) {
   return 0;
 }
 
-function isPanelControl(el) {
-  return el && el !== sip && el.closest && el.closest('#panels') !== null;
-}
-
-document.addEventListener('keydown', (e) => {
-  if (isPanelControl(e.target) || e.isComposing) return;
+function meterKey(e) {
+  if (e.isComposing || e.altKey) return;
   if (e.key in NAMED) {
+    // In the panel's field, Backspace on nothing is told by beforeinput.
+    if (e.target === sip && e.key === 'Backspace') return;
     e.preventDefault();
     send({ type: 'key', vk: NAMED[e.key], ctrl: e.ctrlKey, shift: e.shiftKey });
     return;
   }
-  if ((e.ctrlKey || e.metaKey) && !e.altKey) {
+  if (e.ctrlKey || e.metaKey) {
+    // The browser's own: reload, and what it never hands to a page.
+    if (/^[rltwn]$/i.test(e.key)) return;
     const vk = keyCodeOf(e.key);
     if (vk) {
       e.preventDefault();
@@ -165,11 +254,13 @@ document.addEventListener('keydown', (e) => {
     }
     return;
   }
-  if (e.key.length === 1 && !e.altKey && e.target !== sip) {
+  if (e.key.length === 1 && e.target === canvas) {
     e.preventDefault();
     send({ type: 'text', text: e.key });
   }
-});
+}
+canvas.addEventListener('keydown', meterKey);
+sip.addEventListener('keydown', meterKey);
 
 // The soft input panel is the browser's own keyboard: while the meter's
 // panel is up, this field takes what is typed (phones included).
@@ -181,19 +272,24 @@ sip.addEventListener('beforeinput', (e) => {
   if (e.inputType === 'deleteContentBackward' && !sip.value) send({ type: 'key', vk: 8 });
 });
 
+function isPanelControl(el) {
+  return el && el !== sip && el.closest && el.closest('#panels') !== null;
+}
+
 function showPanel(up) {
   const was = sip.classList.contains('up');
   sip.classList.toggle('up', up);
   document.body.dataset.panel = up ? 'up' : 'down';
   if (up && !was && !isPanelControl(document.activeElement)) sip.focus({ preventScroll: true });
-  if (!up && was && document.activeElement === sip) sip.blur();
-  if (up !== was) fit();
+  if (!up && was && document.activeElement === sip) canvas.focus({ preventScroll: true });
+  if (up !== was) { fit(); fit(); }
 }
 
 // ---- State: the jacket and the meter, polled and refreshed after frames.
 let stateTimer = null;
 let lastState = 0;
 let sourceShown = false;
+let jacketAttached = null;  // null: not known
 
 // The source picker starts at what the jacket plays.
 function pickSource(form) {
@@ -212,18 +308,50 @@ function showJacket(jacket) {
   s.textContent = (jacket.attached ? 'Attached' : 'Detached') + ' \u2014 ' + jacket.source;
   s.className = 'status ' + (jacket.attached ? 'attached' : 'detached');
   document.body.dataset.jacket = jacket.attached ? 'attached' : 'detached';
+  jacketAttached = jacket.attached;
+  updateControls();
+}
+
+// What the page cannot know while the meter does not answer.
+function showUnknown() {
+  const s = $('jacket-status');
+  s.textContent = 'Not known: the meter does not answer';
+  s.className = 'status unknown';
+  document.body.dataset.jacket = 'unknown';
+  jacketAttached = null;
+}
+
+function showMeter(s) {
+  const line = $('meter-line');
+  if (!('level' in s)) { line.hidden = true; return; }
+  line.hidden = false;
+  $('m-run').textContent = s.running ? 'Running' : 'Stopped';
+  $('m-run').classList.toggle('running', !!s.running);
+  $('m-test').textContent = String(s.test);
+  $('m-level').textContent = s.level === null ? '\u2013' : s.level.toFixed(1);
+  $('m-over').hidden = !s.over;
+  $('m-under').hidden = !s.under;
+  const v = $('viewers');
+  v.hidden = !(s.viewers > 1);
+  v.textContent = s.viewers + ' viewers';
 }
 
 async function refreshState() {
   lastState = performance.now();
   try {
     const r = await fetch('/api/state', { cache: 'no-store' });
-    if (!r.ok) return;
+    if (!r.ok) { unreachable(r.status); return; }
     const s = await r.json();
+    if (s.ended) { setLink('ended', s.ended); return; }
+    answered(s.run);
     showJacket(s.jacket);
     if (s.jacket && !sourceShown) { sourceShown = true; pickSource(s.jacket.source); }
     if ('panel' in s) showPanel(s.panel);
-  } catch (e) { /* the frame poll shows that the meter is away */ }
+    showMeter(s);
+    document.body.dataset.viewers = String(s.viewers);
+  } catch (e) {
+    unreachable(0);
+  }
 }
 
 function stateSoon() {
@@ -232,10 +360,30 @@ function stateSoon() {
   stateTimer = setTimeout(() => { stateTimer = null; refreshState(); }, wait);
 }
 
+// Buttons that mean something now are the only ones enabled.
+function updateControls() {
+  const up = link === 'up';
+  $('attach').disabled = !up || jacketAttached !== false;
+  $('detach').disabled = !up || jacketAttached !== true;
+  $('codec-loss').disabled = !up || jacketAttached !== true;
+  $('apply-source').disabled = !up;
+  $('upload').disabled = !up || !$('upload-file').files.length;
+  $('refresh-files').disabled = !up;
+  for (const k of document.querySelectorAll('.key')) k.disabled = !up;
+}
+
 // ---- Jacket panel.
+// The server's reasons are phrases; the page shows them as sentences.
+function sentence(text) {
+  const t = String(text).trim();
+  if (!t) return t;
+  const s = t[0].toUpperCase() + t.slice(1);
+  return /[.!?]$/.test(s) ? s : s + '.';
+}
+
 function message(id, text, ok) {
   const m = $(id);
-  m.textContent = text;
+  m.textContent = sentence(text);
   m.classList.toggle('ok', !!ok);
 }
 
@@ -247,12 +395,12 @@ async function jacket(body) {
     const reply = await r.json().catch(() => ({}));
     if (r.ok) {
       showJacket(reply.jacket);
-      message('jacket-message', 'Done.', true);
+      message('jacket-message', 'done', true);
     } else {
-      message('jacket-message', reply.error || ('Refused (' + r.status + ')'));
+      message('jacket-message', reply.error || ('refused (' + r.status + ')'));
     }
   } catch (e) {
-    message('jacket-message', 'The meter does not answer.');
+    message('jacket-message', 'the meter does not answer');
   }
 }
 
@@ -260,13 +408,49 @@ $('attach').addEventListener('click', () => jacket({ action: 'attach' }));
 $('detach').addEventListener('click', () => jacket({ action: 'detach' }));
 $('codec-loss').addEventListener('click', () => jacket({ action: 'codec-loss' }));
 
+// The limits of the form are the server's; these stand until it tells them.
+let limits = { toneHz: { min: 1, max: 22000 }, levelDb: { min: -20, max: 180 },
+  upload: { maxBytes: 0, folder: '\\Sources', formats: [] } };
+
+async function loadLimits() {
+  try {
+    const r = await fetch('/api/limits', { cache: 'no-store' });
+    if (!r.ok) return;
+    limits = await r.json();
+    $('tone-hz').min = limits.toneHz.min;
+    $('tone-hz').max = limits.toneHz.max;
+    $('level-db').min = limits.levelDb.min;
+    $('level-db').max = limits.levelDb.max;
+    $('sources-folder').textContent = limits.upload.folder;
+    const f = limits.upload.formats;
+    const common = ['wav', 'flac', 'aiff', 'ogg', 'mp3'].filter((e) => f.includes(e));
+    $('formats').textContent = common.map((e) => e.toUpperCase()).join(', ') + ' and other sound files';
+    $('formats').title = 'Every file named ' + f.map((e) => '.' + e).join(' ');
+    $('upload-file').accept = f.map((e) => '.' + e).join(',');
+  } catch (e) { /* the defaults stand */ }
+}
+
+// A number of the form within its limits, or a sentence saying why not.
+function within(id, what, unit, range) {
+  const v = $(id).value.trim();
+  const n = Number(v);
+  if (v === '' || !Number.isFinite(n) || n < range.min || n > range.max)
+    return { error: 'the ' + what + ' must be a number of ' + unit + ' from ' + range.min + ' to ' + range.max };
+  return { value: v };
+}
+
 function sourceForm() {
   const kind = $('source-kind').value;
-  const db = $('level-db').value;
-  if (kind === 'tone') return 'tone:' + $('tone-hz').value + ':' + db;
-  if (kind.startsWith('noise:')) return kind + ':' + db;
-  if (kind === 'wav') return 'wav:' + $('wav-file').value;
-  return kind;
+  if (kind === 'wav') {
+    const file = $('wav-file').value;
+    return file ? { form: 'wav:' + file } : { error: 'there is no recording in ' + limits.upload.folder + ' yet' };
+  }
+  if (kind !== 'tone' && !kind.startsWith('noise:')) return { form: kind };
+  const db = within('level-db', 'level', 'dB', limits.levelDb);
+  if (db.error) return db;
+  if (kind.startsWith('noise:')) return { form: kind + ':' + db.value };
+  const hz = within('tone-hz', 'frequency', 'Hz', limits.toneHz);
+  return hz.error ? hz : { form: 'tone:' + hz.value + ':' + db.value };
 }
 
 function showParams() {
@@ -277,30 +461,97 @@ function showParams() {
   if (kind === 'wav') loadSources();
 }
 $('source-kind').addEventListener('change', showParams);
-$('apply-source').addEventListener('click', () => jacket({ action: 'source', source: sourceForm() }));
+$('apply-source').addEventListener('click', () => {
+  const s = sourceForm();
+  if (s.error) message('jacket-message', s.error);
+  else jacket({ action: 'source', source: s.form });
+});
 
-async function loadSources() {
+async function loadSources(select) {
   try {
     const r = await fetch('/api/sources', { cache: 'no-store' });
     const files = r.ok ? await r.json() : [];
-    const select = $('wav-file');
-    const keep = select.value;
-    select.replaceChildren(...files.map((f) => new Option(f.path.replace(/^\\Sources\\/, ''), f.path)));
-    if (!files.length) select.append(new Option('(no WAV files in \\Sources)', ''));
-    if (files.some((f) => f.path === keep)) select.value = keep;
+    const list = $('wav-file');
+    const keep = select || list.value;
+    const prefix = limits.upload.folder + '\\';
+    list.replaceChildren(...files.map((f) => new Option(f.path.startsWith(prefix) ? f.path.slice(prefix.length) : f.path, f.path)));
+    if (!files.length) list.append(new Option('(no recordings in ' + limits.upload.folder + ' yet)', ''));
+    if (files.some((f) => f.path === keep)) list.value = keep;
   } catch (e) { /* shown as an empty list */ }
 }
+
+// ---- Recordings into \Sources: checked here against the server's own
+// limits first, so that the page says why before sending anything.
+function uploadProblem(file) {
+  const name = file.name;
+  const dot = name.lastIndexOf('.');
+  const ext = dot > 0 ? name.slice(dot + 1).toLowerCase() : '';
+  if (/[\\/:*?"<>|\x00-\x1f\x7f]/.test(name) || /^[. ]|[. ]$/.test(name))
+    return '"' + name + '" cannot be a name on the device: use letters, digits and spaces';
+  if (limits.upload.formats.length && !limits.upload.formats.includes(ext))
+    return '"' + name + '" is not named as a sound file the jacket can play (such as .wav, .flac or .aiff)';
+  if (limits.upload.maxBytes && file.size > limits.upload.maxBytes)
+    return 'the recording is too large: the meter takes recordings of up to ' +
+      +(limits.upload.maxBytes / 1048576).toPrecision(3) + ' MB';
+  return '';
+}
+
+$('upload-file').addEventListener('change', updateControls);
+$('upload').addEventListener('click', async () => {
+  const file = $('upload-file').files[0];
+  if (!file) return;
+  const problem = uploadProblem(file);
+  if (problem) { message('jacket-message', problem); return; }
+  message('jacket-message', 'sending ' + file.name + '\u2026', true);
+  $('upload').disabled = true;
+  try {
+    const r = await fetch('/api/sources?name=' + encodeURIComponent(file.name), {
+      method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: file,
+    });
+    const reply = await r.json().catch(() => ({}));
+    if (r.status === 201) {
+      message('jacket-message', reply.path + ' is on the device; choose it and Set source to play it', true);
+      $('source-kind').value = 'wav';
+      showParams();
+      await loadSources(reply.path);
+      $('upload-file').value = '';
+    } else {
+      message('jacket-message', reply.error || ('refused (' + r.status + ')'));
+    }
+  } catch (e) {
+    message('jacket-message', 'the recording did not reach the meter');
+  }
+  updateControls();
+});
 
 // ---- Files panel.
 function sizeText(n) {
   return n < 1024 ? n + ' B' : n < 1048576 ? (n / 1024).toFixed(1) + ' KB' : (n / 1048576).toFixed(1) + ' MB';
 }
 
+function downloadLink(path, format) {
+  const a = document.createElement('a');
+  a.href = '/api/files/download?path=' + encodeURIComponent(path) + '&format=' + format;
+  a.textContent = '.' + format;
+  a.setAttribute('download', '');
+  a.dataset.format = format;
+  return a;
+}
+
+// Long device paths break after their backslashes only.
+function pathText(el, path) {
+  path.split('\\').forEach((part, i) => {
+    if (i) el.append('\\', document.createElement('wbr'));
+    el.append(part);
+  });
+}
+
 async function loadFiles() {
   try {
     const r = await fetch('/api/files', { cache: 'no-store' });
-    if (!r.ok) { message('files-message', 'Cannot list the files (' + r.status + ').'); return; }
-    const files = await r.json();
+    if (!r.ok) { message('files-message', 'cannot list the files (' + r.status + ')'); return; }
+    const all = await r.json();
+    const files = all.filter((f) => !f.working);
     const body = $('files').tBodies[0];
     body.replaceChildren(...files.map((f) => {
       const tr = document.createElement('tr');
@@ -311,38 +562,48 @@ async function loadFiles() {
         tr.append(td);
         return td;
       };
-      // Long device paths break after their backslashes only.
-      const path = cell('path', '');
-      f.path.split('\\').forEach((part, i) => {
-        if (i) path.append('\\', document.createElement('wbr'));
-        path.append(part);
-      });
+      pathText(cell('path', ''), f.path);
       cell('size', sizeText(f.size));
       cell('time', f.time.replace('T', ' ').replace('Z', ''));
       const links = cell('links', '');
-      for (const format of ['tvk', 'csv']) {
-        const a = document.createElement('a');
-        a.href = '/api/files/download?path=' + encodeURIComponent(f.path) + '&format=' + format;
-        a.textContent = '.' + format;
-        a.setAttribute('download', '');
-        a.dataset.format = format;
-        links.append(a);
-      }
+      for (const format of ['tvk', 'csv']) links.append(downloadLink(f.path, format));
       return tr;
     }));
-    message('files-message', files.length ? '' : 'No measurement files yet.', true);
+    // The file the meter writes as it measures is its own, not a saved one.
+    const working = all.find((f) => f.working);
+    const w = $('working-file');
+    w.hidden = !working;
+    if (working) {
+      const path = document.createElement('span');
+      path.className = 'path';
+      pathText(path, working.path);
+      w.replaceChildren('The meter\u2019s working file, ', path, ' (' + sizeText(working.size) +
+        '), holds the test being measured; File \u203a Save As on the meter keeps it as a measurement. As it is now: ',
+        downloadLink(working.path, 'tvk'));
+    }
+    message('files-message', files.length ? '' : 'no saved measurement files yet', true);
   } catch (e) {
-    message('files-message', 'The meter does not answer.');
+    message('files-message', 'the meter does not answer');
   }
 }
 $('refresh-files').addEventListener('click', loadFiles);
 
+// A closed page stops counting among the viewers at once.
+window.addEventListener('pagehide', () => {
+  fetch('/api/leave', {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ viewer: viewerId }),
+    keepalive: true,
+  }).catch(() => {});
+});
+
 // ---- Start.
 fit();
+fit();
+updateControls();
 showParams();
+loadLimits().then(() => loadSources());
 pollFrames();
 refreshState();
 loadFiles();
-loadSources();
 setInterval(refreshState, 1000);
-setInterval(loadFiles, 10000);
+setInterval(() => { if (link === 'up') loadFiles(); }, 10000);

@@ -12,14 +12,18 @@ namespace {
 
 constexpr int kBar = 52;
 constexpr CRect kEditBox{40, 420, 440, 470};
+// Start / stop a test, raise the over flag, Exit.
+constexpr CRect kRunBox{40, 490, 160, 570};
+constexpr CRect kOverBox{180, 490, 300, 570};
+constexpr CRect kExitBox{320, 490, 440, 570};
 constexpr COLORREF kBlue = RGB(0, 51, 153);
 
 bool Inside(const CRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
 
-DemoMeter::DemoMeter(web::FrameStore& frames, std::FILE* log, int tickMs)
-    : m_frames(frames), m_log(log), m_tickMs(tickMs)
+DemoMeter::DemoMeter(web::FrameStore& frames, std::FILE* log, int tickMs, std::function<void()> exit)
+    : m_frames(frames), m_log(log), m_tickMs(tickMs), m_exit(std::move(exit))
 {
     m_thread = std::thread([this] { Run(); });
     Queue([] {});
@@ -110,6 +114,17 @@ void DemoMeter::Handle(const web::InputEvent& e)
         m_lastStylus = std::string(name) + " " + std::to_string(e.x) + "," + std::to_string(e.y);
         if ((e.kind == Kind::Down || e.kind == Kind::DoubleTap) && Inside(kEditBox, e.x, e.y))
             m_panelUp = !m_panelUp;
+        if (e.kind == Kind::Up && Inside(kRunBox, e.x, e.y)) {
+            // A new test after a stopped one, as Reset would number it.
+            if (!m_running && m_ran)
+                ++m_test;
+            m_running = !m_running;
+            m_ran = true;
+        }
+        if (e.kind == Kind::Up && Inside(kOverBox, e.x, e.y))
+            m_over = true;
+        if (e.kind == Kind::Up && Inside(kExitBox, e.x, e.y) && m_exit)
+            m_exit();
         break;
     }
     std::fprintf(m_log, "%s\n", line.c_str());
@@ -125,7 +140,16 @@ web::JacketState DemoMeter::State() const
 web::MeterState DemoMeter::Read() const
 {
     std::lock_guard lock(m_mutex);
-    return {false, m_panelUp};
+    web::MeterState s;
+    s.running = m_running;
+    s.panelUp = m_panelUp;
+    s.measured = true;
+    // A level that moves with the clock, so that the page shows it moving.
+    s.level = 55.0f + float(m_ticks % 20) * 0.55f;
+    s.overSeen = m_over;
+    s.testNumber = m_test;
+    s.dataFile = "\\Program Files\\TVK-7\\tempdata.tvk";
+    return s;
 }
 
 bool DemoMeter::JacketAction(const char* what, bool needsAttached, bool attachedAfter, std::string& error)
@@ -167,14 +191,17 @@ bool DemoMeter::SetSource(const std::string& form, std::string& error)
 void DemoMeter::Draw()
 {
     web::JacketState jacket;
-    bool panelUp;
-    int codecLosses, x, y;
+    bool panelUp, running, over;
+    int codecLosses, x, y, test;
     long ticks;
     std::string stylus, key, text;
     {
         std::lock_guard lock(m_mutex);
         jacket = m_jacket;
         panelUp = m_panelUp;
+        running = m_running;
+        over = m_over;
+        test = m_test;
         codecLosses = m_codecLosses;
         x = m_x;
         y = m_y;
@@ -231,6 +258,16 @@ void DemoMeter::Draw()
     dc.FrameRect(kEditBox, &frame);
     dc.SelectObject(&small);
     dc.DrawText("Tap here for the input panel", kEditBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const std::pair<CRect, std::string> boxes[] = {
+        {kRunBox, std::string(running ? "Stop" : "Start") + " test " + std::to_string(test)},
+        {kOverBox, over ? "Over seen" : "Over"},
+        {kExitBox, "Exit"},
+    };
+    for (const auto& [box, label] : boxes) {
+        dc.FillSolidRect(box, RGB(224, 232, 255));
+        dc.FrameRect(box, &frame);
+        dc.DrawText(label, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
 
     if (panelUp) {
         CRect panel(0, screen::kHeight - kBar - 160, screen::kWidth, screen::kHeight - kBar);

@@ -1,6 +1,7 @@
 // tvk7-web-demo: the web backend over a stand-in meter, for the browser
 // tests and for measuring the server. Prints the address to open, then one
-// line per input and jacket action.
+// line per input and jacket action. The Exit box on its screen ends it as
+// the meter's Exit does; SIGTERM as a signal does.
 #include "host/web/FrameStore.h"
 #include "host/web/SystemDeviceRoot.h"
 #include "host/web/WebServer.h"
@@ -13,19 +14,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 const char* kUsage =
     "usage: tvk7-web-demo --root DIR [--listen HOST:PORT] [--token TOKEN] [--require-token] [--tick-ms MS]\n"
-    "                     [--samples]\n"
-    "  --require-token asks for the token on loopback too, as beyond it.\n"
-    "  --samples writes two measurement files and a recording into the device root.\n";
+    "                     [--samples] [--max-upload BYTES]\n"
+    "  --require-token asks for a token made up at start on loopback too.\n"
+    "  --samples writes measurement files, the working file and a recording into the device root.\n";
 
 void WriteSamples(const std::filesystem::path& root)
 {
     WriteSampleMeasurement(root / "My Documents" / "street.tvk", 5);
     WriteSampleMeasurement(root / "My Documents" / "Jobs" / "office.tvk", 3);
+    WriteSampleMeasurement(root / "My Documents" / "Zoë's room; 100% (日本).tvk", 2);
+    WriteSampleMeasurement(root / "Program Files" / "TVK-7" / "tempdata.tvk", 4);
     std::filesystem::create_directories(root / "Sources");
     std::ofstream(root / "Sources" / "street-30s.wav") << "RIFF";
 }
@@ -59,6 +63,8 @@ int main(int argc, char** argv)
             options.requireToken = true;
         else if (a == "--samples")
             samples = true;
+        else if (a == "--max-upload")
+            options.maxUpload = std::size_t(std::atoll(value().c_str()));
         else {
             std::fprintf(stderr, "tvk7-web-demo: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
@@ -82,10 +88,11 @@ int main(int argc, char** argv)
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);  // the Exit box
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     web::FrameStore frames;
-    DemoMeter meter(frames, stdout, tickMs);
+    DemoMeter meter(frames, stdout, tickMs, [] { ::kill(::getpid(), SIGUSR1); });
     web::SystemDeviceRoot deviceRoot;
     web::WebServer server(web::WebPorts{&frames, &meter, &meter, &meter, &deviceRoot}, options);
     if (!server.Start(address->host, address->port, token, error)) {
@@ -97,6 +104,7 @@ int main(int argc, char** argv)
 
     int sig = 0;
     sigwait(&signals, &sig);
+    server.Ended(sig == SIGUSR1 ? "exit" : "signal");
     server.Stop();
     return 0;
 }
