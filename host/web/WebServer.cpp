@@ -69,8 +69,9 @@ std::string MediaType(std::string type)
     return type;
 }
 
-// How long the waiting viewers may take to hear that the program ended.
-constexpr std::chrono::seconds kFarewell{1};
+// How long the viewers may take to hear that the program ended: a page
+// whose last poll failed asks again after a second, so more than that.
+constexpr std::chrono::milliseconds kFarewell{2500};
 // A page that has not polled for this long beyond a poll's wait is gone.
 constexpr std::chrono::seconds kViewerPatience{3};
 
@@ -98,7 +99,8 @@ struct Exchange {
     std::optional<WebReply> refusal;
     std::string body;
     std::size_t received = 0;
-    bool parked = false;  // a long poll waiting for a frame
+    bool parked = false;    // a long poll waiting for a frame
+    bool tellsEnd = false;  // its answer says the program has ended
     std::uint64_t after = 0;
     std::string viewer;      // the page that polls, when it says
     bool uploading = false;  // a recording for \Sources
@@ -184,7 +186,8 @@ private:
     WebReply Fail(int status, const std::string& message) const;
 
     std::optional<WebReply> Frame(MHD_Connection* c, Exchange& ex);
-    WebReply FrameReply(std::uint64_t after, const std::string& viewer);
+    std::optional<WebReply> State(MHD_Connection* c, Exchange& ex);
+    WebReply FrameReply(std::uint64_t after, Exchange& ex);
     WebReply Input(const Exchange& ex);
     WebReply Jacket(const Exchange& ex);
     WebReply Files() const;
@@ -304,11 +307,14 @@ MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* 
     }
 }
 
-void WebServer::Impl::OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode)
+void WebServer::Impl::OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode code)
 {
+    auto* self = static_cast<Impl*>(cls);
     auto* ex = static_cast<Exchange*>(*context);
+    if (ex && ex->tellsEnd && code == MHD_REQUEST_TERMINATED_COMPLETED_OK && !ex->viewer.empty())
+        self->m_roster.Told(ex->viewer);
     if (ex && ex->parked)
-        --static_cast<Impl*>(cls)->m_parked;
+        --self->m_parked;
     delete ex;
     *context = nullptr;
 }
@@ -363,7 +369,7 @@ MHD_Result WebServer::Impl::Handle(MHD_Connection* c, const std::string& path, c
         return ex.refusal && ex.received > ex.drainLimit ? MHD_NO : MHD_YES;
     }
     if (ex.parked)
-        return FrameReply(ex.after, ex.viewer).Queue(c) ? MHD_YES : MHD_NO;
+        return FrameReply(ex.after, ex).Queue(c) ? MHD_YES : MHD_NO;
     if (ex.refusal)
         return ex.refusal->Queue(c) ? MHD_YES : MHD_NO;
     std::optional<WebReply> reply = Route(c, path, method, ex);
@@ -479,7 +485,7 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
     if (path == "/api/frame")
         return Frame(c, ex);
     if (path == "/api/state")
-        return WebReply::Json(StateJson());
+        return State(c, ex);
     if (path == "/api/files")
         return Files();
     if (path == "/api/sources")
@@ -489,6 +495,20 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
     if (path == "/api/files/download")
         return Download(c);
     return Fail(404, "no such resource");
+}
+
+// A page that names itself counts as a viewer; once the program has ended,
+// the state it is sent tells it so.
+std::optional<WebReply> WebServer::Impl::State(MHD_Connection* c, Exchange& ex)
+{
+    if (std::optional<std::string> viewer = WebRequest::Param(c, "viewer")) {
+        if (!ViewerRoster::ValidId(*viewer))
+            return Fail(400, "\"viewer\" must be 1 to 64 letters, digits, \"-\" or \"_\"");
+        m_roster.Seen(*viewer);
+        ex.viewer = *viewer;
+    }
+    ex.tellsEnd = m_ended;
+    return WebReply::Json(StateJson());
 }
 
 // A long poll: the newest frame at once when the viewer has not seen it,
@@ -515,7 +535,7 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
     if (after > f.number)
         after = 0;
     if (f.number > after || m_ended || m_options.frameWait <= std::chrono::milliseconds::zero())
-        return FrameReply(after, ex.viewer);
+        return FrameReply(after, ex);
     switch (m_waiters->Add(c, after, FrameWaiters::Clock::now() + m_options.frameWait)) {
     case FrameWaiters::Park::Full:
         return std::move(Fail(503,
@@ -523,7 +543,7 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
                                   " wait for frames already; try again later")
                              .Header("Retry-After", "2"));
     case FrameWaiters::Park::Stopping:
-        return FrameReply(after, ex.viewer);
+        return FrameReply(after, ex);
     case FrameWaiters::Park::Waiting:
         break;
     }
@@ -534,11 +554,11 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
     return std::nullopt;
 }
 
-WebReply WebServer::Impl::FrameReply(std::uint64_t after, const std::string& viewer)
+WebReply WebServer::Impl::FrameReply(std::uint64_t after, Exchange& ex)
 {
     if (m_ended) {
-        if (!viewer.empty())
-            m_roster.Told(viewer);
+        // The page counts as told once the reply has gone out whole.
+        ex.tellsEnd = true;
         return EndedReply();
     }
     web::Frame f = m_ports.frames->Newest();

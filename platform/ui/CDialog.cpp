@@ -109,8 +109,12 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* owner, bool visi
     if (!m_hWnd)
         return false;
     if (setFocus) {
+        // A dialog with nothing to tab to takes the focus itself, so that
+        // Enter and Escape still reach it.
         if (CWnd* first = GetNextDlgTabItem(nullptr))
             GotoDlgCtrl(first);
+        else
+            SetFocus();
     }
     if (visible)
         ShowWindow(SW_SHOW);

@@ -32,7 +32,14 @@ constexpr DialogItemTemplate kItems[] = {
 };
 constexpr DialogTemplate kTemplate{
     kDlg, "Demo Settings", WS_POPUP | WS_CAPTION | DS_SETFONT, "MS Shell Dlg", 8, 0, 0, 185, 120, kItems};
-constexpr const DialogTemplate* kDialogs[] = {&kTemplate};
+// Texts only, as in an About box: nothing in it can take the focus.
+constexpr UINT kTextsDlg = 301;
+constexpr DialogItemTemplate kTexts[] = {
+    {-1, "STATIC", "Version 1", WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 100, 8},
+};
+constexpr DialogTemplate kTextsTemplate{
+    kTextsDlg, "About", WS_POPUP | WS_CAPTION | DS_SETFONT, "MS Shell Dlg", 8, 0, 0, 185, 60, kTexts};
+constexpr const DialogTemplate* kDialogs[] = {&kTemplate, &kTextsTemplate};
 const ResourceTables kTables(kDialogs, {}, {}, {});
 
 // A dialog with data exchange for two texts and a radio group.
@@ -144,6 +151,28 @@ TEST_F(Dialogs, EnterPressesTheDefaultButtonAndEscapeCancels)
         });
         EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
         EXPECT_EQ(dlg.name, c.result == IDOK ? "typed" : "") << c.key;
+    }
+}
+
+TEST_F(Dialogs, ADialogWithNothingToFocusStillTakesEnterAndEscape)
+{
+    // The focus is with the window below the dialog, as a view has it.
+    CWnd below;
+    ASSERT_TRUE(below.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, {0, 52, 480, 588}, nullptr, 0));
+    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+        below.SetFocus();
+        CDialog dlg(kTextsDlg);
+        constexpr INT_PTR kIgnored = 99;
+        WhenIdle([&] {
+            PostKey(key);
+            // Once the key has been handled: a dialog still open ignored it.
+            WhenIdle([&] {
+                if (dlg.m_hWnd)
+                    dlg.EndDialog(kIgnored);
+            });
+        });
+        EXPECT_EQ(dlg.DoModal(), key == VK_RETURN ? IDOK : IDCANCEL) << key;
+        PumpPending();  // the check above, while dlg is still there
     }
 }
 

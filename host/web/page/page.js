@@ -91,6 +91,9 @@ function linkMessage(text, kind) {
 // A reply from the server: the meter is there, and maybe a new run of it.
 function answered(run) {
   if (!run) return;
+  // A late answer of the run that said it ended changes nothing; only a
+  // new run of the program brings the page back.
+  if (link === 'ended' && run === knownRun) return;
   const restarted = knownRun !== null && run !== knownRun;
   knownRun = run;
   setLink('up');
@@ -339,7 +342,7 @@ function showMeter(s) {
 async function refreshState() {
   lastState = performance.now();
   try {
-    const r = await fetch('/api/state', { cache: 'no-store' });
+    const r = await fetch('/api/state?viewer=' + viewerId, { cache: 'no-store' });
     if (!r.ok) { unreachable(r.status); return; }
     const s = await r.json();
     if (s.ended) { setLink('ended', s.ended); return; }
