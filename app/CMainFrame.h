@@ -9,6 +9,8 @@ class CMainFrame : public CFrameWnd {
 public:
     int OnCreate(LPCREATESTRUCT cs);
     void OnSize(UINT type, int cx, int cy);
+    // Help/Index: there is no help to show.
+    void OnHelpIndex() {}
 
     CCommandBar m_menuBar;
     DECLARE_DYNCREATE(CMainFrame)

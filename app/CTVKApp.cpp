@@ -1,15 +1,16 @@
 #include "app/CTVKApp.h"
 
-#include "app/AcquisitionLoop.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CTVKDoc.h"
 #include "app/CTVKView.h"
+#include "app/core/AcquisitionLoop.h"
 #include "app/files/SettingsFile.h"
 #include "app/files/UnsavedMeasurement.h"
 #include "platform/afx/CSingleDocTemplate.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "platform/ui/ShellApi.h"
+#include "res/ProgramBitmaps.h"
 #include "res/tables/ResourceIds.h"
 
 #include <ctime>
@@ -24,7 +25,7 @@ CTVKApp& TheApp() { return *static_cast<CTVKApp*>(AfxGetApp()); }
 
 CTVKApp::CTVKApp() : CWinApp(nullptr) {}
 
-CTVKApp::~CTVKApp() { delete m_newestRecord; }
+CTVKApp::~CTVKApp() = default;
 
 namespace {
 
@@ -48,6 +49,9 @@ BOOL CTVKApp::InitInstance()
     if (!unsaved.message.empty())
         m_startNotices.emplace_back("Data File", unsaved.message);
     m_dataFileStart = unsaved.mustAppend ? DataFile::Start::append : DataFile::Start::empty;
+    std::string missing;
+    if (!InstallProgramBitmaps(&missing))
+        m_startNotices.emplace_back("Resources", missing);
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CTVKDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CTVKView)));

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/MeterCore.h"
+#include "app/core/MeterState.h"
 #include "app/files/DataFile.h"
-#include "app/files/PersistedSettings.h"
 #include "device/CKDXJacket.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/kernel/Thread.h"
@@ -12,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-// The application: owns the jacket, the analyzers, the interval list and
-// every persisted setting, and runs the acquisition thread from start-up to
-// shut-down. The pages, dialogs and the acquisition thread use its members.
-class CTVKApp : public CWinApp, public PersistedSettings, public CMeterCore {
+// The application: owns the jacket, the analyzers, the interval list, the
+// display state and every persisted setting (its meter state), and runs the
+// acquisition thread from start-up to shut-down. The pages, dialogs and the
+// acquisition thread use its members.
+class CTVKApp : public CWinApp, public CMeterState {
 public:
-    static constexpr int kChartCapacity = 1000;
     static constexpr int kStopPollMs = 100;
 
     CTVKApp();
@@ -29,15 +28,6 @@ public:
 
     CKDXJacket m_device;
     Thread m_acquisitionThread;
-    float m_chartValues[kChartCapacity] = {};
-    std::int32_t m_chartCount = 0;
-    std::int32_t m_chartBase = 0;
-    float m_rangeLow = 35.0f;
-    float m_rangeSpan = 90.0f;
-    IntervalRecord* m_newestRecord = nullptr;
-    std::uint8_t m_overSeen = 0;
-    std::uint8_t m_underSeen = 0;
-    std::int32_t m_testNumber = 1;
     // The program's directory, with its trailing backslash.
     std::string m_programDirectory;
     // What the start found (damaged settings, an unsaved measurement kept),

@@ -1,18 +1,45 @@
 #include "app/CTVKView.h"
 
 #include "app/CTVKApp.h"
+#include "display/CDosePage.h"
+#include "display/CLeqPage.h"
+#include "display/CLnPage.h"
+#include "display/CMainPage.h"
+#include "display/COctaveLeqPage.h"
+#include "display/ViewCallbacks.h"
 #include "platform/gdi/DC.h"
+#include "platform/kernel/Thread.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellApi.h"
+#include "skin/CSkinBarChart.h"
+#include "skin/CSkinButton.h"
+#include "skin/CSkinStripChart.h"
 
-#include <vector>
+#include <algorithm>
 
 IMPLEMENT_DYNCREATE(CTVKView, CView)
 
 BEGIN_MESSAGE_MAP(CTVKView, CView)
+    ON_WM_DESTROY()
     ON_WM_TIMER()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_KEYDOWN()
     ON_WM_ERASEBKGND()
     ON_MESSAGE(kShowProblem, &CTVKView::OnShowProblem)
 END_MESSAGE_MAP()
+
+namespace {
+
+constexpr BYTE kFirstAppKey = 0xC1;
+constexpr BYTE kLastAppKey = 0xC6;
+
+CTVKView& ViewOf(void* owner) { return *static_cast<CTVKView*>(owner); }
+
+}  // namespace
+
+CTVKView::CTVKView() = default;
 
 CTVKView::~CTVKView()
 {
@@ -30,44 +57,382 @@ void CTVKView::OnInitialUpdate()
     std::string error;
     if (!m_dataFile.Open(app.m_dataPath, &error, app.m_dataFileStart))
         Tell("Data File", error);
-    for (BYTE key = 0xC1; key <= 0xC6; ++key)
+
+    CViewCallbacks callbacks;
+    callbacks.view = this;
+    callbacks.onTabMain = &OnTabMain;
+    callbacks.onTabOctaveLeq = &OnTabOctaveLeq;
+    callbacks.onTabLeq = &OnTabLeq;
+    callbacks.onTabDose = &OnTabDose;
+    callbacks.onTabLn = &OnTabLn;
+    callbacks.onStartStop = &OnStartStop;
+    callbacks.onResetButton = &OnResetButton;
+    callbacks.onOverIndicator = &OnOverIndicator;
+    callbacks.onUnderIndicator = &OnUnderIndicator;
+    callbacks.onMarker = &OnMarker;
+    callbacks.onPickMainMetric = &OnPickMainMetric;
+    callbacks.onPickLeqMetric = &OnPickLeqMetric;
+    callbacks.onEditLnPercent = &OnEditLnPercent;
+    callbacks.onDoseSettings = &OnDoseSettings;
+    const DisplayRangeRow& range = CurrentRange();
+
+    m_mainPage = std::make_unique<CMainPage>(this);
+    m_mainPage->Build(callbacks, range.low, range.high);
+    m_stripChart = m_mainPage->StripChart();
+    m_mainPage->ShowWindows(true);
+    m_currentPage = m_mainPage.get();
+    m_leqPage = std::make_unique<CLeqPage>(this);
+    m_leqPage->Build(callbacks, range.low, range.high);
+    m_leqPage->ShowWindows(false);
+    // Hidden at once: the bar chart window is made visible and would cover
+    // the Main page.
+    m_octavePage = std::make_unique<COctaveLeqPage>(this);
+    m_octavePage->Build(callbacks, range.low, range.high);
+    m_octavePage->ShowWindows(false);
+    m_lnPage = std::make_unique<CLnPage>(this);
+    m_lnPage->Build(callbacks, range.low, range.high);
+    m_lnPage->ShowWindows(false);
+    m_dosePage = std::make_unique<CDosePage>(this);
+    m_dosePage->Build(callbacks, range.low, range.high);
+    m_dosePage->ShowWindows(false);
+
+    for (BYTE key = kFirstAppKey; key <= kLastAppKey; ++key)
         SHSetAppKeyWndAssoc(key, m_hWnd);
     SetTimer(kTimerId, kTimerMs);
 }
 
+void CTVKView::OnDestroy()
+{
+    KillTimer(kTimerId);
+    // The chart windows are children of this window: they go with the
+    // pages while the window is still there.
+    m_currentPage = nullptr;
+    m_capturedWidget = nullptr;
+    m_stripChart = nullptr;
+    m_mainPage.reset();
+    m_leqPage.reset();
+    m_octavePage.reset();
+    m_lnPage.reset();
+    m_dosePage.reset();
+    CView::OnDestroy();
+}
+
 void CTVKView::OnDraw(CDC* dc)
 {
+    if (m_currentPage) {
+        m_currentPage->Paint(*dc);
+        return;
+    }
     CRect r;
     GetClientRect(&r);
     dc->FillSolidRect(r, RGB(0, 0, 0));
 }
 
+std::vector<CMeterPage*> CTVKView::Pages() const
+{
+    std::vector<CMeterPage*> pages;
+    for (CMeterPage* p : std::initializer_list<CMeterPage*>{m_mainPage.get(), m_leqPage.get(), m_octavePage.get(),
+                                                            m_lnPage.get(), m_dosePage.get()}) {
+        if (p)
+            pages.push_back(p);
+    }
+    return pages;
+}
+
+// ---- The timer.
+
 void CTVKView::OnTimer(UINT_PTR id)
 {
+    Default();
     if (id == kTimerId)
+        Tick();
+}
+
+void CTVKView::Tick()
+{
+    if (m_busy == 1)
+        return;
+    m_busy = 1;
+    Thread::Sleep(kTickSleepMs);
+    CTVKApp& app = TheApp();
+    if (app.m_running.load() == 1)
         TakeIntervals();
+    if (m_currentPage)
+        m_currentPage->Update();
+    // Latched: only the arrows' own taps and a cleared run put them out.
+    if (app.m_overSeen == 1)
+        LightOverIndicators(true);
+    if (app.m_underSeen == 1)
+        LightUnderIndicators(true);
+    Invalidate(FALSE);
+    UpdateWindow();
+    m_busy = 0;
 }
 
 void CTVKView::TakeIntervals()
 {
     CTVKApp& app = TheApp();
     IntervalRecord* newest = app.TakeIntervals();
+    app.m_overSeen = 0;
+    app.m_underSeen = 0;
     if (!newest)
         return;
-    std::vector<IntervalRecord*> newestFirst;
-    for (IntervalRecord* r = newest; r; r = r->next)
-        newestFirst.push_back(r);
+    app.KeepNewest(newest);
+    IntervalRecord* oldest = newest;
+    while (oldest->next)
+        oldest = oldest->next;
     // The data file tells each failure once, however many records it fails.
-    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
-        if (!m_dataFile.WriteInterval(**it))
+    for (IntervalRecord* r = oldest; r; r = r->prev) {
+        if (!m_dataFile.WriteInterval(*r))
             Tell("Data File", m_dataFile.Problem());
-    // The newest record stays for the pages; the older ones are done.
-    IntervalRecord* older = newest->next;
+    }
+    for (IntervalRecord* r = oldest; r;) {
+        IntervalRecord* newer = r->prev;
+        AppendToHistory(*r);
+        if (r != newest)
+            delete r;
+        r = newer;
+    }
+    // The newest is all that is kept of the chain.
     newest->next = nullptr;
-    CMeterCore::FreeIntervals(older);
-    delete app.m_newestRecord;
-    app.m_newestRecord = newest;
+    if (m_stripChart) {
+        m_stripChart->chart.SetData(app.m_chartValues, app.m_chartCount, app.m_chartBase, kSecondsPerPoint);
+        m_stripChart->chart.Invalidate(TRUE);
+    }
 }
+
+void CTVKView::AppendToHistory(const IntervalRecord& r)
+{
+    CTVKApp& app = TheApp();
+    if (r.over == 1)
+        app.m_overSeen = 1;
+    if (r.under == 1)
+        app.m_underSeen = 1;
+    app.m_chartValues[app.m_chartCount] = r.levelZ.eqs;
+    ++app.m_chartCount;
+    if (app.m_chartCount > kChartLimit) {
+        app.m_chartBase += kChartShift;
+        app.m_chartCount -= kChartShift;
+        std::copy(app.m_chartValues + kChartShift, app.m_chartValues + kChartShift + app.m_chartCount,
+                  app.m_chartValues);
+        if (m_stripChart)
+            m_stripChart->chart.ShiftMarkers(kChartShift);
+    }
+}
+
+void CTVKView::ClearRun()
+{
+    CTVKApp& app = TheApp();
+    app.m_chartCount = 0;
+    app.m_chartBase = 0;
+    app.m_overSeen = 0;
+    app.m_underSeen = 0;
+    if (m_stripChart)
+        m_stripChart->chart.ResetChart(true);
+    // Analyzer, histogram and the intervals not yet taken, in one step
+    // against the acquisition thread.
+    app.RestartRun();
+    LightOverIndicators(false);
+    LightUnderIndicators(false);
+}
+
+void CTVKView::LightOverIndicators(bool lit)
+{
+    for (CMeterPage* p : Pages()) {
+        if (CSkinButton* b = p->OverArrow())
+            b->SetLit(lit);
+    }
+}
+
+void CTVKView::LightUnderIndicators(bool lit)
+{
+    for (CMeterPage* p : Pages()) {
+        if (CSkinButton* b = p->UnderArrow())
+            b->SetLit(lit);
+    }
+}
+
+// ---- Tests.
+
+void CTVKView::StartStop()
+{
+    CTVKApp& app = TheApp();
+    if (app.m_running.load() == 1) {
+        app.m_running.store(0);
+        return;
+    }
+    if (!app.m_device.IsPresent()) {
+        MessageBox("JX7 Jacket is not present", "Hardware Error", MB_OK);
+        return;
+    }
+    // Only the first start after a range change begins a new test for it.
+    if (m_rangeChanged == 1) {
+        ClearRun();
+        ++app.m_testNumber;
+        m_rangeChanged = 0;
+    }
+    app.m_running.store(1);
+    if (!m_dataFile.WriteStartOfTest(app.m_jobName, app.m_areaName, app.m_testNumber))
+        Tell("Data File", m_dataFile.Problem());
+}
+
+// ---- The stylus.
+
+void CTVKView::OnLButtonDown(UINT, CPoint point)
+{
+    Default();
+    if (!m_currentPage)
+        return;
+    m_capturedWidget = m_currentPage->HitTest(point);
+    if (m_capturedWidget)
+        m_capturedWidget->Press();
+}
+
+void CTVKView::OnLButtonUp(UINT, CPoint point)
+{
+    Default();
+    if (m_capturedWidget)
+        m_capturedWidget->Release();
+    if (!m_currentPage || !m_capturedWidget)
+        return;
+    // Every widget under the point, so that a label lying on a button never
+    // blocks it. The list is read afresh at each step: a click that switches
+    // the page goes on over the new page's widgets. A click may run a
+    // panel's loop, in which the program can end: then nothing of this view
+    // is left to read.
+    const std::weak_ptr<bool> alive = AliveToken();
+    for (std::size_t i = 0; m_currentPage && i < m_currentPage->Widgets().size(); ++i) {
+        CSkinWidget* w = m_currentPage->Widgets()[i].get();
+        if (!w->rect.PtInRect(point))
+            continue;
+        w->Click();
+        if (const std::shared_ptr<bool> still = alive.lock(); !still || !*still)
+            return;
+    }
+}
+
+void CTVKView::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+    if (m_capturedWidget && m_capturedWidget->kind == CSkinWidget::kLabelKind)
+        m_capturedWidget->Click();
+}
+
+// ---- The display range keys.
+
+void CTVKView::OnKeyDown(UINT ch, UINT, UINT)
+{
+    Default();
+    if (TheApp().m_running.load() == 1)
+        return;
+    int index = m_rangeIndex;
+    if (ch == VK_UP)
+        index = std::max(index - 1, 0);
+    else if (ch == VK_DOWN)
+        index = std::min(index + 1, int(displayrange::kRows.size()) - 1);
+    if (index != m_rangeIndex)
+        SetRange(index);
+}
+
+void CTVKView::SetRange(int index)
+{
+    m_rangeIndex = index;
+    const DisplayRangeRow& row = CurrentRange();
+    if (m_stripChart) {
+        CStripChart& chart = m_stripChart->chart;
+        chart.yMin = row.low;
+        chart.yMax = row.high;
+        chart.ResetChart(false);
+    }
+    if (m_octavePage && m_octavePage->BarChart()) {
+        CBarChart& chart = m_octavePage->BarChart()->chart;
+        chart.yMin = row.low;
+        chart.yMax = row.high;
+    }
+    CTVKApp& app = TheApp();
+    app.m_device.SetGains(row.gain, row.gain);
+    app.SetCalibration(static_cast<float>(app.m_calibration[app.m_input]) - static_cast<float>(row.gain));
+    app.m_rangeLow = row.low;
+    app.m_rangeSpan = row.high - row.low;
+    m_rangeChanged = 1;
+}
+
+// ---- The page callbacks.
+
+void CTVKView::ShowPage(CSkinPage* page)
+{
+    if (!page)
+        return;
+    if (m_currentPage)
+        m_currentPage->ShowWindows(false);
+    m_currentPage = page;
+    m_currentPage->ShowWindows(true);
+    Invalidate(TRUE);
+}
+
+void CTVKView::OnTabMain(void* owner, int, int) { ViewOf(owner).ShowPage(ViewOf(owner).m_mainPage.get()); }
+void CTVKView::OnTabOctaveLeq(void* owner, int, int) { ViewOf(owner).ShowPage(ViewOf(owner).m_octavePage.get()); }
+void CTVKView::OnTabLeq(void* owner, int, int) { ViewOf(owner).ShowPage(ViewOf(owner).m_leqPage.get()); }
+void CTVKView::OnTabDose(void* owner, int, int) { ViewOf(owner).ShowPage(ViewOf(owner).m_dosePage.get()); }
+void CTVKView::OnTabLn(void* owner, int, int) { ViewOf(owner).ShowPage(ViewOf(owner).m_lnPage.get()); }
+
+void CTVKView::OnStartStop(void* owner, int, int) { ViewOf(owner).StartStop(); }
+
+void CTVKView::OnResetButton(void* owner, int, int)
+{
+    CTVKApp& app = TheApp();
+    if (app.m_running.load() == 1)
+        return;
+    ++app.m_testNumber;
+    ViewOf(owner).ClearRun();
+}
+
+void CTVKView::OnOverIndicator(void* owner, int, int) { ViewOf(owner).LightOverIndicators(false); }
+void CTVKView::OnUnderIndicator(void* owner, int, int) { ViewOf(owner).LightUnderIndicators(false); }
+
+void CTVKView::OnMarker(void* owner, int id, int)
+{
+    CTVKView& view = ViewOf(owner);
+    const int code = CMainPage::MarkerCode(id);
+    if (code < 0)
+        return;
+    // Both whether or not a test runs: the file has it at once, the chart
+    // with the next history point.
+    if (view.m_mainPage)
+        view.m_mainPage->AddMarker(code);
+    if (!view.m_dataFile.WriteMarker(static_cast<std::uint8_t>(code)))
+        view.Tell("Data File", view.m_dataFile.Problem());
+}
+
+void CTVKView::OnPickMainMetric(void* owner, int id, int)
+{
+    CTVKView& view = ViewOf(owner);
+    if (view.m_mainPage)
+        view.m_mainPage->PickMetric(id - CMainPage::kFirstPickId, &view);
+}
+
+void CTVKView::OnPickLeqMetric(void* owner, int id, int)
+{
+    CTVKView& view = ViewOf(owner);
+    if (view.m_leqPage)
+        view.m_leqPage->PickMetric(id - CLeqPage::kFirstPickId, &view);
+}
+
+void CTVKView::OnEditLnPercent(void* owner, int id, int)
+{
+    CTVKView& view = ViewOf(owner);
+    if (view.m_lnPage)
+        view.m_lnPage->EditPercent(id - CLnPage::kFirstEditId, &view);
+}
+
+void CTVKView::OnDoseSettings(void* owner, int, int)
+{
+    CTVKView& view = ViewOf(owner);
+    if (view.m_dosePage)
+        view.m_dosePage->EditDoseSettings(&view);
+}
+
+// ---- Problems.
 
 void CTVKView::Tell(const std::string& caption, const std::string& text)
 {

@@ -2,8 +2,8 @@
 // and in recording mode, with a consumer taking the interval list every
 // 200 ms as the view does: the CPU the meter's measuring path uses (goal:
 // under 2 % of a core). Each run lasts TVK_ACQ_SECONDS (default 10).
-#include "app/AcquisitionLoop.h"
-#include "app/MeterCore.h"
+#include "app/core/AcquisitionLoop.h"
+#include "app/core/MeterCore.h"
 #include "app/files/PersistedSettings.h"
 #include "device/CKDXJacket.h"
 #include "jacket/Jacket.h"

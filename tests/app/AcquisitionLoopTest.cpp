@@ -1,6 +1,6 @@
-#include "app/AcquisitionLoop.h"
+#include "app/core/AcquisitionLoop.h"
 
-#include "app/MeterCore.h"
+#include "app/core/MeterCore.h"
 #include "app/files/PersistedSettings.h"
 #include "device/CJacketDevice.h"
 #include "platform/kernel/Clock.h"
@@ -84,7 +84,7 @@ public:
     std::atomic<bool> held{false};
     int limit = -1;
     int holdAt = -1;
-    std::uint32_t readMs = 0;
+    std::atomic<std::uint32_t> readMs{0};
 
 private:
     ChunkMaker m_maker;
@@ -273,28 +273,34 @@ TEST(AcquisitionLoop, ResetFromTheInterfaceNeverYieldsAHalfResetRecord)
     PersistedSettings settings;
     FakeJacket jacket(Tone);
     LoopRun run(jacket, core, settings);
-    // Resets and calibrations land between and during chunks.
-    for (int i = 0; i < 5000 && ListLength(core) < 50; ++i) {
-        core.ResetRun();
+    // Restarts and calibrations land between and during chunks; what the
+    // list holds in between is kept.
+    std::vector<IntervalRecord> kept;
+    for (int i = 0; i < 5000 && kept.size() < 50; ++i) {
         core.SetCalibration(30.0f + static_cast<float>(i % 3));
-        Thread::Sleep(1);
+        Thread::Sleep(2);
+        if (i % 4 == 0) {
+            core.RestartRun();
+            continue;
+        }
+        IntervalRecord* newest = core.TakeIntervals();
+        for (auto* r = newest; r; r = r->next)
+            kept.push_back(*r);
+        CMeterCore::FreeIntervals(newest);
     }
-    ASSERT_GE(ListLength(core), 50);
+    ASSERT_GE(kept.size(), 50u);
     ASSERT_TRUE(run.Stop());
-    IntervalRecord* newest = core.TakeIntervals();
-    for (auto* r = newest; r; r = r->next) {
-        EXPECT_TRUE(std::isfinite(r->levelA.eq) && std::isfinite(r->levelZ.eqs));
-        EXPECT_GT(r->levelZ.eqs, 50.0f) << "a record made from a block count of zero";
+    for (const IntervalRecord& r : kept) {
+        EXPECT_TRUE(std::isfinite(r.levelA.eq) && std::isfinite(r.levelZ.eqs));
+        EXPECT_GT(r.levelZ.eqs, 50.0f) << "a record made from a block count of zero";
     }
-    CMeterCore::FreeIntervals(newest);
 }
 
-// Chunk k is a square wave of amplitude 20 (k + 1): every chunk's level is
-// above the one before, so a repeated chunk shows as a level that did not rise.
-void Ramp(int chunk, std::int16_t* s)
+// Every chunk the same: each run from a restart makes the same records.
+void Steady(int, std::int16_t* s)
 {
     for (int i = 0; i < 4410; ++i)
-        s[i] = static_cast<std::int16_t>((i / 50 % 2 ? 20 : -20) * (chunk + 1));
+        s[i] = static_cast<std::int16_t>(i % 100 * 20 - 1000);
 }
 
 // The records of the list, oldest first.
@@ -306,6 +312,97 @@ std::vector<IntervalRecord> OldestFirst(CMeterCore& core)
         records.insert(records.begin(), *r);
     CMeterCore::FreeIntervals(newest);
     return records;
+}
+
+bool SameRecord(const IntervalRecord& a, const IntervalRecord& b) { return std::memcmp(&a, &b, kRecordBlockSize) == 0; }
+
+TEST(AcquisitionLoop, NoRecordOfTheRunBeforeARestartReachesTheListAfterIt)
+{
+    // The first two records of any run, from an analyzer just reset.
+    std::int16_t chunk[4410];
+    Steady(0, chunk);
+    CLevelAnalyzer reference;
+    PersistedSettings settings;
+    reference.SetCalibration(static_cast<float>(settings.m_calibration[0]));
+    IntervalRecord first{}, second{};
+    AnalyseChunk(reference, chunk, first);
+    SetRangeFlags(first, chunk, 4410);
+    AnalyseChunk(reference, chunk, second);
+    SetRangeFlags(second, chunk, 4410);
+    ASSERT_FALSE(SameRecord(first, second));
+
+    CMeterCore core;
+    core.m_running.store(1);
+    FakeJacket jacket(Steady);
+    LoopRun run(jacket, core, settings);
+    ASSERT_TRUE(WaitFor([&] { return ListLength(core) >= 2; }));
+    int stale = 0;
+    for (int round = 0; round < 10; ++round) {
+        bool restarted = false;
+        {
+            // The loop analyses the chunk it has read and then waits for
+            // the list: a record of the old run, made but not yet linked.
+            CriticalSection::Lock hold(core.m_listLock);
+            int before = -1;
+            while (jacket.delivered.load() != before) {
+                before = jacket.delivered.load();
+                Thread::Sleep(30);
+            }
+            // A restart now, unless the loop still holds the analysis for
+            // that link; then the restart has to wait until it is done.
+            if (core.m_analysisLock.TryEnter()) {
+                core.RestartRun();
+                core.m_analysisLock.Leave();
+                restarted = true;
+            }
+        }
+        if (!restarted)
+            core.RestartRun();
+        ASSERT_TRUE(WaitFor([&] { return ListLength(core) >= 2; }));
+        std::vector<IntervalRecord> records = OldestFirst(core);
+        if (!SameRecord(records[0], first) || !SameRecord(records[1], second))
+            ++stale;
+    }
+    ASSERT_TRUE(run.Stop());
+    EXPECT_EQ(stale, 0) << "runs that began with a record of the run before";
+}
+
+// Chunk k is a square wave of amplitude 20 (k + 1): every chunk's level is
+// above the one before, so a repeated chunk shows as a level that did not rise.
+void Ramp(int chunk, std::int16_t* s)
+{
+    for (int i = 0; i < 4410; ++i)
+        s[i] = static_cast<std::int16_t>((i / 50 % 2 ? 20 : -20) * (chunk + 1));
+}
+
+TEST(AcquisitionLoop, AChunkWhoseReadBeganBeforeARestartIsDropped)
+{
+    CMeterCore core;
+    core.m_running.store(1);
+    PersistedSettings settings;
+    FakeJacket jacket(Ramp);
+    LoopRun run(jacket, core, settings);
+    ASSERT_TRUE(WaitFor([&] { return ListLength(core) >= 2; }));
+    jacket.readMs = 100;
+    // Restarted while a read is under way: its samples are partly of the
+    // run before, so the new run begins with the chunk after it.
+    ASSERT_TRUE(WaitFor([&] { return jacket.reads.load() > jacket.delivered.load(); }));
+    Thread::Sleep(20);
+    const int inProgress = jacket.delivered.load();
+    core.RestartRun();
+    ASSERT_TRUE(WaitFor([&] { return ListLength(core) >= 1; }));
+    jacket.readMs = 0;
+    std::vector<IntervalRecord> records = OldestFirst(core);
+    ASSERT_TRUE(run.Stop());
+
+    std::int16_t chunk[4410];
+    CLevelAnalyzer fresh;
+    fresh.SetCalibration(static_cast<float>(settings.m_calibration[0]));
+    IntervalRecord expected{};
+    Ramp(inProgress + 1, chunk);
+    AnalyseChunk(fresh, chunk, expected);
+    SetRangeFlags(expected, chunk, 4410);
+    EXPECT_TRUE(SameRecord(records[0], expected)) << "the new run's first record is not of the chunk read after it";
 }
 
 TEST(AcquisitionLoop, AReadThatDeliversNothingIsNotAnalysed)

@@ -1,9 +1,9 @@
 // The acquisition loop with the real device code and the jacket stand-in:
 // pulling the jacket out while a test records must never add an interval
 // that the jacket did not deliver.
-#include "app/AcquisitionLoop.h"
+#include "app/core/AcquisitionLoop.h"
 
-#include "app/MeterCore.h"
+#include "app/core/MeterCore.h"
 #include "app/files/PersistedSettings.h"
 #include "device/CKDXJacket.h"
 #include "jacket/Jacket.h"

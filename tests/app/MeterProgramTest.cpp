@@ -3,9 +3,14 @@
 #include "analysis/IntervalRecord.h"
 #include "app/files/MeasurementReader.h"
 #include "app/files/SettingsFile.h"
+#include "app/formats/JsonValue.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "platform/gdi/PngFile.h"
+#include "platform/gdi/Surface.h"
 #include "platform/kernel/DeviceFileSystem.h"
+#include "platform/ui/ShellMetrics.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -140,6 +145,101 @@ TEST_F(MeterProgram, BadJacketSourceIsRefusedNamingTheForms)
     ProgramResult r = Run("quit\n", "--jacket scene:moon");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("scene:street"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The view's client area of a snapshot: the pages, without the title bar
+// and the menu bar (whose items follow the commands of the moment).
+std::shared_ptr<Surface> ClientOf(const std::filesystem::path& png)
+{
+    std::string error;
+    std::shared_ptr<Surface> screen = PngFile::Read(png, &error);
+    EXPECT_TRUE(screen) << error;
+    if (!screen)
+        return nullptr;
+    const CRect r = shell::kClientArea;
+    auto client = std::make_shared<Surface>(r.Width(), r.Height());
+    for (int y = 0; y < r.Height(); ++y) {
+        for (int x = 0; x < r.Width(); ++x)
+            client->Set(x, y, screen->At(r.left + x, r.top + y));
+    }
+    return client;
+}
+
+TEST_F(MeterProgram, AScriptedTestWritesOneStartItsIntervalsOldestFirstAndTheMarkersInOrder)
+{
+    // Start, the markers pictured 3 and 10, Stop: at screen coordinates.
+    ProgramResult r = Run("wait 500\ntap 431 529\nwait 300\ntap 141 331\nwait 200\ntap 396 331\nwait 300\n"
+                          "tap 431 529\nwait 300\nquit\n",
+                          "--pace fast --jacket calibrator:94");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ProgramResult dump = RunProgram(TVKDUMP, "--json '" + ProgramFile("tempdata.tvk").string() + "'", dir.path());
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    std::string error;
+    std::optional<formats::JsonValue> json = formats::JsonValue::ParseObject(dump.out, error);
+    ASSERT_TRUE(json) << error;
+    ASSERT_EQ(json->Find("markers")->Items().size(), 0u) << "no marker before the start";
+    const auto& tests = json->Find("tests")->Items();
+    ASSERT_EQ(tests.size(), 1u) << "one start-of-test item";
+    EXPECT_EQ(tests[0].Find("number")->AsNumber(), 1);
+    EXPECT_EQ(tests[0].Find("job")->AsString(), "Untitled Job");
+    const auto& intervals = tests[0].Find("intervals")->Items();
+    ASSERT_GE(intervals.size(), 2u);
+    // A steady 94 dB: the run's exposure grows with every interval, so the
+    // file's order is the intervals' order.
+    for (std::size_t i = 1; i < intervals.size(); ++i)
+        ASSERT_GT(intervals[i].Find("exposure")->AsNumber(), intervals[i - 1].Find("exposure")->AsNumber()) << i;
+    EXPECT_NEAR(intervals.back().Find("levelA")->Find("F")->AsNumber(), 94.0, 0.1);
+    const auto& markers = tests[0].Find("markers")->Items();
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].Find("number")->AsNumber(), 3);
+    EXPECT_EQ(markers[1].Find("number")->AsNumber(), 0);
+    EXPECT_LE(markers[0].Find("afterIntervals")->AsNumber(), markers[1].Find("afterIntervals")->AsNumber());
+    EXPECT_LE(markers[1].Find("afterIntervals")->AsNumber(), double(intervals.size()));
+}
+
+// Before any test, with the calibrator's steady 94 dB in fast pace: the
+// same frame every run, whatever the speed of the machine.
+TEST_F(MeterProgram, EachPageBeforeAnyTestMatchesItsGolden)
+{
+    const struct {
+        const char* name;
+        const char* before;  // script lines that bring the page up
+    } pages[] = {
+        {"program_main", ""},
+        {"program_octave", "tap 141 567\n"},
+        {"program_leq", "tap 230 567\n"},
+        {"program_dose", "tap 292 567\n"},
+        {"program_ln", "tap 350 567\n"},
+        {"program_ln_range_row_3", "key down\n"},
+    };
+    std::string script = "wait 1000\n";
+    for (const auto& p : pages)
+        script += std::string(p.before) + "wait 400\nsnapshot " + (dir.path() / p.name).string() + ".png\n";
+    script += "quit\n";
+    ProgramResult r = Run(script, "--pace fast --jacket calibrator:94");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const auto& p : pages) {
+        std::shared_ptr<Surface> client = ClientOf(dir.path() / (std::string(p.name) + ".png"));
+        ASSERT_TRUE(client);
+        EXPECT_TRUE(MatchesGolden(*client, p.name));
+    }
+}
+
+TEST_F(MeterProgram, StartWithoutTheJacketShowsTheHardwareError)
+{
+    const auto shot = dir.path() / "no-jacket.png";
+    ProgramResult r =
+        Run("wait 300\ntap 431 529\nwait 300\nsnapshot " + shot.string() + "\nkey enter\nwait 300\nquit\n",
+            "--jacket none");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::shared_ptr<Surface> client = ClientOf(shot);
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(MatchesGolden(*client, "program_start_without_jacket"));
+    EXPECT_EQ(Slurp(ProgramFile("tempdata.tvk")), "\x85") << "no test was started";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 # Keeps docs/ARCHITECTURE.md true: every path it names exists, and the
 # include lines of every folder point only where the layers allow.
 set -u
+# The banned prefixes below are grep patterns (app/[A-Z]), not file names.
+set -f
 cd "$(dirname "$0")/../.."
 failed=0
 fail() { echo "check-architecture: $*"; failed=1; }
@@ -20,8 +22,9 @@ rules=(
   "analysis/:app/ device/ calibration/ display/ skin/ res/ jacket/ host/ tools/ tests/ platform/ui/ platform/gdi/ platform/afx/ platform/kernel/"
   "device/:app/ analysis/ calibration/ display/ skin/ res/ jacket/ host/ tools/ tests/"
   "app/:jacket/ host/ tools/ tests/"
+  "app/core/:app/[A-Z] app/formats/ calibration/ display/ skin/ res/ jacket/ host/ tools/ tests/ platform/ui/ platform/gdi/ platform/afx/"
   "calibration/:jacket/ host/ tools/ tests/"
-  "display/:jacket/ host/ tools/ tests/"
+  "display/:app/[A-Z] app/formats/ jacket/ host/ tools/ tests/"
   "skin/:app/ jacket/ host/ tools/ tests/"
   "display/charts/:app/ skin/ jacket/ host/ tools/ tests/"
   "res/:jacket/ host/ tools/ tests/"

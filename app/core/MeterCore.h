@@ -12,6 +12,11 @@
 // What the acquisition thread shares with the user interface: the two
 // analyzers, the histogram, the interval list and the flags between them.
 struct CMeterCore {
+    CMeterCore();
+    ~CMeterCore() { FreeIntervals(TakeIntervals()); }
+    CMeterCore(const CMeterCore&) = delete;
+    CMeterCore& operator=(const CMeterCore&) = delete;
+
     // Written by the acquisition thread only.
     std::int16_t m_samples[kChunkSamples] = {};
     // The shut-down handshake: the interface sets 1, the loop answers 0 as
@@ -24,18 +29,31 @@ struct CMeterCore {
     IntervalRecord* m_intervalList = nullptr;  // newest first, under m_listLock
     CriticalSection m_listLock;
     std::atomic<std::uint8_t> m_running{0};
+    // Counts the restarts of the run. A chunk whose read began under an
+    // older count belongs to the run before and is dropped.
+    std::atomic<std::uint32_t> m_runGeneration{0};
 
     // Serialises the interface's changes of the analyzers and the histogram
-    // with the processing of one chunk, so that no record is made from a
-    // half-reset analyzer. Held for one chunk's analysis (tens of µs).
+    // with the processing of one chunk, and covers the linking of its
+    // record, so that no record is made from a half-reset analyzer and none
+    // analysed before a restart reaches the list after it. Held for one
+    // chunk's analysis (tens of µs); m_listLock is only ever taken inside it.
     CriticalSection m_analysisLock;
 
     // The interface's side of m_analysisLock.
-    void ResetRun();                      // run analyzer and histogram
     void SetCalibration(float offsetDb);  // both analyzers
+    // Starts the run afresh: the run analyzer and the histogram reset and
+    // the interval list emptied, in one step against the acquisition
+    // thread, so that nothing of the run before is left anywhere.
+    void RestartRun();
+    // The dose rule of the run analyzer from its next reset on.
+    void SetDoseParameters(float criterion, float threshold, int exchangeRate);
+    // The level exceeded during n % of the recorded intervals.
+    float Percentile(float n);
+
     // Detaches the whole interval list (newest first); the caller owns it.
     IntervalRecord* TakeIntervals();
     static void FreeIntervals(IntervalRecord* newest);
-
-    ~CMeterCore() { FreeIntervals(TakeIntervals()); }
+    // Links a record at the head of the list; the list owns it then.
+    void LinkInterval(IntervalRecord* record);
 };

@@ -1,7 +1,7 @@
-#include "app/AcquisitionLoop.h"
+#include "app/core/AcquisitionLoop.h"
 
 #include "analysis/Chunk.h"
-#include "app/MeterCore.h"
+#include "app/core/MeterCore.h"
 #include "app/files/PersistedSettings.h"
 #include "device/CJacketDevice.h"
 #include "platform/kernel/Thread.h"
@@ -65,38 +65,6 @@ bool Prime(CJacketDevice& device, CMeterCore& core)
     return true;
 }
 
-void MonitorChunk(CMeterCore& core)
-{
-    IntervalRecord record{};
-    {
-        CriticalSection::Lock lock(core.m_analysisLock);
-        AnalyseChunk(core.m_monitorAnalyzer, core.m_samples, record);
-    }
-    core.m_currentLevel.store(record.levelA.F);
-}
-
-void RecordChunk(CMeterCore& core)
-{
-    IntervalRecord result{};
-    {
-        CriticalSection::Lock lock(core.m_analysisLock);
-        AnalyseChunk(core.m_runAnalyzer, core.m_samples, result);
-        core.m_histogram.Add(result.levelA.eqs);
-    }
-    core.m_currentLevel.store(result.levelA.F);
-    SetRangeFlags(result, core.m_samples, kChunkSamples);
-
-    // Without memory the interval's record is lost, not the loop.
-    auto* record = new (std::nothrow) IntervalRecord(result);
-    if (!record)
-        return;
-    CriticalSection::Lock lock(core.m_listLock);
-    record->next = core.m_intervalList;
-    if (core.m_intervalList)
-        core.m_intervalList->prev = record;
-    core.m_intervalList = record;
-}
-
 }  // namespace
 
 std::int32_t DeviceTypeOf(std::int32_t input)
@@ -111,6 +79,41 @@ std::int32_t DeviceTypeOf(std::int32_t input)
     default:
         return 0;
     }
+}
+
+void MonitorChunk(CMeterCore& core)
+{
+    IntervalRecord record{};
+    {
+        CriticalSection::Lock lock(core.m_analysisLock);
+        AnalyseChunk(core.m_monitorAnalyzer, core.m_samples, record);
+    }
+    core.m_currentLevel.store(record.levelA.F);
+}
+
+bool RecordChunk(CMeterCore& core, std::uint32_t generation)
+{
+    // Without memory the interval's record is lost, not the loop.
+    auto* record = new (std::nothrow) IntervalRecord{};
+    CriticalSection::Lock lock(core.m_analysisLock);
+    // Samples read (partly) before a restart belong to the run before:
+    // neither analysed into the new run nor kept.
+    if (core.m_runGeneration.load() != generation) {
+        delete record;
+        return false;
+    }
+    IntervalRecord result{};
+    AnalyseChunk(core.m_runAnalyzer, core.m_samples, result);
+    core.m_histogram.Add(result.levelA.eqs);
+    core.m_currentLevel.store(result.levelA.F);
+    if (!record)
+        return false;
+    *record = result;
+    SetRangeFlags(*record, core.m_samples, kChunkSamples);
+    // Still under the analysis lock: a restart either finds the record in
+    // the list or comes after it was made.
+    core.LinkInterval(record);
+    return true;
 }
 
 std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettings& settings)
@@ -130,6 +133,7 @@ std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettin
             while (core.m_stopRequest.load() == 0) {
                 if (!WaitForJacket(device, core))
                     break;
+                const std::uint32_t generation = core.m_runGeneration.load();
                 // Only a whole chunk is analysed; nothing else makes a record.
                 if (!ReadChunk(device, core)) {
                     if (!PauseAfterNothing(core))
@@ -137,7 +141,7 @@ std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettin
                     continue;
                 }
                 if (core.m_running.load() == 1)
-                    RecordChunk(core);
+                    RecordChunk(core, generation);
                 else
                     MonitorChunk(core);
             }

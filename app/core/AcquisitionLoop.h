@@ -22,4 +22,12 @@ std::int32_t DeviceTypeOf(std::int32_t input);
 // Returns 0 after answering the stop request.
 std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettings& settings);
 
+// What the loop does with one chunk in core.m_samples. Monitoring: the
+// current level only. Recording: the run analyzer, the histogram, the range
+// flags and a record linked into the list, unless the run was restarted
+// since the chunk's read began under `generation`; then the chunk is
+// dropped. False when the chunk made no record.
+void MonitorChunk(CMeterCore& core);
+bool RecordChunk(CMeterCore& core, std::uint32_t generation);
+
 }  // namespace acquisition

@@ -1,0 +1,179 @@
+#include "display/CMainPage.h"
+
+#include "app/core/MeterState.h"
+#include "display/FormatMetric.h"
+#include "display/MetricCode.h"
+#include "display/ReadoutText.h"
+#include "skin/CMetricPickerPanel.h"
+#include "skin/CSkinLabel.h"
+#include "skin/CSkinStripChart.h"
+#include "skin/SkinBitmaps.h"
+
+namespace {
+
+using Kind = WidgetRow::Kind;
+using Action = WidgetRow::Action;
+
+const CommonLayout kCommon{
+    CommonLayout::kNone,
+    8,
+    9,
+    10,
+    11,
+    7,
+    1,
+    12,
+    13,
+    24,
+    25,
+    29,
+    30,
+    31,
+    32,
+    34,
+    35,
+    36,
+    37,
+    38,
+    {385, 512, 475, 533},
+    {67, 317, 108, 456},
+    {54, 462, 120, 476},
+    {55, 478, 119, 490},
+    {326, 459, 383, 471},
+    {323, 455, 388, 475},
+    10,
+    45,
+    {{{326, 339}, {349, 362}, {371, 384}, {406, 419}}},
+    true,
+};
+
+constexpr CRect kMarkers[10] = {
+    {53, 262, 88, 297},   {90, 262, 123, 297},  {126, 262, 157, 297}, {161, 262, 192, 297}, {196, 262, 226, 297},
+    {231, 262, 262, 297}, {266, 262, 297, 297}, {301, 262, 332, 297}, {336, 262, 367, 297}, {371, 262, 421, 297},
+};
+
+}  // namespace
+
+CMainPage::CMainPage(CWnd* view) : CMeterPage(skinbmp::kMainSkin, view) {}
+
+const CommonLayout& CMainPage::Common() const { return kCommon; }
+
+std::vector<WidgetRow> CMainPage::OwnWidgets() const
+{
+    std::vector<WidgetRow> w = {
+        {kStripChartId, Kind::StripChart, {24, 64, 450, 254}},
+        {2, Kind::Label, {314, 322, 443, 375}, Action::None, 0, RGB(200, 200, 200)},
+        {3, Kind::Label, {317, 390, 436, 418}, Action::None, 0, RGB(140, 140, 140)},
+        {4, Kind::Label, {150, 340, 278, 360}, Action::None, 0, RGB(64, 64, 64)},
+        {5, Kind::Label, {150, 395, 250, 410}, Action::None, 0, RGB(64, 64, 64)},
+        {6, Kind::Label, {150, 440, 250, 455}, Action::None, 0, RGB(64, 64, 64)},
+        {kFirstPickId, Kind::Button, {144, 324, 259, 370}, Action::PickMainMetric},
+        {kFirstPickId + 1, Kind::Button, {144, 381, 234, 419}, Action::PickMainMetric},
+        {kFirstPickId + 2, Kind::Button, {144, 426, 233, 465}, Action::PickMainMetric},
+        {kCycleId, Kind::Button, {306, 314, 450, 435}, Action::CycleMainValue},
+    };
+    for (int i = 0; i < 10; ++i)
+        w.push_back({kFirstMarkerId + i, Kind::Button, kMarkers[i], Action::Marker});
+    return w;
+}
+
+SkinCallback CMainPage::OwnCallback(WidgetRow::Action action) const
+{
+    return action == Action::CycleMainValue ? &OnCycleMainValue : nullptr;
+}
+
+void CMainPage::SetUpChart(CSkinWidget* holder, double yMin, double yMax)
+{
+    auto* strip = dynamic_cast<CSkinStripChart*>(holder);
+    if (!strip)
+        return;
+    CStripChart& chart = strip->chart;
+    chart.axisColor = RGB(255, 153, 71);
+    chart.gridColor = RGB(240, 220, 100);
+    chart.xStep = 6.0;
+    chart.xMin = 0.0;
+    chart.xMax = 50.0;
+    chart.ResetChart(true);
+    chart.hGrid = true;
+    chart.yStep = 15.0;
+    chart.yMin = yMin;
+    chart.yMax = yMax;
+    chart.ResetChart(false);
+}
+
+void CMainPage::Bind()
+{
+    m_stripChart = dynamic_cast<CSkinStripChart*>(Find(kStripChartId));
+    m_largeValue = LabelAt(2);
+    m_largeName = LabelAt(3);
+    for (int i = 0; i < 3; ++i)
+        m_lines[std::size_t(i)] = LabelAt(4 + i);
+}
+
+int CMainPage::MarkerCode(int id)
+{
+    if (id >= kFirstMarkerId && id < kMarkerTenId)
+        return id - kFirstMarkerId + 1;
+    return id == kMarkerTenId ? 0 : -1;
+}
+
+std::int32_t CMainPage::NextBigBoxChoice(std::int32_t choice)
+{
+    // One on, and whatever comes above 5 wraps to LAeq (an edited settings
+    // file may hold any number; INT32_MAX must not overflow).
+    return choice >= 5 ? 0 : choice + 1;
+}
+
+unsigned CMainPage::BigBoxCode(std::int32_t choice)
+{
+    switch (choice) {
+    case 0:
+        return metric::LAeq;
+    case 1:
+        return metric::LAeqs;
+    case 2:
+        return metric::LCeq;
+    case 3:
+        return metric::LCeqs;
+    case 4:
+        return metric::LZeq;
+    default:
+        return metric::LZeqs;
+    }
+}
+
+void CMainPage::Update()
+{
+    CMeterState& m = TheMeter();
+    UpdateCommon(m);
+    for (int i = 0; i < 3; ++i)
+        m_lines[std::size_t(i)]->SetText(FormatMetric(m.m_newestRecord, unsigned(m.m_lineMetric[i]), true, true));
+    if (m.m_newestRecord) {
+        const unsigned code = BigBoxCode(m.m_bigBoxChoice);
+        m_largeValue->SetText(readout::Format("%.1lf", double(*MetricField(*m.m_newestRecord, code))));
+        m_largeName->SetText(FormatMetric(m.m_newestRecord, code, false, true));
+    }
+}
+
+void CMainPage::OnCycleMainValue(void*, int, int)
+{
+    CMeterState& m = TheMeter();
+    m.m_bigBoxChoice = NextBigBoxChoice(m.m_bigBoxChoice);
+}
+
+void CMainPage::AddMarker(int code)
+{
+    if (m_stripChart)
+        m_stripChart->chart.AddMarker(code);
+}
+
+void CMainPage::PickMetric(int line, CWnd* view)
+{
+    if (line < 0 || line > 2)
+        return;
+    CMeterState& m = TheMeter();
+    CMetricPickerPanel panel;
+    panel.code = m.m_lineMetric[line];
+    panel.RunModal(view, CMetricPickerPanel::kRect);
+    m.m_lineMetric[line] = panel.code;
+}
