@@ -17,7 +17,9 @@
 #include "res/tables/TvkResources.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -28,6 +30,10 @@
 #include <thread>
 
 namespace {
+
+// Exit codes, as the batch tools use them.
+constexpr int kFileError = 1;
+constexpr int kUsageError = 2;
 
 sigset_t Signals()
 {
@@ -88,11 +94,15 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     std::string error;
     auto options = HostOptions::Parse(args, &error);
     if (!options) {
-        std::cerr << "tvk7: " << error << "\n" << HostOptions::Usage();
-        return 2;
+        std::cerr << "tvk7: " << error << "\nTry 'tvk7 --help' for more information.\n";
+        return kUsageError;
     }
     if (options->help) {
-        std::cout << HostOptions::Usage();
+        std::cout << HostOptions::Help();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "tvk7 (TVK-7 for Linux) " << TVK_VERSION << "\n";
         return 0;
     }
     std::optional<web::ListenAddress> listen;
@@ -100,42 +110,47 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         listen = web::ListenAddress::Parse(options->listen, error);
         if (!listen) {
             std::cerr << "tvk7: --listen " << options->listen << ": " << error << "\n";
-            return 2;
+            return kUsageError;
         }
     }
     std::vector<ScriptCommand> commands;
     if (!options->script.empty()) {
         std::ifstream in(options->script, std::ios::binary);
         if (!in) {
-            std::cerr << "tvk7: cannot read the script " << options->script << "\n";
-            return 2;
+            std::cerr << "tvk7: cannot read the script " << options->script << ": " << std::strerror(errno) << "\n";
+            return kFileError;
         }
         std::stringstream text;
         text << in.rdbuf();
         auto parsed = ParseScript(text.str(), &error);
         if (!parsed) {
             std::cerr << "tvk7: " << options->script << ":" << error << "\n";
-            return 2;
+            return kUsageError;
         }
         commands = std::move(*parsed);
     }
+    // A root that is not there yet is made, and said so: a mistyped one shows.
+    std::error_code rootState;
+    const bool rootIsNew = !std::filesystem::exists(options->root, rootState);
     if (!DeviceFileSystem::SetRoot(options->root, &error)) {
         std::cerr << "tvk7: --root " << options->root << ": " << error << "\n";
-        return 2;
+        return kFileError;
     }
+    if (rootIsNew)
+        std::cerr << "tvk7: made the device root " << DeviceFileSystem::Root().string() << "\n";
     // The device has the program's own folder and the user's documents.
     for (const char* folder : {"Program Files/TVK-7", "My Documents"}) {
         std::error_code ec;
         std::filesystem::create_directories(DeviceFileSystem::Root() / folder, ec);
         if (ec) {
             std::cerr << "tvk7: --root " << options->root << ": cannot make " << folder << ": " << ec.message() << "\n";
-            return 2;
+            return kFileError;
         }
     }
     auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error);
     if (!jacketHost) {
         std::cerr << "tvk7: --jacket " << options->jacket << ": " << error << "\n";
-        return 2;
+        return kUsageError;
     }
     ScriptPlayer::JacketHook jacket = [&jacketHost](const std::string& action, std::string* why) {
         return jacketHost->Apply(action, why);
@@ -171,7 +186,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         if (!server->Start(listen->host, listen->port, options->token, error)) {
             std::cerr << "tvk7: cannot listen on " << options->listen << ": " << error << "\n";
             WindowManager::Get().SetBackend(nullptr);
-            return 2;
+            return kFileError;
         }
         if (sampleMeter)
             webDisplay.SampleMeter(ui, std::move(sampleMeter));
@@ -208,6 +223,6 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     }
     WindowManager::Get().SetBackend(nullptr);
     if (scriptFailed)
-        return 1;
-    return code < 0 ? 1 : code;
+        return kUsageError;
+    return code < 0 ? kFileError : code;
 }
