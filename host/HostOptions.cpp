@@ -22,7 +22,8 @@ std::string HostOptions::Usage()
 {
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen [HOST:]PORT] [--script FILE]\n"
            "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
-           "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n";
+           "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n"
+           "            [--max-upload MB]\n";
 }
 
 std::string HostOptions::Help()
@@ -54,6 +55,8 @@ std::string HostOptions::Help()
         "  --max-viewers N         viewers waiting for frames at once (default 50)\n"
         "  --input-rate N          stylus and key events a second from one address (default 200)\n"
         "  --jacket-rate N         jacket actions a second from one address (default 10)\n"
+        "  --max-upload MB         the largest recording the page may upload into \\Sources\n"
+        "                          (default 64)\n"
         "  --help, --version       this text; the version\n"
         "\n"
         "Jacket sources:\n"
@@ -123,7 +126,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         else if (name == "--token")
             slot = &o.token;
         else if (name == "--max-client-connections" || name == "--max-viewers" || name == "--input-rate" ||
-                 name == "--jacket-rate")
+                 name == "--jacket-rate" || name == "--max-upload")
             slot = &number;
         else
             return fail("unknown option " + a);
@@ -146,6 +149,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
                 o.maxViewers = std::size_t(v);
             else if (name == "--input-rate")
                 o.inputRate = v;
+            else if (name == "--max-upload")
+                o.maxUpload = std::size_t(v * 1024 * 1024);
             else
                 o.jacketRate = v;
         }

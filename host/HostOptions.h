@@ -21,6 +21,7 @@ struct HostOptions {
     std::size_t maxViewers = 0;
     double inputRate = 0;
     double jacketRate = 0;
+    std::size_t maxUpload = 0;  // --max-upload MB: the largest recording the page may send
     bool help = false;
     bool version = false;
 

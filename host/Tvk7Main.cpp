@@ -182,6 +182,8 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             limits.inputRate = options->inputRate;
         if (options->jacketRate > 0)
             limits.jacketRate = options->jacketRate;
+        if (options->maxUpload)
+            limits.maxUpload = options->maxUpload;
         server = std::make_unique<web::WebServer>(ports, limits);
         if (!server->Start(listen->host, listen->port, options->token, error)) {
             std::cerr << "tvk7: cannot listen on " << options->listen << ": " << error << "\n";

@@ -31,17 +31,20 @@ TEST(HostOptions, DefaultsAndEveryOption)
 TEST(HostOptions, APortAloneIsLoopbackAndHelpAndVersionAreFlags)
 {
     std::string error;
-    auto o = HostOptions::Parse({"--listen", "9000", "--version", "--help", "--max-viewers=20"}, &error);
+    auto o = HostOptions::Parse({"--listen", "9000", "--version", "--help", "--max-viewers=20", "--max-upload", "2.5"},
+                                &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->listen, "127.0.0.1:9000");
     EXPECT_TRUE(o->version);
     EXPECT_TRUE(o->help);
     EXPECT_EQ(o->maxViewers, 20u);
+    EXPECT_EQ(o->maxUpload, 2621440u);
     // Every option the parser knows is explained in the help.
     const std::string help = HostOptions::Help();
-    for (const char* option : {"--root", "--ui", "--listen", "--token", "--script", "--jacket ", "--pace",
-                               "--jacket-trace", "--max-client-connections", "--max-viewers", "--input-rate",
-                               "--jacket-rate", "--version", "scene:", "calibrator:94", "snapshot FILE.png"})
+    for (const char* option :
+         {"--root", "--ui", "--listen", "--token", "--script", "--jacket ", "--pace", "--jacket-trace",
+          "--max-client-connections", "--max-viewers", "--input-rate", "--jacket-rate", "--max-upload", "--version",
+          "scene:", "calibrator:94", "snapshot FILE.png"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
