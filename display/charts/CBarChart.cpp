@@ -1,5 +1,6 @@
 #include "display/charts/CBarChart.h"
 
+#include "display/charts/ChartAxes.h"
 #include "display/charts/PixelCoord.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Pen.h"
@@ -11,20 +12,8 @@ namespace {
 
 constexpr COLORREF kBarColor = RGB(255, 0, 0);
 constexpr COLORREF kCursorColor = RGB(255, 255, 0);
-constexpr COLORREF kLabelColor = RGB(200, 200, 120);
-constexpr COLORREF kTickColor = RGB(200, 200, 200);
 
-LOGFONT ChartFont()
-{
-    LOGFONT lf{};
-    lf.lfHeight = 16;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfPitchAndFamily = FF_SWISS;
-    lf.SetFaceName("Arial");
-    return lf;
-}
-
-bool UsableStep(double step) { return step > 0.0 && std::isfinite(step); }
+using chartaxes::UsableStep;
 
 }  // namespace
 
@@ -36,7 +25,7 @@ END_MESSAGE_MAP()
 
 CBarChart::CBarChart()
 {
-    LOGFONT lf = ChartFont();
+    LOGFONT lf = chartaxes::Font();
     font.CreateFontIndirect(&lf);
 }
 
@@ -125,30 +114,13 @@ void CBarChart::BuildBackground(CDC& dc, int width, int height, double xScale, d
     b.LineTo(1, height - 1);
     b.LineTo(width - 1, height - 1);
 
-    b.SetTextColor(kLabelColor);
-    CPen levelLines;
-    if (hGrid)
-        levelLines.CreatePen(PS_DOT, 0, gridColor);
-    else
-        levelLines.CreatePen(PS_SOLID, 0, kTickColor);
-    b.SelectObject(&levelLines);
-    if (UsableStep(yStep)) {
-        int drawn = 0;
-        for (double v = yMin + yStep; v < yMax && drawn < kMaxAxisLines; v += yStep, ++drawn) {
-            const int y = PixelCoord(height - (v - yMin) * yScale);
-            b.MoveTo(2, y);
-            b.LineTo(hGrid ? width - 2 : 10, y);
-            char text[32];
-            std::snprintf(text, sizeof text, "%.0f", v);
-            b.DrawText(text, CRect(3, 0, 503, y - 2), DT_SINGLELINE | DT_NOCLIP | DT_BOTTOM | DT_LEFT);
-        }
-    }
+    chartaxes::DrawLevelAxis(b, width, height, yMin, yMax, yStep, yScale, hGrid, gridColor);
 
     CPen ticks;
     if (vGrid)
         ticks.CreatePen(PS_DOT, 0, gridColor);
     else
-        ticks.CreatePen(PS_SOLID, 0, kTickColor);
+        ticks.CreatePen(PS_SOLID, 0, chartaxes::kTickColor);
     b.SelectObject(&ticks);
     if (UsableStep(xStep)) {
         int drawn = 0;

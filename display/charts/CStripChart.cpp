@@ -1,5 +1,6 @@
 #include "display/charts/CStripChart.h"
 
+#include "display/charts/ChartAxes.h"
 #include "display/charts/PixelCoord.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Pen.h"
@@ -11,23 +12,11 @@ namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kTraceColor = RGB(255, 0, 0);
-constexpr COLORREF kLabelColor = RGB(200, 200, 120);
-constexpr COLORREF kTickColor = RGB(200, 200, 200);
 constexpr COLORREF kMarkerTextColor = RGB(180, 180, 180);
 constexpr COLORREF kMarkerLineColor = RGB(255, 255, 0);
 constexpr unsigned kLabelFormat = DT_SINGLELINE | DT_NOCLIP | DT_BOTTOM | DT_LEFT;
 
-LOGFONT ChartFont()
-{
-    LOGFONT lf{};
-    lf.lfHeight = 16;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfPitchAndFamily = FF_SWISS;
-    lf.SetFaceName("Arial");
-    return lf;
-}
-
-bool UsableStep(double step) { return step > 0.0 && std::isfinite(step); }
+using chartaxes::UsableStep;
 
 }  // namespace
 
@@ -41,7 +30,7 @@ END_MESSAGE_MAP()
 
 CStripChart::CStripChart()
 {
-    LOGFONT lf = ChartFont();
+    LOGFONT lf = chartaxes::Font();
     font.CreateFontIndirect(&lf);
 }
 
@@ -215,24 +204,7 @@ void CStripChart::BuildBackground(CDC& dc, int width, int height, double xScale,
     b.MoveTo(1, 0);
     b.LineTo(1, height - 1);
 
-    b.SetTextColor(kLabelColor);
-    CPen lines;
-    if (hGrid)
-        lines.CreatePen(PS_DOT, 0, gridColor);
-    else
-        lines.CreatePen(PS_SOLID, 0, kTickColor);
-    b.SelectObject(&lines);
-    if (UsableStep(yStep)) {
-        int drawn = 0;
-        for (double v = yMin + yStep; v < yMax && drawn < kMaxAxisLines; v += yStep, ++drawn) {
-            const int y = PixelCoord(height - (v - yMin) * yScale);
-            b.MoveTo(2, y);
-            b.LineTo(hGrid ? width - 2 : 10, y);
-            char text[32];
-            std::snprintf(text, sizeof text, "%.0f", v);
-            b.DrawText(text, CRect(3, 0, 503, y - 2), kLabelFormat);
-        }
-    }
+    chartaxes::DrawLevelAxis(b, width, height, yMin, yMax, yStep, yScale, hGrid, gridColor);
     if (UsableStep(xStep)) {
         int drawn = 0;
         for (double s = xMin + xStep; s < xMax && drawn < kMaxAxisLines; s += xStep, ++drawn) {

@@ -1,5 +1,7 @@
 #include "host/web/AccessToken.h"
 
+#include "host/web/HeaderText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,15 +13,6 @@ bool TokenChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
         c == '.' || c == '~';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -76,7 +69,7 @@ bool AccessToken::Equal(std::string_view a, std::string_view b)
 
 std::string AccessToken::FromAuthorization(std::string_view header)
 {
-    header = Trim(header);
+    header = TrimBlanks(header);
     constexpr std::string_view kScheme = "Bearer ";
     if (header.size() <= kScheme.size())
         return {};
@@ -90,7 +83,7 @@ std::string AccessToken::FromAuthorization(std::string_view header)
         if (c != w)
             return {};
     }
-    return std::string(Trim(header.substr(kScheme.size())));
+    return std::string(TrimBlanks(header.substr(kScheme.size())));
 }
 
 std::string AccessToken::FromCookie(std::string_view header)
@@ -98,10 +91,10 @@ std::string AccessToken::FromCookie(std::string_view header)
     std::string_view name = kCookieName;
     while (!header.empty()) {
         std::size_t semi = header.find(';');
-        std::string_view pair = Trim(header.substr(0, semi));
+        std::string_view pair = TrimBlanks(header.substr(0, semi));
         std::size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && Trim(pair.substr(0, eq)) == name)
-            return std::string(Trim(pair.substr(eq + 1)));
+        if (eq != std::string_view::npos && TrimBlanks(pair.substr(0, eq)) == name)
+            return std::string(TrimBlanks(pair.substr(eq + 1)));
         if (semi == std::string_view::npos)
             break;
         header.remove_prefix(semi + 1);

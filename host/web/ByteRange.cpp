@@ -1,5 +1,7 @@
 #include "host/web/ByteRange.h"
 
+#include "host/web/HeaderText.h"
+
 #include <charconv>
 #include <optional>
 
@@ -15,29 +17,20 @@ std::optional<std::uint64_t> Number(std::string_view text)
     return v;
 }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 ByteRange ByteRange::Parse(std::string_view header, std::uint64_t size)
 {
     ByteRange whole{Kind::Whole, 0, size};
-    header = Trim(header);
+    header = TrimBlanks(header);
     constexpr std::string_view kUnit = "bytes=";
     if (header.substr(0, kUnit.size()) != kUnit)
         return whole;
-    std::string_view spec = Trim(header.substr(kUnit.size()));
+    std::string_view spec = TrimBlanks(header.substr(kUnit.size()));
     std::size_t dash = spec.find('-');
     if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos)
         return whole;
-    std::string_view from = Trim(spec.substr(0, dash)), to = Trim(spec.substr(dash + 1));
+    std::string_view from = TrimBlanks(spec.substr(0, dash)), to = TrimBlanks(spec.substr(dash + 1));
     if (from.empty()) {
         std::optional<std::uint64_t> suffix = Number(to);
         if (!suffix)

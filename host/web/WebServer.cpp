@@ -8,6 +8,7 @@
 #include "host/web/DeviceMessage.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/FrameWaiters.h"
+#include "host/web/HeaderText.h"
 #include "host/web/InputRequest.h"
 #include "host/web/JacketRequest.h"
 #include "host/web/ListenSocket.h"
@@ -57,13 +58,9 @@ std::string HostOf(const std::string& hostHeader)
 
 // The media type alone: without parameters such as a charset after ";",
 // in lower case.
-std::string MediaType(std::string type)
+std::string MediaType(const std::string& header)
 {
-    type = type.substr(0, type.find(';'));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.pop_back();
-    std::size_t start = type.find_first_not_of(" \t");
-    type = start == std::string::npos ? "" : type.substr(start);
+    std::string type(TrimBlanks(std::string_view(header).substr(0, header.find(';'))));
     for (char& c : type)
         c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     return type;
