@@ -17,7 +17,7 @@ FUZZING ?= build/fuzz
 SECONDS ?= 60
 FUZZ_HARNESSES := measurement-file settings-file calibration-constants bmp-decoder json-value
 
-.PHONY: run programs analyze-demo test build bench lint fuzz deps run-deps clean
+.PHONY: run programs analyze-demo test build bench soak lint fuzz deps run-deps clean
 
 deps:
 	@scripts/install-deps
@@ -77,6 +77,12 @@ fuzz: deps
 
 bench: build
 	@$(RELEASE)/bench/tvk7-bench
+
+# The meter recording SOAK_HOURS of signal in fast pace, its memory sampled
+# (bench/soak.sh); some minutes for a day of signal, so not in make test.
+SOAK_HOURS ?= 24
+soak: programs
+	@bench/soak.sh $(RUNNING) $(SOAK_HOURS) $(RUNNING)/soak-rss.csv
 
 clean:
 	rm -rf build

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class CCmdUI;
 class CDosePage;
 class CLeqPage;
 class CLnPage;
@@ -64,6 +65,14 @@ public:
     // The display range row in use.
     const DisplayRangeRow& CurrentRange() const { return displayrange::kRows[std::size_t(m_rangeIndex)]; }
     int RangeIndex() const { return m_rangeIndex; }
+    // The menu commands: Calibrate and Job/Area (enabled only while no test
+    // runs), and the File menu's Reset, Save As and Set Data Path.
+    void OnCalibrate();
+    void OnJobArea();
+    void OnUpdateWhileStopped(CCmdUI* ui);
+    void OnFileReset();
+    void OnFileSaveAs();
+    void OnFileSetDataPath();
     // Lights or puts out the over or under arrows of all five pages.
     void LightOverIndicators(bool lit);
     void LightUnderIndicators(bool lit);

@@ -1,5 +1,21 @@
 #include "host/JacketHost.h"
 
+#include <charconv>
+
+std::optional<std::uint64_t> JacketHost::ReleaseCount(const std::string& action)
+{
+    constexpr std::string_view kRelease = "release ";
+    if (action.rfind(kRelease, 0) != 0)
+        return std::nullopt;
+    const char* first = action.data() + kRelease.size();
+    const char* last = action.data() + action.size();
+    std::uint64_t n = 0;
+    auto [stop, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc() || stop != last || first == last || n < 1 || n > kMostReleased)
+        return std::nullopt;
+    return n;
+}
+
 std::unique_ptr<JacketHost> JacketHost::Create(const std::string& source, const std::string& pace,
                                                const std::string& tracePath, std::string& error)
 {
@@ -35,9 +51,18 @@ bool JacketHost::Apply(const std::string& action, std::string* error)
         reason = "the jacket is not attached";
     } else if (action.rfind("source ", 0) == 0) {
         ok = m_jacket->SetSource(action.substr(7), reason);
+    } else if (action == "hold") {
+        m_jacket->Hold();
+        ok = true;
+    } else if (action == "resume") {
+        m_jacket->Resume();
+        ok = true;
+    } else if (auto chunks = ReleaseCount(action)) {
+        ok = m_jacket->Release(*chunks, reason);
     } else {
         ok = false;
-        reason = "unknown jacket action \"" + action + "\" (attach, detach, codec-loss, source SOURCE)";
+        reason = "unknown jacket action \"" + action +
+            "\" (attach, detach, codec-loss, source SOURCE, hold, release N, resume)";
     }
     if (!ok && error)
         *error = reason;

@@ -2,8 +2,10 @@
 
 #include "jacket/Jacket.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The simulated jacket of a tvk7 run: made from --jacket, --pace and
@@ -15,8 +17,14 @@ public:
     static std::unique_ptr<JacketHost> Create(const std::string& source, const std::string& pace,
                                               const std::string& tracePath, std::string& error);
 
-    // "attach", "detach", "codec-loss" or "source SOURCE".
+    // The most chunks one release hands out: 100 days of signal.
+    static constexpr std::uint64_t kMostReleased = 86'400'000;
+
+    // "attach", "detach", "codec-loss", "source SOURCE", "hold", "resume"
+    // or "release N" (which returns once the meter has taken the chunks).
     bool Apply(const std::string& action, std::string* error);
+    // N of "release N", 1 to kMostReleased; nothing for another action.
+    static std::optional<std::uint64_t> ReleaseCount(const std::string& action);
     Jacket& jacket() { return *m_jacket; }
 
 private:

@@ -1,5 +1,6 @@
 #include "host/ScriptCommand.h"
 
+#include "host/JacketHost.h"
 #include "platform/gdi/ScreenMetrics.h"
 #include "platform/ui/Messages.h"
 
@@ -151,14 +152,37 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& source,
             c.text = parts[0];
         } else if (word == "jacket") {
             c.kind = ScriptCommand::Kind::Jacket;
+            const std::string kActions = "attach, detach, codec-loss, source SOURCE, hold, release N or resume";
             if (parts.empty())
-                return fail("jacket needs attach, detach, codec-loss or source SOURCE");
+                return fail("jacket needs " + kActions);
             const std::string& a = parts[0];
-            bool ok = ((a == "attach" || a == "detach" || a == "codec-loss") && parts.size() == 1) ||
+            bool ok = ((a == "attach" || a == "detach" || a == "codec-loss" || a == "hold" || a == "resume") &&
+                       parts.size() == 1) ||
                 (a == "source" && parts.size() == 2);
-            if (!ok)
-                return fail("jacket needs attach, detach, codec-loss or source SOURCE, got \"" + rest + "\"");
-            c.text = rest;
+            if (a == "release" && (parts.size() != 2 || !JacketHost::ReleaseCount("release " + parts[1])))
+                return fail("jacket release needs a number of chunks from 1 to " +
+                            std::to_string(JacketHost::kMostReleased) + ", got \"" + rest + "\"");
+            if (!ok && a != "release")
+                return fail("jacket needs " + kActions + ", got \"" + rest + "\"");
+            c.text = a == "release" ? "release " + parts[1] : rest;
+        } else if (word == "click" || word == "set") {
+            // set ID TEXT: the text is the rest of the line after the id and
+            // one blank, as typed (it may hold blanks, or be empty).
+            c.kind = word == "click" ? ScriptCommand::Kind::Click : ScriptCommand::Kind::Set;
+            const bool decimal = !parts.empty() && !parts[0].empty() && parts[0].size() <= 5 &&
+                parts[0].find_first_not_of("0123456789") == std::string::npos;
+            const long id = decimal ? std::strtol(parts[0].c_str(), nullptr, 10) : -1;
+            if (id < 0 || id > 0xFFFF)
+                return fail(word + " needs a control id from 0 to 65535" + (word == "set" ? " and the text" : "") +
+                            ", got \"" + rest + "\"");
+            if (word == "click" && parts.size() != 1)
+                return fail("click takes one control id, got \"" + rest + "\"");
+            c.id = int(id);
+            if (word == "set") {
+                std::size_t gap = rest.find_first_of(" \t");
+                if (gap != std::string::npos)
+                    c.text = rest.substr(gap + 1);
+            }
         } else if (word == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
             if (!parts.empty())

@@ -6,7 +6,7 @@
 
 // One line of an input script, checked and decoded.
 struct ScriptCommand {
-    enum class Kind { Tap, Down, Up, DoubleTap, Key, Text, Menu, Wait, Snapshot, Jacket, Quit };
+    enum class Kind { Tap, Down, Up, DoubleTap, Key, Text, Menu, Wait, Snapshot, Jacket, Click, Set, Quit };
     Kind kind = Kind::Quit;
     int line = 0;
     int x = 0, y = 0;    // screen pixels
@@ -14,7 +14,8 @@ struct ScriptCommand {
     bool ctrl = false;   // key with Ctrl held
     bool shift = false;  // key with Shift held
     long waitMs = 0;
-    std::string text;  // text, menu path, snapshot file, jacket action and its argument
+    int id = 0;        // a control of the active dialog or message box (click, set)
+    std::string text;  // text, menu path, snapshot file, jacket action and its argument, an edit's new text
 };
 
 // Reads a whole script: one command a line, blank lines and lines starting

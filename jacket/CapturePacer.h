@@ -18,6 +18,8 @@ public:
     void SetPace(Pace pace);
     // The capture starts (again) now.
     void Start(std::int64_t nowUs);
+    // The capture starts again with the next read.
+    void Restart() { m_started = false; }
     // Takes the next `frames` of the stream; the clock time (us) at which
     // the last of them exists.
     std::int64_t Take(std::int64_t frames, std::int64_t nowUs);

@@ -20,6 +20,7 @@ std::unique_ptr<Jacket> Jacket::Create(const JacketOptions& options, std::string
 Jacket::Jacket(const JacketOptions& options, std::unique_ptr<SignalSource> source, std::shared_ptr<CallTrace> trace)
     : m_options(options),
       m_source(std::make_shared<SourceSlot>(std::move(source))),
+      m_gate(std::make_shared<ChunkGate>()),
       m_trace(std::move(trace)),
       m_pace(options.pace)
 {
@@ -36,7 +37,7 @@ bool Jacket::Attach(std::string* error)
         return false;
     }
     // Each attach powers the jacket up afresh; its inputs' noise differs each time.
-    auto driver = std::make_shared<KDXDriver>(m_source, m_trace, m_pace, m_options.seed + m_attaches++);
+    auto driver = std::make_shared<KDXDriver>(m_source, m_gate, m_trace, m_pace, m_options.seed + m_attaches++);
     m_trace->Line("jacket attach name=" + m_options.deviceName + " source=" + m_source->Name() +
                   (m_pace == Pace::Fast ? " pace=fast" : " pace=realtime"));
     std::string why;
@@ -114,4 +115,46 @@ std::optional<Jacket::Pace> Jacket::ParsePace(std::string_view text, std::string
         return Pace::Fast;
     error = "unknown pace \"" + std::string(text) + "\"; accepted: realtime, fast";
     return std::nullopt;
+}
+
+void Jacket::Hold()
+{
+    m_trace->Line("jacket hold");
+    m_gate->Hold();
+}
+
+void Jacket::Resume()
+{
+    m_trace->Line("jacket resume");
+    m_gate->Resume();
+}
+
+bool Jacket::IsHeld() const { return m_gate->IsHeld(); }
+
+bool Jacket::Release(std::uint64_t chunks, std::string& error, std::chrono::milliseconds patience)
+{
+    if (!m_gate->IsHeld()) {
+        error = "the jacket is not held (jacket hold first)";
+        return false;
+    }
+    if (!IsAttached()) {
+        error = "the jacket is not attached";
+        return false;
+    }
+    const std::uint64_t asked = m_gate->Snapshot().asked;
+    if (!m_gate->WaitUntil([&](const ChunkGate::Counts& c) { return c.asked > asked; }, patience)) {
+        error = "the meter is not reading";
+        return false;
+    }
+    m_trace->Line("jacket release " + std::to_string(chunks));
+    const std::uint64_t target = m_gate->Snapshot().taken + chunks;
+    m_gate->Release(chunks);
+    const bool done = m_gate->WaitUntil(
+        [&](const ChunkGate::Counts& c) { return c.taken >= target && c.asked > c.askedAtLastTake; }, patience);
+    if (!done) {
+        const std::uint64_t taken = m_gate->Snapshot().taken + chunks - target;
+        error = "the meter took " + std::to_string(taken) + " of the " + std::to_string(chunks) +
+            " chunks and stopped reading";
+    }
+    return done;
 }

@@ -2,9 +2,11 @@
 
 #include "jacket/CallTrace.h"
 #include "jacket/CapturePacer.h"
+#include "jacket/ChunkGate.h"
 #include "jacket/SignalSource.h"
 #include "jacket/SourceSlot.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,11 +54,29 @@ public:
     // "realtime" or "fast".
     static std::optional<Pace> ParsePace(std::string_view text, std::string& error);
 
+    // Held, the jacket hands out only the chunks released to it, each as
+    // soon as it is read, whatever the pace; a read with none released
+    // fails after a chunk's time. So a script gives the meter an exact
+    // number of chunks however fast the machine is.
+    void Hold();
+    // Back to the pace; chunks released and not taken are forgotten.
+    void Resume();
+    bool IsHeld() const;
+    // Releases `chunks` to a read that began after this call (one begun
+    // earlier may belong to what the meter did before the caller's last
+    // action), then waits until all are taken and the reader asks for the
+    // next one: the meter has done with them. False with the reason when
+    // the jacket is not held or attached, or the reader stops asking for
+    // `patience`.
+    bool Release(std::uint64_t chunks, std::string& error,
+                 std::chrono::milliseconds patience = std::chrono::milliseconds(10000));
+
 private:
     Jacket(const JacketOptions& options, std::unique_ptr<SignalSource> source, std::shared_ptr<CallTrace> trace);
 
     JacketOptions m_options;
     std::shared_ptr<SourceSlot> m_source;
+    std::shared_ptr<ChunkGate> m_gate;
     std::shared_ptr<CallTrace> m_trace;
     mutable std::mutex m_mutex;
     std::shared_ptr<KDXDriver> m_driver;  // while attached

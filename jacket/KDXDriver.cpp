@@ -51,9 +51,10 @@ std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(le
 
 }  // namespace
 
-KDXDriver::KDXDriver(std::shared_ptr<SourceSlot> source, std::shared_ptr<CallTrace> trace, Pace pace,
-                     std::uint64_t seed)
+KDXDriver::KDXDriver(std::shared_ptr<SourceSlot> source, std::shared_ptr<ChunkGate> gate,
+                     std::shared_ptr<CallTrace> trace, Pace pace, std::uint64_t seed)
     : m_source(std::move(source)),
+      m_gate(std::move(gate)),
       m_trace(std::move(trace)),
       m_removedEvent(Event::Create(false)),
       m_pacer(pace),
@@ -246,11 +247,11 @@ Transducer& KDXDriver::InputOf(int channel)
     }
 }
 
-void KDXDriver::Digitise(int channel, std::uint8_t* out, std::size_t frames)
+bool KDXDriver::Digitise(int channel, std::uint8_t* out, std::size_t frames)
 {
     if (!m_codec.IsSetUp() || !m_codec.IsOn(channel)) {
         std::memset(out, 0, frames * 2);
-        return;
+        return false;
     }
     Transducer& input = InputOf(channel);
     double gain = std::pow(10.0, m_codec.GainDb(channel) / 20.0);
@@ -266,59 +267,94 @@ void KDXDriver::Digitise(int channel, std::uint8_t* out, std::size_t frames)
         }
         le::StoreU16(out + 2 * i, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
     }
+    return true;
 }
 
 bool KDXDriver::ReadSamples(void* in, std::uint32_t inBytes, void* out, std::uint32_t outBytes, std::uint32_t* returned,
                             std::string& note)
 {
-    std::int64_t deadline = 0;
-    std::size_t frames = 0;
-    bool wantA = false, wantB = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_removed) {
-            note = "(removed)";
-            return false;
-        }
-        if (!m_format.set) {
-            note = "(no capture format set)";
-            return false;
-        }
-        std::uint32_t bytes = std::max(inBytes, outBytes);
-        if ((inBytes && outBytes && inBytes != outBytes) || bytes == 0 || bytes % 2 != 0 ||
-            bytes / 2 > static_cast<std::uint32_t>(m_format.frames)) {
-            note = "(each buffer must be the same even size, 2 to " + std::to_string(2 * m_format.frames) + " bytes)";
-            return false;
-        }
-        // One channel delivers the first enabled; two deliver both.
-        wantA = m_format.enable[0] && inBytes > 0;
-        wantB = m_format.enable[1] && (m_format.channels == 2 || !m_format.enable[0]) && outBytes > 0;
-        if (!wantA && !wantB) {
-            note = "(no buffer for an enabled channel)";
-            return false;
-        }
-        frames = bytes / 2;
-        deadline = m_pacer.Take(static_cast<std::int64_t>(frames), Clock::NowUs());
-    }
-    if (Wait::ForAnyUntil({&m_removedEvent}, deadline) == 0) {
-        note = "(removed)";
-        return false;
-    }
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_removed) {
         note = "(removed)";
         return false;
     }
+    if (!m_format.set) {
+        note = "(no capture format set)";
+        return false;
+    }
+    std::uint32_t bytes = std::max(inBytes, outBytes);
+    if ((inBytes && outBytes && inBytes != outBytes) || bytes == 0 || bytes % 2 != 0 ||
+        bytes / 2 > static_cast<std::uint32_t>(m_format.frames)) {
+        note = "(each buffer must be the same even size, 2 to " + std::to_string(2 * m_format.frames) + " bytes)";
+        return false;
+    }
+    // One channel delivers the first enabled; two deliver both.
+    const bool wantA = m_format.enable[0] && inBytes > 0;
+    const bool wantB = m_format.enable[1] && (m_format.channels == 2 || !m_format.enable[0]) && outBytes > 0;
+    if (!wantA && !wantB) {
+        note = "(no buffer for an enabled channel)";
+        return false;
+    }
+    const std::size_t frames = bytes / 2;
+    if (!AwaitSamples(frames, lock, note))
+        return false;
     m_pascals.resize(frames);
     m_source->Generate(m_pascals.data(), frames);
     m_clipped = false;
+    bool heard = true;
     if (wantA)
-        Digitise(0, static_cast<std::uint8_t*>(in), frames);
+        heard = Digitise(0, static_cast<std::uint8_t*>(in), frames) && heard;
     if (wantB)
-        Digitise(1, static_cast<std::uint8_t*>(out), frames);
+        heard = Digitise(1, static_cast<std::uint8_t*>(out), frames) && heard;
     *returned = static_cast<std::uint32_t>(frames * 2 * ((wantA ? 1 : 0) + (wantB ? 1 : 0)));
     note = "bytes=" + std::to_string(*returned) + " frames=" + std::to_string(frames);
+    if (!heard)
+        note += " (zeros: the codec is not set up or the channel is off)";
     return true;
+}
+
+bool KDXDriver::AwaitSamples(std::size_t frames, std::unique_lock<std::mutex>& lock, std::string& note)
+{
+    m_gate->Ask();
+    const auto count = static_cast<std::int64_t>(frames);
+    // A held read gives up after the time its samples would take, so that
+    // the reader still gets to look at whatever else it has to do.
+    const std::int64_t heldUntil = Clock::NowUs() + count * 1000000 / 44100;
+    for (;;) {
+        switch (m_gate->TryPass()) {
+        case ChunkGate::Pass::Chunk:
+            m_heldLast = true;
+            return true;
+        case ChunkGate::Pass::Free: {
+            // Realtime pace counts from the end of a hold, not from before it.
+            if (m_heldLast)
+                m_pacer.Restart();
+            m_heldLast = false;
+            const std::int64_t deadline = m_pacer.Take(count, Clock::NowUs());
+            lock.unlock();
+            const int woke = Wait::ForAnyUntil({&m_removedEvent}, deadline);
+            lock.lock();
+            if (woke == 0 || m_removed) {
+                note = "(removed)";
+                return false;
+            }
+            return true;
+        }
+        case ChunkGate::Pass::Closed:
+            break;
+        }
+        lock.unlock();
+        const int woke = Wait::ForAnyUntil({&m_removedEvent, &m_gate->OpenEvent()}, heldUntil);
+        lock.lock();
+        if (woke == 0 || m_removed) {
+            note = "(removed)";
+            return false;
+        }
+        if (woke == Wait::kTimeout) {
+            note = "(held: no chunk released)";
+            return false;
+        }
+    }
 }
 
 bool KDXDriver::DeviceString(void* out, std::uint32_t outBytes, std::uint32_t* returned)

@@ -2,6 +2,7 @@
 
 #include "jacket/CallTrace.h"
 #include "jacket/CapturePacer.h"
+#include "jacket/ChunkGate.h"
 #include "jacket/Codec.h"
 #include "jacket/SourceSlot.h"
 #include "jacket/Transducer.h"
@@ -47,7 +48,8 @@ public:
     static constexpr int kInfoBytes = 52;
     static constexpr std::int32_t kMaxFrames = 44100;
 
-    KDXDriver(std::shared_ptr<SourceSlot> source, std::shared_ptr<CallTrace> trace, Pace pace, std::uint64_t seed);
+    KDXDriver(std::shared_ptr<SourceSlot> source, std::shared_ptr<ChunkGate> gate, std::shared_ptr<CallTrace> trace,
+              Pace pace, std::uint64_t seed);
 
     bool Open(std::uint32_t access, std::uint32_t share) override;
     void Close() override;
@@ -76,12 +78,17 @@ private:
                      std::string& note);
     bool DeviceString(void* out, std::uint32_t outBytes, std::uint32_t* returned);
     bool DeviceInfo(void* out, std::uint32_t outBytes, std::uint32_t* returned);
-    // One channel of the frames just generated, into little-endian samples.
-    void Digitise(int channel, std::uint8_t* out, std::size_t frames);
+    // Waits for the moment the samples of a read exist: at the gate while
+    // it is held, else at the pace. False (with the note) when none come.
+    bool AwaitSamples(std::size_t frames, std::unique_lock<std::mutex>& lock, std::string& note);
+    // One channel of the frames just generated, into little-endian samples;
+    // false when the codec gave zeros instead.
+    bool Digitise(int channel, std::uint8_t* out, std::size_t frames);
     Transducer& InputOf(int channel);
     std::uint16_t StatusLocked() const;
 
     std::shared_ptr<SourceSlot> m_source;
+    std::shared_ptr<ChunkGate> m_gate;
     std::shared_ptr<CallTrace> m_trace;
     Event m_removedEvent;
 
@@ -91,6 +98,7 @@ private:
     Codec m_codec;
     Format m_format;
     CapturePacer m_pacer;
+    bool m_heldLast = false;  // the last read came through the held gate
     bool m_clipped = false;
     std::uint32_t m_serial;
     std::vector<float> m_pascals;

@@ -75,11 +75,26 @@ std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& r)
     return IntervalColumns(interval, std::to_string(r.under), std::to_string(r.over), r) + "\n";
 }
 
-std::string MeasurementCsvHeader() { return "test," + IntervalCsvHeader(); }
+std::string MeasurementCsvHeader() { return "test,job,area," + IntervalCsvHeader(); }
 
-std::string MeasurementCsvRow(std::int32_t test, std::int64_t interval, const IntervalRecord& r)
+std::string MeasurementCsvRow(std::int32_t test, std::string_view job, std::string_view area, std::int64_t interval,
+                              const IntervalRecord& r)
 {
-    return std::to_string(test) + "," + IntervalColumns(interval, "", "", r) + "\n";
+    return std::to_string(test) + "," + CsvField(job) + "," + CsvField(area) + "," +
+        IntervalColumns(interval, "", "", r) + "\n";
+}
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
 }
 
 }  // namespace formats

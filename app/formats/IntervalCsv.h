@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct IntervalRecord;
 
@@ -9,8 +10,9 @@ struct IntervalRecord;
 // --csv, tvkdump --csv and the page's download. Columns: interval (from 1),
 // time_s (the interval's end, in decimal tenths), under, over, the three
 // level groups, Lavg and the dose figures, then the four band arrays,
-// 8 kHz first. A table of a measurement file has a test column before
-// them. Floats use %.9g, which restores the exact single value.
+// 8 kHz first. A table of a measurement file has the test number, job and
+// area of its start-of-test item before them. Floats use %.9g, which
+// restores the exact single value.
 namespace formats {
 
 // The header line and one row of tvk7-analyze's table, each with its line
@@ -20,9 +22,15 @@ std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& record);
 
 // The header line and one row of a measurement file's table, each with
 // its line end. interval counts from 1 within each test. under and over
-// stay empty: a measurement file does not store them.
+// stay empty: a measurement file does not store them. Before any
+// start-of-test item the test is 0 and job and area are empty.
 std::string MeasurementCsvHeader();
-std::string MeasurementCsvRow(std::int32_t test, std::int64_t interval, const IntervalRecord& record);
+std::string MeasurementCsvRow(std::int32_t test, std::string_view job, std::string_view area, std::int64_t interval,
+                              const IntervalRecord& record);
+
+// A text field as RFC 4180 writes it: in quotes, its quotes doubled, when it
+// holds a comma, a quote or a line break; as it is otherwise.
+std::string CsvField(std::string_view text);
 
 // The level columns alone, without a line end.
 std::string LevelHeader();

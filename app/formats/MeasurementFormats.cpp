@@ -133,7 +133,7 @@ std::string MeasurementCsv(const MeasurementFile& file)
     for (const auto& test : file.tests) {
         std::int64_t interval = 0;
         for (const auto& r : test.intervals)
-            csv += MeasurementCsvRow(test.number, ++interval, r);
+            csv += MeasurementCsvRow(test.number, test.job, test.area, ++interval, r);
     }
     return csv;
 }

@@ -14,7 +14,7 @@ namespace formats {
 
 std::string MeasurementListing(const MeasurementFile& file);
 // The table of IntervalCsv.h: a header line, then one row per interval
-// with its test number.
+// with its test number, job and area.
 std::string MeasurementCsv(const MeasurementFile& file);
 std::string MeasurementJson(const MeasurementFile& file);
 

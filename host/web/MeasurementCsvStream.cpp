@@ -48,6 +48,8 @@ bool MeasurementCsvStream::Reopen(std::string& error)
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::load);
     m_reader = std::make_unique<MeasurementItemReader>(*m_archive);
     m_test = 0;
+    m_job.clear();
+    m_area.clear();
     m_interval = 0;
     return true;
 }
@@ -68,9 +70,11 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
     }
     if (item.kind == MeasurementItemReader::Kind::StartOfTest) {
         m_test = item.number;
+        m_job = item.job;
+        m_area = item.area;
         m_interval = 0;
     } else if (item.kind == MeasurementItemReader::Kind::Interval && rows) {
-        m_pending += formats::MeasurementCsvRow(m_test, ++m_interval, item.record);
+        m_pending += formats::MeasurementCsvRow(m_test, m_job, m_area, ++m_interval, item.record);
     }
     return Step::Item;
 }

@@ -47,6 +47,7 @@ private:
     std::string m_pending;
     std::size_t m_taken = 0;
     std::int32_t m_test = 0;
+    std::string m_job, m_area;    // of the latest start-of-test item
     std::int64_t m_interval = 0;  // within the test, from 1
     bool m_done = false;
     bool m_failed = false;

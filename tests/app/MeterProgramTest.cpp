@@ -229,6 +229,54 @@ TEST_F(MeterProgram, EachPageBeforeAnyTestMatchesItsGolden)
     }
 }
 
+// A recorded run: the held jacket hands out an exact number of chunks of
+// the street scene, and each release waits until the view has shown them,
+// so every run ends in the same state whatever the speed of the machine.
+TEST_F(MeterProgram, EachPageAfterARecordedRunMatchesItsGolden)
+{
+    const struct {
+        const char* name;
+        const char* tab;  // the tap that brings the page up
+    } pages[] = {
+        {"program_run_main", ""},
+        {"program_run_octave", "tap 141 567\n"},
+        {"program_run_leq", "tap 230 567\n"},
+        {"program_run_dose", "tap 292 567\n"},
+        {"program_run_ln", "tap 350 567\n"},
+    };
+    std::string script = "jacket hold\njacket source scene:street\njacket attach\n"
+                         "jacket release 20\n"  // the priming
+                         "jacket release 5\n"
+                         "tap 431 529\n"  // Start
+                         "jacket release 150\n"
+                         "tap 141 331\n"  // the marker pictured 3
+                         "jacket release 150\n"
+                         "tap 396 331\n"  // the marker pictured 10
+                         "jacket release 100\n"
+                         "tap 431 529\n";  // Stop
+    for (const auto& p : pages)
+        script += std::string(p.tab) + "wait 400\nsnapshot " + (dir.path() / p.name).string() + ".png\n";
+    script += "quit\n";
+    ProgramResult r = Run(script, "--pace fast --jacket none");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const auto& p : pages) {
+        std::shared_ptr<Surface> client = ClientOf(dir.path() / (std::string(p.name) + ".png"));
+        ASSERT_TRUE(client);
+        EXPECT_TRUE(MatchesGolden(*client, p.name));
+    }
+    // The file holds exactly what was released while the test ran.
+    CFile file;
+    ASSERT_TRUE(file.OpenHost(ProgramFile("tempdata.tvk"), CFile::modeRead));
+    CArchive ar(file, CArchive::load);
+    MeasurementFile m = ReadMeasurementFile(ar);
+    EXPECT_EQ(m.error, "");
+    ASSERT_EQ(m.tests.size(), 1u);
+    EXPECT_EQ(m.tests[0].intervals.size(), 400u);
+    ASSERT_EQ(m.tests[0].markers.size(), 2u);
+    EXPECT_EQ(m.tests[0].markers[0].afterIntervals, 150);
+    EXPECT_EQ(m.tests[0].markers[1].afterIntervals, 300);
+}
+
 TEST_F(MeterProgram, StartWithoutTheJacketShowsTheHardwareError)
 {
     const auto shot = dir.path() / "no-jacket.png";

@@ -236,11 +236,11 @@ try {
     await csv.saveAs(csvPath);
     expect(csv.suggestedFilename() === 'demo.csv', csv.suggestedFilename());
     const rows = readFileSync(csvPath, 'utf8').trim().split('\n');
-    expect(rows[0].startsWith('test,interval,time_s,under,over,LApk,'), `header ${rows[0].slice(0, 60)}`);
+    expect(rows[0].startsWith('test,job,area,interval,time_s,under,over,LApk,'), `header ${rows[0].slice(0, 60)}`);
     expect(intervals === 30, `tvk7-analyze made ${intervals} intervals of 3 s`);
     expect(rows.length === 1 + intervals, `${rows.length - 1} rows for ${intervals} intervals`);
     const columns = rows[0].split(',').length;
-    expect(rows.slice(1).every((r) => r.startsWith('1,') && r.split(',').length === columns),
+    expect(rows.slice(1).every((r) => r.startsWith('1,J,A,') && r.split(',').length === columns),
       `rows: ${rows.slice(1, 3).join(' | ')}`);
   });
 

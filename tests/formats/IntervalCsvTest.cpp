@@ -37,7 +37,7 @@ TEST(IntervalCsv, HeaderNamesEveryColumnOnceWithTheBandsEightKilohertzFirst)
     EXPECT_NE(header.find(",bandFast_31.5,bandSlow_8000,"), std::string::npos);
     EXPECT_EQ(header.substr(header.size() - 14), ",bandEqs_31.5\n");
     EXPECT_EQ(Columns(header), 4u + 21 + 4 + 36);
-    EXPECT_EQ(formats::MeasurementCsvHeader(), "test," + header);
+    EXPECT_EQ(formats::MeasurementCsvHeader(), "test,job,area," + header);
 }
 
 TEST(IntervalCsv, RowsMatchTheHeaderAndOnlyTheAnalyzersCarryTheRangeFlags)
@@ -53,8 +53,8 @@ TEST(IntervalCsv, RowsMatchTheHeaderAndOnlyTheAnalyzersCarryTheRangeFlags)
     EXPECT_EQ(Columns(row), Columns(formats::IntervalCsvHeader()));
     EXPECT_EQ(row.substr(row.size() - 5), ",nan\n");
 
-    const std::string stored = formats::MeasurementCsvRow(2, 7, r);
-    EXPECT_EQ(stored.rfind("2,7,0.7,,,3.39999995e+38,0,", 0), 0u) << stored;
+    const std::string stored = formats::MeasurementCsvRow(2, "Site", "Hall", 7, r);
+    EXPECT_EQ(stored.rfind("2,Site,Hall,7,0.7,,,3.39999995e+38,0,", 0), 0u) << stored;
     EXPECT_EQ(Columns(stored), Columns(formats::MeasurementCsvHeader()));
     const std::string lavgColumn = ",80.5,";
     EXPECT_NE(stored.find(lavgColumn), std::string::npos);
@@ -65,15 +65,42 @@ TEST(IntervalCsv, MeasurementTableNumbersTheIntervalsOfEachTestFromOne)
     MeasurementFile file;
     file.tests.resize(2);
     file.tests[0].number = 1;
+    file.tests[0].job = "Bridge Rd";
+    file.tests[0].area = "North, kerb";
     file.tests[0].intervals.resize(2, IntervalRecord{});
     file.tests[1].number = 5;
     file.tests[1].intervals.resize(1, IntervalRecord{});
     const std::string csv = formats::MeasurementCsv(file);
-    std::vector<std::string> starts;
-    for (std::size_t at = csv.find('\n'); at + 1 < csv.size(); at = csv.find('\n', at + 1))
-        starts.push_back(csv.substr(at + 1, csv.find(',', csv.find(',', csv.find(',', at + 1) + 1) + 1) - at - 1));
-    EXPECT_EQ(starts, (std::vector<std::string>{"1,1,0.1", "1,2,0.2", "5,1,0.1"}));
+    // Each row up to its empty range flags.
+    const std::string rows[] = {"1,Bridge Rd,\"North, kerb\",1,0.1,,,", "1,Bridge Rd,\"North, kerb\",2,0.2,,,",
+                                "5,,,1,0.1,,,"};
+    std::size_t at = csv.find('\n') + 1;
+    for (const std::string& row : rows) {
+        EXPECT_EQ(csv.compare(at, row.size(), row), 0) << csv.substr(at, 40);
+        at = csv.find('\n', at) + 1;
+    }
+    EXPECT_EQ(at, csv.size());
     EXPECT_EQ(csv.rfind(formats::MeasurementCsvHeader(), 0), 0u);
+}
+
+TEST(IntervalCsv, JobAndAreaAreQuotedOnlyWhenTheyMustBe)
+{
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"", ""},
+        {"Untitled Job", "Untitled Job"},
+        {" leading and trailing ", " leading and trailing "},
+        {"North, kerb", "\"North, kerb\""},
+        {"Job \"1\"", "\"Job \"\"1\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""},
+        {"Zoë's room; 100%", "Zoë's room; 100%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formats::CsvField(c.text), c.field) << c.text;
 }
 
 }  // namespace

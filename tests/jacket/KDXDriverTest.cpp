@@ -460,7 +460,8 @@ TEST(KDXDriverTest, TracesEveryCallOnALine)
         "open access=0x80000000 share=0x0 ok",
         "write 0x80002404 reg=1 value=0x043F ok routing A input=on source=preamp coarse=18dB gain=18dB",
         "format 0x80002800 ok channels=1 enable=1,0 frames=4410",
-        "samples 0x80002808 in=8820 out=0 ok bytes=8820 frames=4410",
+        ("samples 0x80002808 in=8820 out=0 ok bytes=8820 frames=4410 (zeros: the codec is not set up or the channel "
+         "is off)"),
         "read 0x80002620 reg=10 value=0x0000 ok",
         "write 0x80002414 reg=7 value=0x0009 fail (routing select is 0 to 3)",
         "jacket codec-loss",
@@ -502,8 +503,8 @@ public:
 
 TEST(KDXDriverTest, NonFinitePressuresDigitiseToDefinedSamples)
 {
-    KDXDriver driver(std::make_shared<SourceSlot>(std::make_unique<NonFiniteSource>()), CallTrace::None(),
-                     KDXDriver::Pace::Fast, 7);
+    KDXDriver driver(std::make_shared<SourceSlot>(std::make_unique<NonFiniteSource>()), std::make_shared<ChunkGate>(),
+                     CallTrace::None(), KDXDriver::Pace::Fast, 7);
     std::uint32_t returned = 0;
     auto write = [&](int reg, std::uint16_t value) {
         std::uint8_t in[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};

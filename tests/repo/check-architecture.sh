@@ -23,7 +23,7 @@ rules=(
   "device/:app/ analysis/ calibration/ display/ skin/ res/ jacket/ host/ tools/ tests/"
   "app/:jacket/ host/ tools/ tests/"
   "app/core/:app/[A-Z] app/formats/ calibration/ display/ skin/ res/ jacket/ host/ tools/ tests/ platform/ui/ platform/gdi/ platform/afx/"
-  "calibration/:jacket/ host/ tools/ tests/"
+  "calibration/:app/[A-Z] app/formats/ display/ jacket/ host/ tools/ tests/"
   "display/:app/[A-Z] app/formats/ jacket/ host/ tools/ tests/"
   "skin/:app/ jacket/ host/ tools/ tests/"
   "display/charts/:app/ skin/ jacket/ host/ tools/ tests/"

@@ -114,23 +114,25 @@ TEST_F(Tvkdump, ListsTestsIntervalsAndMarkers)
     EXPECT_NE(r.out.find("end\n"), std::string::npos);
 }
 
-TEST_F(Tvkdump, CsvIsTheAnalyzersTableAfterATestColumn)
+TEST_F(Tvkdump, CsvIsTheAnalyzersTableAfterTheTestJobAndAreaColumns)
 {
     Result r = Run(MakeMeasurement() + " --csv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0] + "\n", formats::MeasurementCsvHeader());
-    EXPECT_EQ(lines[0].rfind("test,interval,time_s,under,over,LApk,LAI,LAF,", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("test,job,area,interval,time_s,under,over,LApk,LAI,LAF,", 0), 0u) << lines[0];
     // Intervals count from 1 in each test; a file does not store the flags.
-    EXPECT_EQ(lines[1].rfind("1,1,0.1,,,0,0,60,", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[3].rfind("1,3,0.3,,,0,0,62,", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4].rfind("2,1,0.1,,,0,0,70.25,", 0), 0u) << lines[4];
+    // A job with quotes is quoted, its quotes doubled.
+    EXPECT_EQ(lines[1].rfind("1,\"Job \"\"1\"\"\",Hall,1,0.1,,,0,0,60,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[3].rfind("1,\"Job \"\"1\"\"\",Hall,3,0.3,,,0,0,62,", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("2,Job,Yard,1,0.1,,,0,0,70.25,", 0), 0u) << lines[4];
     EXPECT_EQ(lines[4].substr(lines[4].size() - 5), ",30.5");  // bandEqs_31.5 is the last column
 }
 
 // The table of a measurement file is tvk7-analyze's table of the same
-// recording with a test column in front and the flags left empty.
+// recording with the test, job and area columns in front and the flags
+// left empty.
 TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
 {
     std::vector<short> samples(44100);
@@ -145,8 +147,10 @@ TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
     ASSERT_NE(f, nullptr);
     sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(f);
-    Result analyzed =
-        RunProgram(TVK7_ANALYZE, wav.string() + " --csv " + Path("a.csv") + " --tvk " + Path("a.tvk"), dir.path());
+    Result analyzed = RunProgram(TVK7_ANALYZE,
+                                 wav.string() + " --csv " + Path("a.csv") + " --tvk " + Path("a.tvk") +
+                                     " --job 'Site, 7' --area Hall",
+                                 dir.path());
     ASSERT_EQ(analyzed.exitCode, 0) << analyzed.err;
     Result dumped = Run(Path("a.tvk") + " --csv");
     ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
@@ -155,12 +159,12 @@ TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
     ASSERT_EQ(table.size(), 12u);  // the settings, the header, ten intervals
     ASSERT_EQ(dump.size(), 11u);
     EXPECT_EQ(table[0].rfind("# ", 0), 0u);
-    EXPECT_EQ(dump[0], "test," + table[1]);
+    EXPECT_EQ(dump[0], "test,job,area," + table[1]);
     for (std::size_t i = 1; i < dump.size(); ++i) {
         std::string row = table[i + 1];
         auto flags = row.find(',', row.find(',') + 1) + 1;  // under,over
         row.replace(flags, row.find(',', row.find(',', flags) + 1) - flags, ",");
-        EXPECT_EQ(dump[i], "1," + row) << i;
+        EXPECT_EQ(dump[i], "1,\"Site, 7\",Hall," + row) << i;
     }
 }
 

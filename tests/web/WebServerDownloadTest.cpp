@@ -85,6 +85,41 @@ TEST_F(WebServerDownload, TheCsvIsStreamedAndWhole)
     EXPECT_EQ(r->body, formats::MeasurementCsv(m));
 }
 
+TEST_F(WebServerDownload, EveryRowCarriesTheJobAndAreaOfItsTest)
+{
+    {
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(root / "jobs.tvk", CFile::modeCreate | CFile::modeReadWrite));
+        CArchive ar(file, CArchive::store);
+        IntervalRecord r{};
+        items::WriteInterval(ar, r);  // before any test
+        items::WriteStartOfTest(ar, "Bridge Rd", "North, kerb", 1);
+        items::WriteInterval(ar, r);
+        items::WriteInterval(ar, r);
+        items::WriteStartOfTest(ar, "Say \"hi\"", "two\nlines", 2);
+        items::WriteInterval(ar, r);
+        items::WriteEnd(ar);
+        ASSERT_TRUE(ar.Close());
+    }
+    Serve();
+    auto r = Client()->Get("/api/files/download?path=%5Cjobs.tvk&format=csv");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    const std::string& csv = r->body;
+    const std::string rows[] = {"0,,,1,0.1,", "1,Bridge Rd,\"North, kerb\",1,0.1,",
+                                "1,Bridge Rd,\"North, kerb\",2,0.2,", "2,\"Say \"\"hi\"\"\",\"two\nlines\",1,0.1,"};
+    std::size_t at = csv.find('\n') + 1;
+    for (const std::string& row : rows) {
+        EXPECT_EQ(csv.compare(at, row.size(), row), 0) << csv.substr(at, 60);
+        at = csv.find('\n', at + row.size()) + 1;
+    }
+    EXPECT_EQ(at, csv.size());
+    CFile file;
+    ASSERT_TRUE(file.OpenHost(root / "jobs.tvk", CFile::modeRead));
+    CArchive ar(file, CArchive::load);
+    EXPECT_EQ(csv, formats::MeasurementCsv(ReadMeasurementFile(ar)));
+}
+
 TEST_F(WebServerDownload, DamageAnywhereGivesNoTable)
 {
     struct Case {
