@@ -520,20 +520,29 @@ void CTVKView::OnFileReset()
         MessageBox(error, "Data File", MB_OK | MB_ICONWARNING);
 }
 
+std::optional<std::string> CTVKView::ChooseTvkFile(const char* initialName)
+{
+    // Prompting before overwriting matters: the file chosen is replaced.
+    CFileDialog dialog(FALSE, "tvk", initialName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kTvkFilter, this);
+    const std::weak_ptr<bool> alive = AliveToken();
+    const INT_PTR result = dialog.DoModal();
+    if (const std::shared_ptr<bool> still = alive.lock(); !still || !*still)
+        return std::nullopt;
+    if (result != IDOK)
+        return std::nullopt;
+    return dialog.GetPathName();
+}
+
 void CTVKView::OnFileSaveAs()
 {
     CTVKApp& app = TheApp();
     // Stopped, whether or not the save is then made.
     app.m_running.store(0);
-    CFileDialog dialog(FALSE, "tvk", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kTvkFilter, this);
-    const std::weak_ptr<bool> alive = AliveToken();
-    const INT_PTR result = dialog.DoModal();
-    if (const std::shared_ptr<bool> still = alive.lock(); !still || !*still)
-        return;
-    if (result != IDOK)
+    const std::optional<std::string> chosen = ChooseTvkFile(nullptr);
+    if (!chosen)
         return;
     std::string error;
-    if (!m_dataFile.SaveAs(dialog.GetPathName(), &error)) {
+    if (!m_dataFile.SaveAs(*chosen, &error)) {
         MessageBox(error, "Save As", MB_OK | MB_ICONWARNING);
         return;
     }
@@ -545,15 +554,10 @@ void CTVKView::OnFileSetDataPath()
 {
     CTVKApp& app = TheApp();
     app.m_running.store(0);
-    // Prompting before overwriting matters here: the file chosen is emptied.
-    CFileDialog dialog(FALSE, "tvk", app.m_dataPath.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kTvkFilter, this);
-    const std::weak_ptr<bool> alive = AliveToken();
-    const INT_PTR result = dialog.DoModal();
-    if (const std::shared_ptr<bool> still = alive.lock(); !still || !*still)
+    const std::optional<std::string> path = ChooseTvkFile(app.m_dataPath.c_str());
+    if (!path)
         return;
-    if (result != IDOK)
-        return;
-    const std::string chosen = dialog.GetPathName();
+    const std::string& chosen = *path;
     const std::string before = m_dataFile.Path();
     std::string error;
     const bool moved = m_dataFile.Move(chosen, &error);

@@ -5,6 +5,7 @@
 #include "platform/afx/CView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     void OnFileReset();
     void OnFileSaveAs();
     void OnFileSetDataPath();
+    // The save-file dialog for a .tvk file: the path chosen, or nothing
+    // when cancelled or when the program ended while it was up.
+    std::optional<std::string> ChooseTvkFile(const char* initialName);
     // Lights or puts out the over or under arrows of all five pages.
     void LightOverIndicators(bool lit);
     void LightUnderIndicators(bool lit);

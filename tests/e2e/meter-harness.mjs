@@ -11,6 +11,17 @@ export const SCREEN_W = 480, SCREEN_H = 640;
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Polls fn every 20 ms until it gives something, for at most ms.
+export async function until(what, fn, ms = 10000) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > deadline) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
+    await sleep(20);
+  }
+}
+
 // tvk7 takes no port 0, so one is asked of the system first; another
 // program may take it before tvk7 binds it, which start() retries.
 export function freePort() {

@@ -18,7 +18,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
-import { installCanvasProbe, sleep, startMeter, tap } from './meter-harness.mjs';
+import { installCanvasProbe, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 // Time for the levels to settle after the analyzers restart (the Slow
@@ -49,16 +49,6 @@ const checks = new Checks();
 const check = (name, fn) => checks.check(name, fn);
 const figures = [];
 const figure = (line) => { console.log(`# figure: ${line}`); figures.push(line); };
-
-async function until(what, fn, ms = WAIT_MS) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > deadline) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
-    await sleep(20);
-  }
-}
 
 // RFC 4180: fields in quotes may hold commas, doubled quotes and line breaks.
 function parseCsv(text) {

@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
 import {
-  frameNumber, installCanvasProbe, Meter, pagePoint, run, sleep, startMeter, tap, writeToneWav,
+  frameNumber, installCanvasProbe, Meter, pagePoint, run, sleep, startMeter, tap, until, writeToneWav,
 } from './meter-harness.mjs';
 
 // Bounds for waits; generous, since the test also runs under the sanitizers.
@@ -50,16 +50,6 @@ mkdirSync(artefacts, { recursive: true });
 
 const checks = new Checks();
 const check = (name, fn) => checks.check(name, fn);
-
-async function until(what, fn, ms = WAIT_MS) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > deadline) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
-    await sleep(25);
-  }
-}
 
 const crop = (page, r) => page.evaluate((a) => window.__crop(...a), r);
 const count = (page, r, rgb) => page.evaluate(([a, c]) => window.__count(...a, ...c), [r, rgb]);

@@ -3,7 +3,7 @@
 // replaces the text of one of its edit fields; an id that is not there to
 // act on stops the script with an error naming the line.
 
-#include "tests/support/UiTest.h"
+#include "tests/host/DemoProgramTest.h"
 
 #include "tests/ui/demo/DemoApp.h"
 #include "tests/ui/demo/DemoResources.h"
@@ -62,24 +62,9 @@ TEST(DialogScript, BadIdsAreRefusedNamingTheLine)
     }
 }
 
-class DialogPlayer : public UiTest {
+class DialogPlayer : public DemoProgramTest {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() / ("tvk-dialog-script-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir / "root");
-        ASSERT_TRUE(DeviceFileSystem::SetRoot(m_dir / "root"));
-        m_previous = ResourceTables::SetCurrent(&demo::Tables());
-    }
-    void TearDown() override
-    {
-        if (CWnd* main = AfxGetMainWnd())
-            main->DestroyWindow();
-        UiTest::TearDown();
-        ResourceTables::SetCurrent(m_previous);
-        std::filesystem::remove_all(m_dir);
-    }
+    DialogPlayer() : DemoProgramTest("dialog-script") {}
     // Runs the demo program under a script until it ends; the jacket hook
     // serves as a probe of the view's state at that line.
     void Play(const std::string& source)
@@ -99,9 +84,6 @@ protected:
         m_app.Run();
         m_player->Stop();
     }
-    std::filesystem::path m_dir;
-    const ResourceTables* m_previous = nullptr;
-    demo::DemoApp m_app;
     std::unique_ptr<ScriptPlayer> m_player;
     std::vector<std::string> m_probes;
     std::vector<int> m_answers;

@@ -1,5 +1,5 @@
 // The script's jacket commands that hold the jacket and release chunks.
-#include "tests/support/UiTest.h"
+#include "tests/host/DemoProgramTest.h"
 
 #include "tests/ui/demo/DemoApp.h"
 
@@ -55,27 +55,9 @@ TEST(JacketScript, TheHostHoldsReleasesAndResumesTheJacket)
     EXPECT_NE(error.find("unknown jacket action"), std::string::npos) << error;
 }
 
-class JacketScriptPlayer : public UiTest {
+class JacketScriptPlayer : public DemoProgramTest {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() / ("tvk-jacket-script-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir / "root");
-        ASSERT_TRUE(DeviceFileSystem::SetRoot(m_dir / "root"));
-        m_previous = ResourceTables::SetCurrent(&demo::Tables());
-    }
-    void TearDown() override
-    {
-        if (CWnd* main = AfxGetMainWnd())
-            main->DestroyWindow();
-        UiTest::TearDown();
-        ResourceTables::SetCurrent(m_previous);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_dir;
-    const ResourceTables* m_previous = nullptr;
-    demo::DemoApp m_app;
+    JacketScriptPlayer() : DemoProgramTest("jacket-script") {}
 };
 
 // The window system stands still while the meter takes released chunks,

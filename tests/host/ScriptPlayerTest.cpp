@@ -1,4 +1,4 @@
-#include "tests/support/UiTest.h"
+#include "tests/host/DemoProgramTest.h"
 
 #include "tests/ui/demo/DemoApp.h"
 
@@ -10,24 +10,9 @@
 
 namespace {
 
-class Player : public UiTest {
+class Player : public DemoProgramTest {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        m_dir = std::filesystem::temp_directory_path() / ("tvk-ui-script-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir / "root");
-        ASSERT_TRUE(DeviceFileSystem::SetRoot(m_dir / "root"));
-        m_previous = ResourceTables::SetCurrent(&demo::Tables());
-    }
-    void TearDown() override
-    {
-        if (CWnd* main = AfxGetMainWnd())
-            main->DestroyWindow();
-        UiTest::TearDown();
-        ResourceTables::SetCurrent(m_previous);
-        std::filesystem::remove_all(m_dir);
-    }
+    Player() : DemoProgramTest("ui-script") {}
     // Runs the demo program under a script until it ends.
     void Play(const std::string& source, ScriptPlayer::JacketHook jacket = nullptr)
     {
@@ -41,9 +26,6 @@ protected:
         m_app.Run();
         m_player->Stop();
     }
-    std::filesystem::path m_dir;
-    const ResourceTables* m_previous = nullptr;
-    demo::DemoApp m_app;
     std::unique_ptr<ScriptPlayer> m_player;
 };
 
