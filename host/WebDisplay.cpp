@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
-WebDisplay::WebDisplay(web::FrameStore& frames) : m_store(frames), m_encoder([this] { Encode(); }) {}
+WebDisplay::WebDisplay(web::FrameStore& frames) : m_store(frames), m_encoder([this] { Encode(); })
+{
+    m_store.OnWant([this] {
+        std::lock_guard guard(m_lock);
+        m_wake.notify_all();
+    });
+}
 
 WebDisplay::~WebDisplay()
 {
+    m_store.OnWant(nullptr);
     StopSampling();
     {
         std::lock_guard guard(m_lock);
@@ -105,14 +112,18 @@ void WebDisplay::Present(const Surface& screen, const Region&)
 void WebDisplay::Flush()
 {
     std::unique_lock lock(m_lock);
+    ++m_flushing;
+    m_wake.notify_all();
     m_wake.wait(lock, [this] { return !m_pending && !m_busy; });
+    --m_flushing;
 }
 
 void WebDisplay::Encode()
 {
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || m_pending; });
+        // A frame nobody waits for stays unencoded until someone asks.
+        m_wake.wait(lock, [this] { return m_stop || (m_pending && (m_flushing > 0 || m_store.Wanted())); });
         if (m_stop)
             return;
         std::unique_ptr<Surface> frame = std::move(m_pending);

@@ -20,7 +20,8 @@ class UiMessageQueue;
 // back as input for the user-interface thread. Frames are encoded by a
 // thread of its own from a copy of the screen, so the user-interface thread
 // never waits for the encoder; a frame still waiting when a newer one comes
-// is dropped.
+// is dropped, and while no viewer asks for frames the newest one waits
+// unencoded.
 //
 // The meter's state for the page is read on the user-interface thread,
 // which owns it, at each presented frame and at every tick of the sampling;
@@ -33,7 +34,8 @@ public:
 
     explicit WebDisplay(web::FrameStore& frames);
     ~WebDisplay() override;
-    // Waits until every frame presented so far is in the store (tests).
+    // Waits until every frame presented so far is in the store, wanted or
+    // not (tests).
     void Flush();
 
     // Reads the meter with `sample` from now on: at each frame, and every
@@ -71,6 +73,7 @@ private:
     std::condition_variable m_wake;
     std::unique_ptr<Surface> m_pending;
     bool m_busy = false;
+    int m_flushing = 0;
     bool m_stop = false;
     bool m_stopTicks = false;
     std::thread m_encoder;

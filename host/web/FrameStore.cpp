@@ -29,4 +29,22 @@ Frame FrameStore::WaitNewer(std::uint64_t after, std::chrono::milliseconds timeo
     return m_newest;
 }
 
+void FrameStore::Want(std::chrono::milliseconds span)
+{
+    const Clock::rep until = (Clock::now() + span).time_since_epoch().count();
+    Clock::rep before = m_wantedUntil.load();
+    while (before < until && !m_wantedUntil.compare_exchange_weak(before, until)) {}
+    std::lock_guard lock(m_wakeMutex);
+    if (m_wake)
+        m_wake();
+}
+
+bool FrameStore::Wanted() const { return Clock::now().time_since_epoch().count() < m_wantedUntil.load(); }
+
+void FrameStore::OnWant(std::function<void()> wake)
+{
+    std::lock_guard lock(m_wakeMutex);
+    m_wake = std::move(wake);
+}
+
 }  // namespace web

@@ -2,7 +2,10 @@
 
 #include "host/web/WebPorts.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace web {
@@ -18,10 +21,23 @@ public:
     Frame Newest() const override;
     Frame WaitNewer(std::uint64_t after, std::chrono::milliseconds timeout) override;
 
+    // Encoding a screen nobody watches is wasted: the encoder asks Wanted()
+    // and is woken through OnWant's call when a viewer asks again, so that
+    // the screen presented meanwhile is encoded at once.
+    void Want(std::chrono::milliseconds span) override;
+    bool Wanted() const;
+    // Called on the asking server thread; nothing runs it once it is reset.
+    void OnWant(std::function<void()> wake);
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     Frame m_newest;
+    std::atomic<Clock::rep> m_wantedUntil{0};
+    std::mutex m_wakeMutex;
+    std::function<void()> m_wake;
 };
 
 }  // namespace web

@@ -26,6 +26,8 @@ public:
     // The newest frame once its number exceeds `after`, or whatever is
     // newest when the time-out passes first.
     virtual Frame WaitNewer(std::uint64_t after, std::chrono::milliseconds timeout) = 0;
+    // A viewer asked for a frame: frames are wanted for `span` from now.
+    virtual void Want(std::chrono::milliseconds span) { (void)span; }
 };
 
 // Stylus positions are screen pixels (0..479, 0..639). A double tap is the

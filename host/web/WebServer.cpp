@@ -514,6 +514,8 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
 {
     if (!m_ports.frames || !m_waiters)
         return Fail(503, "no screen");
+    // Frames keep coming while a viewer polls, and a little beyond.
+    m_ports.frames->Want(m_options.frameWait + kViewerPatience);
     if (std::optional<std::string> viewer = WebRequest::Param(c, "viewer")) {
         if (!ViewerRoster::ValidId(*viewer))
             return Fail(400, "\"viewer\" must be 1 to 64 letters, digits, \"-\" or \"_\"");

@@ -73,4 +73,24 @@ TEST_F(WebInput, PresentedFramesReachTheStoreAndThePanelStateIsTold)
     WindowManager::Get().SetBackend(nullptr);
 }
 
+TEST_F(WebInput, AScreenNobodyWatchesIsEncodedOnlyWhenAViewerAsks)
+{
+    using namespace std::chrono_literals;
+    WindowManager::Get().SetBackend(&display);
+    CWnd w;
+    w.CreateEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_WINDOW)).c_str(), "", WS_POPUP | WS_VISIBLE,
+               {0, 0, 100, 100}, nullptr, 0);
+    PumpPending();
+    // Nothing is made of it while no viewer has asked...
+    EXPECT_EQ(frames.WaitNewer(0, 300ms).number, 0u);
+    EXPECT_EQ(display.Frames(), 0);
+    // ...and the screen that waited is there soon after one asks.
+    frames.Want(1s);
+    const web::Frame f = frames.WaitNewer(0, 10s);
+    EXPECT_EQ(f.number, 1u);
+    ASSERT_TRUE(f.png);
+    EXPECT_EQ(f.png->substr(1, 3), "PNG");
+    WindowManager::Get().SetBackend(nullptr);
+}
+
 }  // namespace
