@@ -5,6 +5,7 @@
 #include "app/CTVKDoc.h"
 #include "app/CTVKView.h"
 #include "app/core/AcquisitionLoop.h"
+#include "app/files/CalibrationConstantsFile.h"
 #include "app/files/SettingsFile.h"
 #include "app/files/UnsavedMeasurement.h"
 #include "platform/afx/CSingleDocTemplate.h"
@@ -44,6 +45,8 @@ BOOL CTVKApp::InitInstance()
     settingsfile::ReadReport report;
     if (settingsfile::Load(*this, m_programDirectory, &report) == settingsfile::LoadResult::damaged)
         m_startNotices.emplace_back("Settings", settingsfile::DamageMessage(m_programDirectory, report));
+    if (report.constantsFileRefused > 0)
+        m_startNotices.emplace_back("Calibration", calibrationconstants::RefusalMessage(report.constantsFileRefused));
     // Before the view empties the data file: what the last run left in it.
     UnsavedMeasurement::Result unsaved = UnsavedMeasurement::Keep(m_dataPath, std::time(nullptr));
     if (!unsaved.message.empty())

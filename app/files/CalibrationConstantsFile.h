@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // "\My Documents\JX7v1.cfg": calibration constants for six inputs, read
@@ -14,10 +15,12 @@ inline constexpr double kOffset = 0.7;
 // Replaces the entries of inputs 0 to 5 that the file supplies; without
 // a file or marker nothing changes. Numbers after the sixth are not used,
 // and a number that is not a usable constant (NaN, an infinity, out of
-// range) leaves its input as it was.
-void Read(double calibration[8]);
+// range) leaves its input as it was. Returns how many were refused.
+int Read(double calibration[8]);
 // The same for the file's text; it ends at its first NUL, as the text read
 // from the file does.
-void Parse(std::string_view text, double calibration[8]);
+int Parse(std::string_view text, double calibration[8]);
+// What the user is told, once, of constants the file held but could not give.
+std::string RefusalMessage(int refused);
 
 }  // namespace calibrationconstants

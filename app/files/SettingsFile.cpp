@@ -11,11 +11,12 @@ namespace settingsfile {
 namespace {
 
 // The defaults of a start without a settings file.
-void ApplyDefaults(PersistedSettings& s, const std::string& programDirectory)
+int ApplyDefaults(PersistedSettings& s, const std::string& programDirectory)
 {
     s = PersistedSettings{};
-    calibrationconstants::Read(s.m_calibration);
+    const int refused = calibrationconstants::Read(s.m_calibration);
     s.m_dataPath = PersistedSettings::DefaultDataPath(programDirectory);
+    return refused;
 }
 
 // The constants a loaded file could not give (not stored, or not usable
@@ -23,7 +24,7 @@ void ApplyDefaults(PersistedSettings& s, const std::string& programDirectory)
 // constants file's value for inputs 0 to 5. Only a damaged file lacks one
 // of those; a whole version 1 or 2 file lacks only input 7's. False when
 // the file held a constant that is not usable.
-bool TakeUsableConstants(PersistedSettings& s, const ReadReport& report)
+bool TakeUsableConstants(PersistedSettings& s, ReadReport& report)
 {
     bool missing[PersistedSettings::kInputs] = {};
     bool fromFile = false, refused = false;
@@ -36,7 +37,7 @@ bool TakeUsableConstants(PersistedSettings& s, const ReadReport& report)
     double firstStart[PersistedSettings::kInputs];
     std::fill(std::begin(firstStart), std::end(firstStart), PersistedSettings::kDefaultCalibration);
     if (fromFile)
-        calibrationconstants::Read(firstStart);
+        report.constantsFileRefused = calibrationconstants::Read(firstStart);
     for (int i = 0; i < PersistedSettings::kInputs; ++i)
         if (missing[i])
             s.m_calibration[i] = firstStart[i];
@@ -108,15 +109,18 @@ void Write(CArchive& ar, const PersistedSettings& s)
 LoadResult Load(PersistedSettings& s, const std::string& programDirectory, ReadReport* report)
 {
     CFile file;
+    ReadReport r;
+    LoadResult result = LoadResult::defaults;
     if (!file.Open(programDirectory + kFileName, CFile::modeRead)) {
-        ApplyDefaults(s, programDirectory);
-        return LoadResult::defaults;
+        r.constantsFileRefused = ApplyDefaults(s, programDirectory);
+    } else {
+        CArchive ar(file, CArchive::load);
+        r = Read(ar, s, programDirectory);
+        result = TakeUsableConstants(s, r) && r.complete ? LoadResult::loaded : LoadResult::damaged;
     }
-    CArchive ar(file, CArchive::load);
-    ReadReport r = Read(ar, s, programDirectory);
     if (report)
         *report = r;
-    return TakeUsableConstants(s, r) && r.complete ? LoadResult::loaded : LoadResult::damaged;
+    return result;
 }
 
 std::string DamageMessage(const std::string& programDirectory, const ReadReport& report)

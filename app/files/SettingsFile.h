@@ -19,7 +19,8 @@ struct ReadReport {
     bool complete = false;     // every field of the version was there
     std::uint64_t offset = 0;  // where reading stopped when not complete
     std::string error;
-    int constantsRead = 0;  // calibration constants the stream held, inputs 0 up
+    int constantsRead = 0;         // calibration constants the stream held, inputs 0 up
+    int constantsFileRefused = 0;  // constants of the constants file that were not taken
 };
 
 // Reads one settings stream; fields the stream does not reach keep the

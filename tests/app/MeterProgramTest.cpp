@@ -140,6 +140,20 @@ TEST_F(MeterProgram, ADamagedSettingsFileTakesTheConstantsFile)
     EXPECT_EQ(s.m_calibration[6], 42.8);
 }
 
+TEST_F(MeterProgram, ConstantsThatAreNoNumbersAreToldOnceAtTheStart)
+{
+    std::filesystem::create_directories(root / "My Documents");
+    std::ofstream(root / "My Documents" / "JX7v1.cfg") << "Calibrations: nan 40 inf 40 40 40\n";
+    // The message box in front is named by what a script cannot find in it.
+    ProgramResult r = Run("wait 300\nclick 999\n", "--jacket none");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("there is no control 999 in \"Calibration\""), std::string::npos) << r.err;
+    std::filesystem::remove_all(root / "Program Files");
+    r = Run("wait 300\nclick 1\nwait 300\nclick 1\n", "--jacket none");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("run.script:4: click 1: no dialog or message box is open"), std::string::npos) << r.err;
+}
+
 TEST_F(MeterProgram, BadJacketSourceIsRefusedNamingTheForms)
 {
     ProgramResult r = Run("quit\n", "--jacket scene:moon");

@@ -303,10 +303,19 @@ TEST_F(SettingsFileTest, NonFiniteConstantsAreNeverTaken)
     // The constants file likewise: a number that is not finite keeps 42.8.
     std::filesystem::remove(Host(kDir + "settings.dat"));
     WriteCalibrationFile("Calibrations: nan inf -infinity 1e99 40 41");
-    settingsfile::Load(s, kDir);
+    settingsfile::ReadReport report;
+    EXPECT_EQ(settingsfile::Load(s, kDir, &report), settingsfile::LoadResult::defaults);
     const double fromFile[8] = {42.8, 40.7, 42.8, 42.8, 42.8, 41.7, 42.8, 42.8};
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(s.m_calibration[i], fromFile[i], 1e-5) << "input " << i;
+    // 1e99 is no single-precision number either.
+    EXPECT_EQ(report.constantsFileRefused, 4);
+
+    // A damaged settings file that sends inputs to the constants file.
+    std::ofstream(Host(kDir + "settings.dat"), std::ios::binary) << "";
+    report = {};
+    EXPECT_EQ(settingsfile::Load(s, kDir, &report), settingsfile::LoadResult::damaged);
+    EXPECT_EQ(report.constantsFileRefused, 4);
 }
 
 }  // namespace
