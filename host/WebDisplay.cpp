@@ -1,12 +1,14 @@
 #include "host/WebDisplay.h"
 
 #include "host/InputPoster.h"
+#include "host/ScreenPatch.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/UiMessageQueue.h"
 #include "platform/ui/WindowManager.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,19 +128,38 @@ void WebDisplay::Encode()
         m_wake.wait(lock, [this] { return m_stop || (m_pending && (m_flushing > 0 || m_store.Wanted())); });
         if (m_stop)
             return;
-        std::unique_ptr<Surface> frame = std::move(m_pending);
+        std::shared_ptr<const Surface> frame = std::move(m_pending);
         m_busy = true;
         lock.unlock();
-        std::vector<std::uint8_t> png;
-        std::string error;
-        if (PngFile::EncodeFast(*frame, png, &error)) {
-            m_store.Publish(std::string(png.begin(), png.end()));
-            ++m_frames;
-        }
+        Publish(frame);
         lock.lock();
         m_busy = false;
         m_wake.notify_all();
     }
+}
+
+void WebDisplay::Publish(const std::shared_ptr<const Surface>& frame)
+{
+    std::shared_ptr<web::FramePatch> patch;
+    if (m_shown && m_shown->Width() == frame->Width() && m_shown->Height() == frame->Height()) {
+        std::optional<ScreenPatch> diff = ScreenPatch::Between(*m_shown, *frame);
+        if (!diff)
+            return;  // the same screen again
+        patch = std::make_shared<web::FramePatch>();
+        if (std::string png = diff->EncodePng(*frame); !png.empty())
+            patch->png = std::make_shared<const std::string>(std::move(png));
+        patch->x = diff->x;
+        patch->width = diff->width;
+        patch->bands = diff->BandsText();
+    }
+    // The whole screen only for a viewer that has not seen the one before.
+    auto picture = std::make_shared<web::FramePicture>([frame] {
+        std::vector<std::uint8_t> png;
+        return PngFile::EncodeFast(*frame, png, nullptr) ? std::string(png.begin(), png.end()) : std::string();
+    });
+    m_store.Publish(std::move(picture), std::move(patch));
+    m_shown = frame;
+    ++m_frames;
 }
 
 void WebDisplay::SipChanged(bool up, const CRect&) { m_sipUp = up; }

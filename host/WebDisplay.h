@@ -21,7 +21,8 @@ class UiMessageQueue;
 // thread of its own from a copy of the screen, so the user-interface thread
 // never waits for the encoder; a frame still waiting when a newer one comes
 // is dropped, and while no viewer asks for frames the newest one waits
-// unencoded.
+// unencoded. Each frame carries a patch of the rows that changed since the
+// frame before; its whole picture is encoded only for a viewer that needs it.
 //
 // The meter's state for the page is read on the user-interface thread,
 // which owns it, at each presented frame and at every tick of the sampling;
@@ -65,6 +66,9 @@ private:
     };
 
     void Encode();
+    // On the encoder thread: the frame and its patch from the one shown
+    // before; nothing when the screen did not change.
+    void Publish(const std::shared_ptr<const Surface>& frame);
     void Tick(std::shared_ptr<UiMessageQueue> ui, std::chrono::milliseconds period);
 
     web::FrameStore& m_store;
@@ -72,6 +76,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::unique_ptr<Surface> m_pending;
+    std::shared_ptr<const Surface> m_shown;  // the newest published, for patches
     bool m_busy = false;
     int m_flushing = 0;
     bool m_stop = false;

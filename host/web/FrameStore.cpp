@@ -2,14 +2,46 @@
 
 namespace web {
 
+FramePicture::FramePicture(std::string png) : m_png(std::make_shared<const std::string>(std::move(png))) {}
+
+FramePicture::FramePicture(std::function<std::string()> encode) : m_encode(std::move(encode)) {}
+
+std::shared_ptr<const std::string> FramePicture::Png()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_encode) {
+        std::string png = m_encode();
+        m_encode = nullptr;
+        if (!png.empty())
+            m_png = std::make_shared<const std::string>(std::move(png));
+    }
+    return m_png;
+}
+
+std::shared_ptr<const std::string> FramePicture::Encoded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_png;
+}
+
 std::uint64_t FrameStore::Publish(std::string png)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const std::shared_ptr<const std::string> newest = m_newest.picture ? m_newest.picture->Encoded() : nullptr;
+        if (newest && *newest == png)
+            return m_newest.number;
+    }
+    return Publish(std::make_shared<FramePicture>(std::move(png)), nullptr);
+}
+
+std::uint64_t FrameStore::Publish(std::shared_ptr<FramePicture> picture, std::shared_ptr<const FramePatch> patch)
 {
     std::uint64_t number;
     {
         std::lock_guard lock(m_mutex);
-        if (m_newest.png && *m_newest.png == png)
-            return m_newest.number;
-        m_newest.png = std::make_shared<const std::string>(std::move(png));
+        m_newest.picture = std::move(picture);
+        m_newest.patch = std::move(patch);
         number = ++m_newest.number;
     }
     m_changed.notify_all();

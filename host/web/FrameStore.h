@@ -17,6 +17,9 @@ public:
     // Returns the frame's number. A picture equal to the newest one is not a
     // new frame, so viewers are only sent screens that changed.
     std::uint64_t Publish(std::string png);
+    // A screen that differs from the newest, with the patch that turns the
+    // newest into it (or none).
+    std::uint64_t Publish(std::shared_ptr<FramePicture> picture, std::shared_ptr<const FramePatch> patch);
 
     Frame Newest() const override;
     Frame WaitNewer(std::uint64_t after, std::chrono::milliseconds timeout) override;

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -13,10 +15,36 @@
 // user-interface thread's queue, never straight into the meter).
 namespace web {
 
-// One presented screen, encoded once and shared by every viewer.
+// A screen's whole picture as PNG: given, or encoded when first asked for
+// (most viewers only ever need patches), then shared by every viewer.
+class FramePicture {
+public:
+    explicit FramePicture(std::string png);
+    explicit FramePicture(std::function<std::string()> encode);
+    // Null when it could not be encoded. Any thread; encodes once.
+    std::shared_ptr<const std::string> Png();
+    // What Png() gave so far, without encoding.
+    std::shared_ptr<const std::string> Encoded() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::function<std::string()> m_encode;
+    std::shared_ptr<const std::string> m_png;
+};
+
+// The rows that changed since the frame before: bands of screen rows,
+// stacked top to bottom in one PNG that covers columns x to x + width.
+struct FramePatch {
+    std::shared_ptr<const std::string> png;
+    int x = 0, width = 0;
+    std::string bands;  // "Y:H,Y:H,...": the screen rows of each stacked band
+};
+
+// One presented screen.
 struct Frame {
     std::uint64_t number = 0;  // 0: nothing presented yet
-    std::shared_ptr<const std::string> png;
+    std::shared_ptr<FramePicture> picture;
+    std::shared_ptr<const FramePatch> patch;  // onto frame number - 1; may be null
 };
 
 class FrameSource {

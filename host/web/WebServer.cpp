@@ -99,6 +99,7 @@ struct Exchange {
     bool parked = false;    // a long poll waiting for a frame
     bool tellsEnd = false;  // its answer says the program has ended
     std::uint64_t after = 0;
+    bool patches = false;    // it draws patches onto the frame `after` of this run
     std::string viewer;      // the page that polls, when it says
     bool uploading = false;  // a recording for \Sources
     std::unique_ptr<RecordingUpload> upload;
@@ -528,6 +529,8 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
         if (text->empty() || ec != std::errc() || end != text->data() + text->size())
             return Fail(400, "\"after\" must be a frame number");
     }
+    // A patch only fits the frame it was made from, in this run.
+    ex.patches = WebRequest::Param(c, "patch") == "1" && WebRequest::Param(c, "run") == m_runId;
     web::Frame f = m_ports.frames->Newest();
     // A viewer ahead of us saw an earlier run of the program: it gets the
     // newest frame instead of waiting for a number that may never come.
@@ -563,13 +566,17 @@ WebReply WebServer::Impl::FrameReply(std::uint64_t after, Exchange& ex)
     web::Frame f = m_ports.frames->Newest();
     WebReply r;
     r.Header("X-Run", m_runId);
-    if (f.number <= after || !f.png) {
+    const bool patch = ex.patches && f.patch && f.patch->png && after + 1 == f.number;
+    // One picture shared by every viewer: the patch, or the whole screen.
+    r.shared = f.number <= after || !f.picture ? nullptr : patch ? f.patch->png : f.picture->Png();
+    if (!r.shared) {
         r.status = 204;
         return r;
     }
     r.type = "image/png";
-    r.shared = f.png;  // one picture shared by every viewer
     r.Header("X-Frame", std::to_string(f.number));
+    if (patch)
+        r.Header("X-Patch", std::to_string(f.patch->x) + "," + std::to_string(f.patch->width) + ";" + f.patch->bands);
     return r;
 }
 

@@ -184,6 +184,12 @@ try {
     expect(await crop(page, TITLE) === mainTitle, 'the title bar changed');
   });
 
+  await check('drawn patch by patch, the canvas still holds exactly the server\'s picture', async () => {
+    const patches = await page.evaluate(() => Number(document.body.dataset.patches || 0));
+    expect(patches > 0, 'the page drew no patch');
+    await until('the canvas to match /api/frame', async () => (await page.evaluate(() => window.__sameAsServer())).same);
+  });
+
   await check('the jacket panel\'s detach and attach reach the meter\'s driver', async () => {
     const detachesBefore = traceLines().filter((l) => / jacket detach$/.test(l)).length;
     await page.click('#detach');

@@ -65,11 +65,40 @@ TEST_F(WebInput, PresentedFramesReachTheStoreAndThePanelStateIsTold)
     display.Flush();
     EXPECT_GE(display.Frames(), 1);
     web::Frame f = frames.Newest();
-    ASSERT_TRUE(f.png);
-    EXPECT_EQ(f.png->substr(1, 3), "PNG");
+    ASSERT_TRUE(f.picture && f.picture->Png());
+    EXPECT_EQ(f.picture->Png()->substr(1, 3), "PNG");
     EXPECT_FALSE(display.Read().panelUp);
     display.SipChanged(true, {});
     EXPECT_TRUE(display.Read().panelUp);
+    WindowManager::Get().SetBackend(nullptr);
+}
+
+TEST_F(WebInput, EachFrameCarriesThePatchOfTheRowsThatChanged)
+{
+    WindowManager::Get().SetBackend(&display);
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_WINDOW)).c_str(), "", WS_POPUP | WS_VISIBLE,
+                  {0, 52, 480, 588}, nullptr, 0);
+    CButton button;
+    button.Create("Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, {10, 200, 110, 240}, &host, 5);
+    PumpPending();
+    display.Flush();
+    const web::Frame first = frames.Newest();
+    ASSERT_GE(first.number, 1u);
+    button.ShowWindow(SW_HIDE);
+    PumpPending();
+    display.Flush();
+    const web::Frame second = frames.Newest();
+    ASSERT_EQ(second.number, first.number + 1);
+    ASSERT_TRUE(second.patch && second.patch->png);
+    EXPECT_EQ(second.patch->png->substr(1, 3), "PNG");
+    // The button was at rows 252 to 291 and columns 10 to 109 of the screen.
+    const web::FramePatch& p = *second.patch;
+    EXPECT_GE(p.x, 10);
+    EXPECT_LE(p.x + p.width, 110);
+    EXPECT_EQ(p.bands, "252:40");
+    EXPECT_EQ(second.picture->Encoded(), nullptr) << "the whole screen waits until a viewer needs it";
+    ASSERT_TRUE(second.picture->Png());
     WindowManager::Get().SetBackend(nullptr);
 }
 
@@ -88,8 +117,8 @@ TEST_F(WebInput, AScreenNobodyWatchesIsEncodedOnlyWhenAViewerAsks)
     frames.Want(1s);
     const web::Frame f = frames.WaitNewer(0, 10s);
     EXPECT_EQ(f.number, 1u);
-    ASSERT_TRUE(f.png);
-    EXPECT_EQ(f.png->substr(1, 3), "PNG");
+    ASSERT_TRUE(f.picture && f.picture->Png());
+    EXPECT_EQ(f.picture->Png()->substr(1, 3), "PNG");
     WindowManager::Get().SetBackend(nullptr);
 }
 

@@ -101,6 +101,39 @@ TEST_F(WebServerFrames, SendsOnlyFramesNewerThanTheViewerHas)
     EXPECT_EQ(Client()->Get("/api/frame")->get_header_value("X-Frame"), "2");
 }
 
+TEST_F(WebServerFrames, AViewerOneFrameBehindInThisRunGetsThePatchOthersTheWholeScreen)
+{
+    Serve();
+    frames.Publish("whole-1");
+    const std::string run = Client()->Get("/api/frame?after=0")->get_header_value("X-Run");
+    ASSERT_FALSE(run.empty());
+    auto patch = std::make_shared<web::FramePatch>();
+    patch->png = std::make_shared<const std::string>("rows-2");
+    patch->x = 10;
+    patch->width = 100;
+    patch->bands = "252:40,300:2";
+    frames.Publish(std::make_shared<web::FramePicture>(std::string("whole-2")), patch);
+
+    const struct {
+        std::string query;
+        std::string body, patchHeader;
+    } cases[] = {
+        {"after=1&patch=1&run=" + run, "rows-2", "10,100;252:40,300:2"},
+        {"after=1", "whole-2", ""},                     // asks for no patch
+        {"after=0&patch=1&run=" + run, "whole-2", ""},  // has not got the frame before
+        {"after=1&patch=1&run=other", "whole-2", ""},   // frame 1 of another run
+        {"after=1&patch=1", "whole-2", ""},
+    };
+    for (const auto& c : cases) {
+        auto r = Client()->Get(("/api/frame?" + c.query).c_str());
+        ASSERT_TRUE(r) << c.query;
+        EXPECT_EQ(r->status, 200) << c.query;
+        EXPECT_EQ(r->get_header_value("X-Frame"), "2") << c.query;
+        EXPECT_EQ(r->body, c.body) << c.query;
+        EXPECT_EQ(r->get_header_value("X-Patch"), c.patchHeader) << c.query;
+    }
+}
+
 TEST_F(WebServerFrames, AViewerFromAnEarlierRunGetsTheNewestFrame)
 {
     Serve();

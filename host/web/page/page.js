@@ -116,21 +116,42 @@ function unreachable(status) {
 }
 
 // ---- Frames: one long poll at a time; the server answers when the
-// screen changed (200 with X-Frame) or after a while (204).
+// screen changed (200 with X-Frame) or after a while (204). A page that
+// shows the frame before gets only the rows that changed (X-Patch: "X,W;"
+// then "Y:H" for each band, stacked in the picture).
 let frameNumber = 0;
+let frameRun = '';
+
+function drawFrame(bitmap, patch) {
+  if (!patch) {
+    ctx.drawImage(bitmap, 0, 0);
+    return;
+  }
+  document.body.dataset.patches = String(Number(document.body.dataset.patches || 0) + 1);
+  const [columns, bands] = patch.split(';');
+  const [x, w] = columns.split(',').map(Number);
+  let from = 0;
+  for (const band of bands.split(',')) {
+    const [y, h] = band.split(':').map(Number);
+    ctx.drawImage(bitmap, 0, from, w, h, x, y, w, h);
+    from += h;
+  }
+}
 
 async function pollFrames() {
   for (;;) {
     try {
-      const r = await fetch('/api/frame?after=' + frameNumber + '&viewer=' + viewerId, { cache: 'no-store' });
+      const patches = frameNumber > 0 && frameRun ? '&patch=1&run=' + encodeURIComponent(frameRun) : '';
+      const r = await fetch('/api/frame?after=' + frameNumber + '&viewer=' + viewerId + patches, { cache: 'no-store' });
       if (r.status === 200 || r.status === 204) {
         answered(r.headers.get('X-Run'));
         if (r.status === 200) {
           const n = Number(r.headers.get('X-Frame'));
           const bitmap = await createImageBitmap(await r.blob());
-          ctx.drawImage(bitmap, 0, 0);
+          drawFrame(bitmap, r.headers.get('X-Patch'));
           bitmap.close();
           frameNumber = n;
+          frameRun = r.headers.get('X-Run') || '';
           document.body.dataset.frame = String(n);
           stateSoon();
         }
