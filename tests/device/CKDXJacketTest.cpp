@@ -308,6 +308,8 @@ TEST_F(CKDXJacketTest, NotificationsOfOtherDriversChangeNothing)
     // The removal of the jacket comes after those, so once it is seen they were too.
     ASSERT_TRUE(jacket->Detach());
     ASSERT_TRUE(WaitPresent(false));
+    // The monitor lets go of the handle before it closes the driver.
+    ASSERT_TRUE(trace.WaitFor("close"));
     int opens = 0, closes = 0;
     for (const std::string& call : trace.CallsFrom(0)) {
         opens += call.rfind("open", 0) == 0;
