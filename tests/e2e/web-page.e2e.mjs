@@ -287,7 +287,10 @@ try {
       await waitForText(page, '#jacket-message', '\\Sources\\Zoë tone 1 kHz.wav is on the device');
       expect(readFileSync(join(root, 'Sources', 'Zoë tone 1 kHz.wav')).equals(readFileSync(wavPath)), 'bytes differ');
       expect(readdirSync(join(root, 'Sources')).every((n) => !n.startsWith('.')), 'a hidden file was left');
-      expect(await page.inputValue('#wav-file') === '\\Sources\\Zoë tone 1 kHz.wav', await page.inputValue('#wav-file'));
+      // The list is loaded again after the message, and the new recording chosen in it.
+      await page.waitForFunction(() => document.getElementById('wav-file').value === '\\Sources\\Zoë tone 1 kHz.wav',
+        null, { timeout: 5000 })
+        .catch(async () => { throw new Error(`the list chose "${await page.inputValue('#wav-file')}"`); });
       forget();
       await page.click('#apply-source');
       await waitForLine(`jacket source wav:${join(root, 'Sources', 'Zoë tone 1 kHz.wav')}`);
