@@ -315,11 +315,13 @@ bool KDXDriver::ReadSamples(void* in, std::uint32_t inBytes, void* out, std::uin
 
 bool KDXDriver::AwaitSamples(std::size_t frames, std::unique_lock<std::mutex>& lock, std::string& note)
 {
-    m_gate->Ask();
     const auto count = static_cast<std::int64_t>(frames);
     // A held read gives up after the time its samples would take, so that
-    // the reader still gets to look at whatever else it has to do.
+    // the reader still gets to look at whatever else it has to do. Timed
+    // before the gate hears of it: whoever sees the read asking may move
+    // the clock on.
     const std::int64_t heldUntil = Clock::NowUs() + count * 1000000 / 44100;
+    m_gate->Ask();
     for (;;) {
         switch (m_gate->TryPass()) {
         case ChunkGate::Pass::Chunk:
