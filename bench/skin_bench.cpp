@@ -2,6 +2,7 @@
 // every widget, the strip chart with a full history and ten markers (whole
 // redraw and the scrolling update of a view tick), and a pop-up panel.
 
+#include "display/CMainPage.h"
 #include "display/charts/CStripChart.h"
 #include "platform/gdi/BitmapResourceTable.h"
 #include "platform/gdi/DC.h"
@@ -54,17 +55,7 @@ std::vector<float> History(int n)
 // The Main page's settings and a full history with ten markers.
 void SetUpChart(CStripChart& chart, const std::vector<float>& history)
 {
-    chart.axisColor = RGB(255, 153, 71);
-    chart.gridColor = RGB(240, 220, 100);
-    chart.xStep = 6.0;
-    chart.xMin = 0.0;
-    chart.xMax = 50.0;
-    chart.ResetChart(true);
-    chart.hGrid = true;
-    chart.yStep = 15.0;
-    chart.yMin = 35.0;
-    chart.yMax = 125.0;
-    chart.ResetChart(false);
+    CMainPage::ApplyChartSettings(chart, 35.0, 125.0);
     for (int m = 0; m < 10; ++m) {
         chart.SetData(history.data(), kHistory - 480 + m * 45, 0, 0.1);
         chart.AddMarker((m + 1) % 10);

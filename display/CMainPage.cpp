@@ -84,10 +84,12 @@ SkinCallback CMainPage::OwnCallback(WidgetRow::Action action) const
 
 void CMainPage::SetUpChart(CSkinWidget* holder, double yMin, double yMax)
 {
-    auto* strip = dynamic_cast<CSkinStripChart*>(holder);
-    if (!strip)
-        return;
-    CStripChart& chart = strip->chart;
+    if (auto* strip = dynamic_cast<CSkinStripChart*>(holder))
+        ApplyChartSettings(strip->chart, yMin, yMax);
+}
+
+void CMainPage::ApplyChartSettings(CStripChart& chart, double yMin, double yMax)
+{
     chart.axisColor = RGB(255, 153, 71);
     chart.gridColor = RGB(240, 220, 100);
     chart.xStep = 6.0;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+class CStripChart;
+
 class CSkinStripChart;
 
 // The screen shown at start: the level history as a strip chart with event
@@ -32,6 +34,9 @@ public:
     void AddMarker(int code);
     // Runs the metric picker over `view` for line 0..2 and keeps its code.
     void PickMetric(int line, CWnd* view);
+
+    // The strip chart as this page shows it, over yMin..yMax dB.
+    static void ApplyChartSettings(CStripChart& chart, double yMin, double yMax);
 
     CSkinStripChart* StripChart() const { return m_stripChart; }
     CSkinLabel* LargeValue() const { return m_largeValue; }

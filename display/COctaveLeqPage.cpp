@@ -97,10 +97,12 @@ SkinCallback COctaveLeqPage::OwnCallback(WidgetRow::Action action) const
 
 void COctaveLeqPage::SetUpChart(CSkinWidget* holder, double yMin, double yMax)
 {
-    auto* bars = dynamic_cast<CSkinBarChart*>(holder);
-    if (!bars)
-        return;
-    CBarChart& chart = bars->chart;
+    if (auto* bars = dynamic_cast<CSkinBarChart*>(holder))
+        ApplyChartSettings(bars->chart, yMin, yMax);
+}
+
+void COctaveLeqPage::ApplyChartSettings(CBarChart& chart, double yMin, double yMax)
+{
     chart.axisColor = RGB(255, 40, 40);
     chart.backColor = RGB(0, 0, 0);
     chart.gridColor = RGB(255, 153, 71);

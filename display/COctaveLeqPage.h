@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CBarChart;
+
 class CSkinBarChart;
 
 // The nine octave bands of the newest interval as bars, the interval Leq
@@ -26,6 +28,9 @@ public:
 
     void SelectBand(int bar);
     void ToggleShortCum();
+
+    // The bar chart as this page shows it, over yMin..yMax dB.
+    static void ApplyChartSettings(CBarChart& chart, double yMin, double yMax);
 
     CSkinBarChart* BarChart() const { return m_barChart; }
     CSkinLabel* RunLeq() const { return m_runLeq; }

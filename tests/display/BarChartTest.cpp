@@ -1,3 +1,4 @@
+#include "display/COctaveLeqPage.h"
 #include "display/charts/CBarChart.h"
 
 #include "tests/display/ChartHost.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr CRect kOctaveChart{23, 61, 451, 255};  // client 428 x 194
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kGrid = RGB(255, 153, 71);
@@ -22,19 +22,7 @@ protected:
     {
         ChartHost::SetUp();
         Place(chart, kOctaveChart);
-        // The Octave Leq page's settings.
-        chart.axisColor = kAxis;
-        chart.backColor = kBlack;
-        chart.gridColor = kGrid;
-        chart.vGrid = false;
-        chart.xStep = 6.0;
-        chart.xMin = -10.0;
-        chart.xMax = 88.0;
-        chart.hGrid = true;
-        chart.yStep = 15.0;
-        chart.yMin = 35.0;
-        chart.yMax = 125.0;
-        chart.selectedBand = 7;
+        COctaveLeqPage::ApplyChartSettings(chart, 35.0, 125.0);
     }
     void Show(const std::vector<float>& values)
     {

@@ -1,3 +1,4 @@
+#include "display/CMainPage.h"
 #include "display/charts/CStripChart.h"
 
 #include "tests/display/ChartHost.h"
@@ -21,18 +22,7 @@ protected:
     {
         ChartHost::SetUp();
         Place(chart, kMainChart);
-        // The Main page's settings.
-        chart.axisColor = kAxis;
-        chart.gridColor = kGrid;
-        chart.xStep = 6.0;
-        chart.xMin = 0.0;
-        chart.xMax = 50.0;
-        chart.ResetChart(true);
-        chart.hGrid = true;
-        chart.yStep = 15.0;
-        chart.yMin = 35.0;
-        chart.yMax = 125.0;
-        chart.ResetChart(false);
+        CMainPage::ApplyChartSettings(chart, 35.0, 125.0);
     }
     void Feed(const std::vector<float>& history, int offset = 0)
     {

@@ -104,18 +104,18 @@ std::size_t Recording::ReadFloats(float* out, std::size_t count)
 
 std::size_t Recording::ReadResampled(std::int16_t* out, std::size_t count)
 {
-    std::vector<float> block(kBlock);
+    m_block.resize(kBlock);
     while (m_converted.size() - m_convertedTaken < count && !m_inputEnded) {
         if (m_convertedTaken > 0) {
             m_converted.erase(m_converted.begin(), m_converted.begin() + static_cast<std::ptrdiff_t>(m_convertedTaken));
             m_convertedTaken = 0;
         }
-        std::size_t n = ReadFloats(block.data(), block.size());
+        std::size_t n = ReadFloats(m_block.data(), m_block.size());
         if (!m_error.empty())
             return 0;
         m_inputEnded = n == 0;
         std::string why;
-        if (!m_resampler->Convert(block.data(), n, m_inputEnded, m_converted, why)) {
+        if (!m_resampler->Convert(m_block.data(), n, m_inputEnded, m_converted, why)) {
             m_error = why;
             return 0;
         }

@@ -62,6 +62,7 @@ private:
     std::vector<std::int16_t> m_interleaved;
     std::vector<float> m_floats;
     std::unique_ptr<Resampler> m_resampler;
+    std::vector<float> m_block;      // the file's samples on their way to the resampler
     std::vector<float> m_converted;  // resampled, not yet handed out
     std::size_t m_convertedTaken = 0;
     bool m_inputEnded = false;
