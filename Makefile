@@ -8,7 +8,7 @@ TESTING := build/asan
 THREADS := build/tsan
 # The threaded layers run once more under ThreadSanitizer.
 TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
-              tests/app/tvk_app_tests
+              tests/meter/tvk_meter_tests tests/app/tvk_app_tests
 
 # The libFuzzer harnesses of tests/fuzz, built with clang. `make fuzz
 # SECONDS=N` runs each for N seconds; inputs that make one fail are left in

@@ -4,15 +4,15 @@
 #include "app/CMainFrame.h"
 #include "app/CTVKDoc.h"
 #include "app/CTVKView.h"
-#include "app/core/AcquisitionLoop.h"
-#include "app/files/CalibrationConstantsFile.h"
-#include "app/files/SettingsFile.h"
-#include "app/files/UnsavedMeasurement.h"
+#include "meter/AcquisitionLoop.h"
 #include "platform/afx/CSingleDocTemplate.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "platform/ui/ShellApi.h"
 #include "res/ProgramBitmaps.h"
 #include "res/tables/ResourceIds.h"
+#include "storage/CalibrationConstantsFile.h"
+#include "storage/SettingsFile.h"
+#include "storage/UnsavedMeasurement.h"
 
 #include <ctime>
 

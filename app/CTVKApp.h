@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/MeterState.h"
-#include "app/files/DataFile.h"
 #include "device/CKDXJacket.h"
+#include "meter/MeterState.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/kernel/Thread.h"
+#include "storage/DataFile.h"
 
 #include <cstdint>
 #include <string>

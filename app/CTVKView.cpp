@@ -1,7 +1,6 @@
 #include "app/CTVKView.h"
 
 #include "app/CTVKApp.h"
-#include "app/core/AcquisitionLoop.h"
 #include "calibration/CSelectInputDlg.h"
 #include "display/CDosePage.h"
 #include "display/CLeqPage.h"
@@ -9,6 +8,7 @@
 #include "display/CMainPage.h"
 #include "display/COctaveLeqPage.h"
 #include "display/ViewCallbacks.h"
+#include "meter/AcquisitionLoop.h"
 #include "platform/gdi/DC.h"
 #include "platform/kernel/Thread.h"
 #include "platform/ui/CCmdUI.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/DisplayRange.h"
-#include "app/files/DataFile.h"
 #include "platform/afx/CView.h"
+#include "storage/DataFile.h"
 
 #include <memory>
 #include <optional>

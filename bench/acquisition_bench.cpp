@@ -2,12 +2,12 @@
 // and in recording mode, with a consumer taking the interval list every
 // 200 ms as the view does: the CPU the meter's measuring path uses (goal:
 // under 2 % of a core). Each run lasts TVK_ACQ_SECONDS (default 10).
-#include "app/core/AcquisitionLoop.h"
-#include "app/core/MeterCore.h"
-#include "app/files/PersistedSettings.h"
 #include "device/CKDXJacket.h"
 #include "jacket/Jacket.h"
+#include "meter/AcquisitionLoop.h"
+#include "meter/MeterCore.h"
 #include "platform/kernel/Thread.h"
+#include "storage/PersistedSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

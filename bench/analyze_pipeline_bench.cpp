@@ -1,7 +1,7 @@
 // tvk7-analyze's pipeline: decode a WAV with libsndfile, analyse it in
 // 100 ms chunks, format every interval as CSV.
-#include "app/files/PersistedSettings.h"
-#include "app/formats/IntervalCsv.h"
+#include "formats/IntervalCsv.h"
+#include "storage/PersistedSettings.h"
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/Recording.h"
 

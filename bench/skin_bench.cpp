@@ -2,8 +2,8 @@
 // every widget, the strip chart with a full history and ten markers (whole
 // redraw and the scrolling update of a view tick), and a pop-up panel.
 
+#include "charts/CStripChart.h"
 #include "display/CMainPage.h"
-#include "display/charts/CStripChart.h"
 #include "platform/gdi/BitmapResourceTable.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/CClientDC.h"

@@ -1,13 +1,13 @@
 #include "calibration/CSelectInputDlg.h"
 
-#include "app/core/MeterCore.h"
-#include "app/files/PersistedSettings.h"
 #include "calibration/CalibratorValue.h"
 #include "calibration/SelectInputLayout.h"
 #include "device/CJacketDevice.h"
+#include "meter/MeterCore.h"
 #include "platform/ui/CDataExchange.h"
 #include "platform/ui/MessageBox.h"
 #include "res/tables/ResourceIds.h"
+#include "storage/PersistedSettings.h"
 
 #include <algorithm>
 #include <iterator>

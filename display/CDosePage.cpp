@@ -1,7 +1,7 @@
 #include "display/CDosePage.h"
 
-#include "app/core/MeterState.h"
 #include "display/ReadoutText.h"
+#include "meter/MeterState.h"
 #include "skin/CDoseSettingsPanel.h"
 #include "skin/CSkinLabel.h"
 #include "skin/SkinBitmaps.h"

@@ -1,7 +1,7 @@
 #include "display/CLeqPage.h"
 
-#include "app/core/MeterState.h"
 #include "display/FormatMetric.h"
+#include "meter/MeterState.h"
 #include "skin/CMetricPickerPanel.h"
 #include "skin/CSkinLabel.h"
 #include "skin/SkinBitmaps.h"

@@ -1,7 +1,7 @@
 #include "display/CLnPage.h"
 
-#include "app/core/MeterState.h"
 #include "display/ReadoutText.h"
+#include "meter/MeterState.h"
 #include "skin/CKeypadPanel.h"
 #include "skin/CSkinLabel.h"
 #include "skin/SkinBitmaps.h"

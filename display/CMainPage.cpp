@@ -1,9 +1,9 @@
 #include "display/CMainPage.h"
 
-#include "app/core/MeterState.h"
 #include "display/FormatMetric.h"
 #include "display/MetricCode.h"
 #include "display/ReadoutText.h"
+#include "meter/MeterState.h"
 #include "skin/CMetricPickerPanel.h"
 #include "skin/CSkinLabel.h"
 #include "skin/CSkinStripChart.h"

@@ -1,7 +1,7 @@
 #include "display/CMeterPage.h"
 
-#include "app/core/MeterState.h"
 #include "display/ReadoutText.h"
+#include "meter/MeterState.h"
 #include "skin/CSkinBarChart.h"
 #include "skin/CSkinButton.h"
 #include "skin/CSkinLabel.h"

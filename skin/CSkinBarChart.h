@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/charts/CBarChart.h"
+#include "charts/CBarChart.h"
 #include "skin/CSkinWidget.h"
 
 class CWnd;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/charts/CStripChart.h"
+#include "charts/CStripChart.h"
 #include "skin/CSkinWidget.h"
 
 class CWnd;

@@ -1,8 +1,8 @@
 // tvk7-analyze: the meter's analyzer over a recording.
-#include "app/files/MeasurementItems.h"
-#include "app/formats/IntervalCsv.h"
+#include "formats/IntervalCsv.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementItems.h"
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
 #include "tools/analyze/CalibratorReading.h"

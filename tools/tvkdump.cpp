@@ -1,11 +1,11 @@
 // tvkdump: reads measurement files and settings files, checks their
 // structure and prints or converts them.
-#include "app/files/MeasurementItems.h"
-#include "app/files/MeasurementReader.h"
-#include "app/files/SettingsFile.h"
-#include "app/formats/MeasurementFormats.h"
+#include "formats/MeasurementFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementItems.h"
+#include "storage/MeasurementReader.h"
+#include "storage/SettingsFile.h"
 #include "tools/cli/ArgumentList.h"
 #include "tools/cli/Diagnostics.h"
 #include "tools/cli/ExitCodes.h"

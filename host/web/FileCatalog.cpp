@@ -1,6 +1,6 @@
 #include "host/web/FileCatalog.h"
 
-#include "app/formats/JsonWriter.h"
+#include "formats/JsonWriter.h"
 #include "host/web/RecordingFormats.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "host/web/InputRequest.h"
 
-#include "app/formats/JsonValue.h"
+#include "formats/JsonValue.h"
 #include "platform/gdi/ScreenMetrics.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "host/web/JacketRequest.h"
 
-#include "app/formats/JsonValue.h"
-#include "app/formats/JsonWriter.h"
+#include "formats/JsonValue.h"
+#include "formats/JsonWriter.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "host/web/MeasurementCsvStream.h"
 
 #include "analysis/IntervalRecord.h"
-#include "app/files/MeasurementItemReader.h"
-#include "app/formats/IntervalCsv.h"
+#include "formats/IntervalCsv.h"
+#include "storage/MeasurementItemReader.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/files/MeasurementItemReader.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementItemReader.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "host/web/WebReply.h"
 
-#include "app/formats/JsonWriter.h"
+#include "formats/JsonWriter.h"
 
 #include <microhttpd.h>
 

@@ -1,7 +1,7 @@
 #include "host/web/WebServer.h"
 
-#include "app/formats/JsonValue.h"
-#include "app/formats/JsonWriter.h"
+#include "formats/JsonValue.h"
+#include "formats/JsonWriter.h"
 #include "host/web/AccessToken.h"
 #include "host/web/ByteRange.h"
 #include "host/web/ContentDisposition.h"

@@ -8,13 +8,13 @@
 //   TVK_KILL_RUNS=100 build/asan/tests/app/tvk_app_tests --gtest_filter='KillSafety.*'
 // TVK_KILL_SEED=N repeats the kill times of a run (the program's own
 // timing still varies).
-#include "app/files/MeasurementItems.h"
-#include "app/files/MeasurementReader.h"
-#include "app/files/PersistedSettings.h"
-#include "app/files/SettingsFile.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
+#include "storage/MeasurementItems.h"
+#include "storage/MeasurementReader.h"
+#include "storage/PersistedSettings.h"
+#include "storage/SettingsFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 

@@ -2,8 +2,8 @@
 // Calibrate and Job/Area with their enable state, Reset, Save As and Set
 // Data Path, and what each does to the test, its number and the data file.
 
-#include "app/core/AcquisitionLoop.h"
 #include "calibration/CSelectInputDlg.h"
+#include "meter/AcquisitionLoop.h"
 #include "platform/kernel/Thread.h"
 #include "platform/ui/CCommandBar.h"
 #include "platform/ui/CFileDialog.h"

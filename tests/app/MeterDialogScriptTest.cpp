@@ -2,7 +2,7 @@
 // user would (`click`, `set`): a calibration that is kept in the settings,
 // and what a script cannot do to a dialog, told with its line.
 
-#include "app/formats/JsonValue.h"
+#include "formats/JsonValue.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 

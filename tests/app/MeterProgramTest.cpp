@@ -1,15 +1,15 @@
 // Runs the meter program headless, as a user would, and looks at the files
 // it leaves in the device root.
 #include "analysis/IntervalRecord.h"
-#include "app/files/MeasurementReader.h"
-#include "app/files/SettingsFile.h"
-#include "app/formats/JsonValue.h"
+#include "formats/JsonValue.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/Surface.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "platform/ui/ShellMetrics.h"
+#include "storage/MeasurementReader.h"
+#include "storage/SettingsFile.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"

@@ -5,10 +5,10 @@
 // the chunks the jacket delivered, which its call
 // trace says which chunks were delivered: the file must hold every one of
 // them once, in order, and nothing else.
-#include "app/files/MeasurementReader.h"
 #include "jacket/Transducer.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementReader.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 

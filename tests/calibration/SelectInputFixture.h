@@ -4,9 +4,9 @@
 // meter core of its own and a jacket that only notes how it is routed.
 // Records for the current level are linked by the test itself.
 
-#include "app/core/MeterCore.h"
 #include "calibration/CSelectInputDlg.h"
 #include "device/CJacketDevice.h"
+#include "meter/MeterCore.h"
 #include "platform/ui/MessageBoxWindow.h"
 #include "platform/ui/ResourceTables.h"
 #include "res/tables/ResourceIds.h"

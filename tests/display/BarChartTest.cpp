@@ -1,5 +1,5 @@
+#include "charts/CBarChart.h"
 #include "display/COctaveLeqPage.h"
-#include "display/charts/CBarChart.h"
 
 #include "tests/display/ChartHost.h"
 

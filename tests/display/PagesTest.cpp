@@ -1,13 +1,13 @@
 // The five screens on their own: built from their layouts over a window in
 // the view's place, refreshed from a meter state the test sets.
 
-#include "app/core/MeterState.h"
 #include "display/CDosePage.h"
 #include "display/CLeqPage.h"
 #include "display/CLnPage.h"
 #include "display/CMainPage.h"
 #include "display/COctaveLeqPage.h"
 #include "display/ReadoutText.h"
+#include "meter/MeterState.h"
 #include "skin/CSkinBarChart.h"
 #include "skin/CSkinButton.h"
 #include "skin/CSkinLabel.h"

@@ -1,5 +1,5 @@
+#include "charts/CStripChart.h"
 #include "display/CMainPage.h"
-#include "display/charts/CStripChart.h"
 
 #include "tests/display/ChartHost.h"
 

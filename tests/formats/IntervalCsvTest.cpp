@@ -1,7 +1,7 @@
-#include "app/formats/IntervalCsv.h"
+#include "formats/IntervalCsv.h"
 #include "analysis/IntervalRecord.h"
-#include "app/files/MeasurementReader.h"
-#include "app/formats/MeasurementFormats.h"
+#include "formats/MeasurementFormats.h"
+#include "storage/MeasurementReader.h"
 
 #include <gtest/gtest.h>
 

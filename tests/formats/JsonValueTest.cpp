@@ -1,4 +1,4 @@
-#include "app/formats/JsonValue.h"
+#include "formats/JsonValue.h"
 
 #include <gtest/gtest.h>
 

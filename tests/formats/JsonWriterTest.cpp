@@ -1,5 +1,5 @@
-#include "app/formats/JsonWriter.h"
-#include "app/formats/JsonValue.h"
+#include "formats/JsonWriter.h"
+#include "formats/JsonValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/formats/MeasurementFormats.h"
+#include "formats/MeasurementFormats.h"
 #include "analysis/IntervalRecord.h"
-#include "app/files/MeasurementReader.h"
-#include "app/files/SettingsFile.h"
-#include "app/formats/JsonValue.h"
+#include "formats/JsonValue.h"
+#include "storage/MeasurementReader.h"
+#include "storage/SettingsFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The calibration constants text over any bytes: only inputs 0 to 5 ever
 // change, and only to usable constants.
-#include "app/files/CalibrationConstantsFile.h"
-#include "app/files/PersistedSettings.h"
+#include "storage/CalibrationConstantsFile.h"
+#include "storage/PersistedSettings.h"
 
 #include <cstdint>
 #include <cstdlib>

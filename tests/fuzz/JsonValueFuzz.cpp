@@ -1,7 +1,7 @@
 // The web requests' JSON parser over any bytes: a value within the nesting
 // limit, written out again as JSON that parses, or a refusal that says why.
-#include "app/formats/JsonValue.h"
-#include "app/formats/JsonWriter.h"
+#include "formats/JsonValue.h"
+#include "formats/JsonWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The measurement-file reader over any bytes: tvkdump and the start-up's
 // keeping of an unsaved data file read whatever a crash, a full disk or a
 // user left. The full read and the memory-light scan must agree.
-#include "app/files/MeasurementReader.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementReader.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The settings file over any bytes, loaded as a start loads it: whatever it
 // holds, the program starts with an input in range, usable calibration
 // constants, and a file that saves and loads back to the same settings.
-#include "app/files/SettingsFile.h"
+#include "storage/SettingsFile.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 #include <bit>

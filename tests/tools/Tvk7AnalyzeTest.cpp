@@ -1,8 +1,8 @@
 // Runs the tvk7-analyze program as a user would, over recordings made here.
-#include "app/files/SettingsFile.h"
-#include "app/formats/JsonValue.h"
+#include "formats/JsonValue.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/SettingsFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 

@@ -1,11 +1,11 @@
 // Runs tvkdump over measurement and settings files made here, sound and damaged.
 #include "analysis/IntervalRecord.h"
-#include "app/files/MeasurementItems.h"
-#include "app/files/SettingsFile.h"
-#include "app/formats/IntervalCsv.h"
-#include "app/formats/JsonValue.h"
+#include "formats/IntervalCsv.h"
+#include "formats/JsonValue.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementItems.h"
+#include "storage/SettingsFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 

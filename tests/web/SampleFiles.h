@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analysis/IntervalRecord.h"
-#include "app/files/MeasurementItems.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementItems.h"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
 #include "tests/web/SampleFiles.h"
 #include "tests/web/WebServerFixture.h"
 
-#include "app/files/MeasurementReader.h"
-#include "app/formats/MeasurementFormats.h"
+#include "formats/MeasurementFormats.h"
+#include "storage/MeasurementReader.h"
 
 #include <fstream>
 #include <iterator>

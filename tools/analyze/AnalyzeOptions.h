@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/files/PersistedSettings.h"
+#include "storage/PersistedSettings.h"
 
 #include <optional>
 #include <string>

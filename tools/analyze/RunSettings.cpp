@@ -1,6 +1,6 @@
 #include "tools/analyze/RunSettings.h"
 
-#include "app/formats/JsonWriter.h"
+#include "formats/JsonWriter.h"
 #include "tools/cli/Version.h"
 
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "tools/analyze/SettingsCalibration.h"
 
-#include "app/files/SettingsFile.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/SettingsFile.h"
 #include "tools/cli/SpooledInput.h"
 #include "tools/cli/StoredFileKind.h"
 

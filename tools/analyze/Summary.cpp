@@ -1,6 +1,6 @@
 #include "tools/analyze/Summary.h"
 
-#include "app/formats/JsonWriter.h"
+#include "formats/JsonWriter.h"
 #include "tools/analyze/AnalysisRun.h"
 
 #include <cmath>

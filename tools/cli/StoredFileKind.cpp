@@ -1,6 +1,6 @@
 #include "tools/cli/StoredFileKind.h"
 
-#include "app/files/MeasurementItems.h"
+#include "storage/MeasurementItems.h"
 
 #include <fstream>
 

@@ -1,0 +1,100 @@
+#include "formats/IntervalCsv.h"
+
+#include "analysis/IntervalRecord.h"
+
+#include <cstdio>
+
+namespace formats {
+namespace {
+
+const char* const kGroupFields[] = {"pk", "I", "F", "S", "eq", "eqs", "pks"};
+const char kWeightings[] = {'A', 'C', 'Z'};
+const char* const kBandArrays[] = {"bandFast", "bandSlow", "bandEq", "bandEqs"};
+
+void AppendGroup(std::string& out, const LevelGroup& g)
+{
+    for (float v : {g.pk, g.I, g.F, g.S, g.eq, g.eqs, g.pks}) {
+        out += FormatFloat(v);
+        out += ',';
+    }
+}
+
+std::string IntervalColumns(std::int64_t interval, const std::string& under, const std::string& over,
+                            const IntervalRecord& r)
+{
+    return std::to_string(interval) + "," + Tenths(interval) + "," + under + "," + over + "," + LevelValues(r);
+}
+
+}  // namespace
+
+std::string FormatFloat(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+std::string Tenths(std::int64_t intervals)
+{
+    std::string sign = intervals < 0 ? "-" : "";
+    std::uint64_t n = intervals < 0 ? 0 - static_cast<std::uint64_t>(intervals) : static_cast<std::uint64_t>(intervals);
+    return sign + std::to_string(n / 10) + "." + std::to_string(n % 10);
+}
+
+std::string LevelHeader()
+{
+    std::string h;
+    for (char w : kWeightings)
+        for (const char* f : kGroupFields)
+            h += std::string("L") + w + f + ",";
+    h += "Lavg,dose,projectedDose,exposure";
+    for (const char* array : kBandArrays)
+        for (int k = 0; k < kBandCount; ++k)
+            h += std::string(",") + array + "_" + BandLabel(k);
+    return h;
+}
+
+std::string LevelValues(const IntervalRecord& r)
+{
+    std::string out;
+    AppendGroup(out, r.levelA);
+    AppendGroup(out, r.levelC);
+    AppendGroup(out, r.levelZ);
+    out += FormatFloat(r.avgLevel) + "," + FormatFloat(r.dose) + "," + FormatFloat(r.projectedDose) + "," +
+        FormatFloat(r.exposure);
+    for (const float* array : {r.bandFast, r.bandSlow, r.bandEq, r.bandEqs})
+        for (int k = 0; k < kBandCount; ++k)
+            out += "," + FormatFloat(array[k]);
+    return out;
+}
+
+std::string IntervalCsvHeader() { return "interval,time_s,under,over," + LevelHeader() + "\n"; }
+
+std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& r)
+{
+    return IntervalColumns(interval, std::to_string(r.under), std::to_string(r.over), r) + "\n";
+}
+
+std::string MeasurementCsvHeader() { return "test,job,area," + IntervalCsvHeader(); }
+
+std::string MeasurementCsvRow(std::int32_t test, std::string_view job, std::string_view area, std::int64_t interval,
+                              const IntervalRecord& r)
+{
+    return std::to_string(test) + "," + CsvField(job) + "," + CsvField(area) + "," +
+        IntervalColumns(interval, "", "", r) + "\n";
+}
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace formats

@@ -1,0 +1,154 @@
+#include "meter/AcquisitionLoop.h"
+
+#include "analysis/Chunk.h"
+#include "device/CJacketDevice.h"
+#include "meter/MeterCore.h"
+#include "platform/kernel/Thread.h"
+#include "storage/PersistedSettings.h"
+
+#include <new>
+
+namespace acquisition {
+namespace {
+
+constexpr std::int32_t kChunkBytes = kChunkSamples * 2;
+
+// Reads one chunk into the sample buffer; false when it did not arrive
+// (a removed driver fails every read at once, before the monitor closes its
+// handle, and the buffer then still holds the previous chunk).
+bool ReadChunk(CJacketDevice& device, CMeterCore& core) { return device.Read(core.m_samples, nullptr, kChunkBytes); }
+
+bool StopRequested(const CMeterCore& core) { return core.m_stopRequest.load() == 1; }
+
+// Waits in 100 ms steps for the jacket; false when asked to stop meanwhile.
+bool WaitForJacket(CJacketDevice& device, CMeterCore& core)
+{
+    while (!device.IsPresent()) {
+        if (StopRequested(core))
+            return false;
+        Thread::Sleep(kPollMs);
+        if (StopRequested(core))
+            return false;
+    }
+    return true;
+}
+
+// After a read without data the jacket is given one poll interval before it
+// is asked again, so that a failing driver does not keep the loop spinning.
+// False when asked to stop.
+bool PauseAfterNothing(CMeterCore& core)
+{
+    if (StopRequested(core))
+        return false;
+    Thread::Sleep(kPollMs);
+    return !StopRequested(core);
+}
+
+// Discards the first 20 whole chunks after the jacket is there, so that the
+// codec and the analyzers' filters settle. A read without data (the jacket
+// pulled out) starts the count again once the jacket is back. False when
+// asked to stop, which is looked at between reads.
+bool Prime(CJacketDevice& device, CMeterCore& core)
+{
+    int primed = 0;
+    while (primed < kPrimingChunks) {
+        if (StopRequested(core) || !WaitForJacket(device, core))
+            return false;
+        if (ReadChunk(device, core)) {
+            ++primed;
+        } else {
+            primed = 0;
+            if (!PauseAfterNothing(core))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int32_t DeviceTypeOf(std::int32_t input)
+{
+    switch (input) {
+    case 2:
+    case 3:
+    case 4:
+        return 2;
+    case 6:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void MonitorChunk(CMeterCore& core)
+{
+    IntervalRecord record{};
+    {
+        CriticalSection::Lock lock(core.m_analysisLock);
+        AnalyseChunk(core.m_monitorAnalyzer, core.m_samples, record);
+    }
+    core.m_currentLevel.store(record.levelA.F);
+}
+
+bool RecordChunk(CMeterCore& core, std::uint32_t generation)
+{
+    // Without memory the interval's record is lost, not the loop.
+    auto* record = new (std::nothrow) IntervalRecord{};
+    CriticalSection::Lock lock(core.m_analysisLock);
+    // Samples read (partly) before a restart belong to the run before:
+    // neither analysed into the new run nor kept.
+    if (core.m_runGeneration.load() != generation) {
+        delete record;
+        return false;
+    }
+    IntervalRecord result{};
+    AnalyseChunk(core.m_runAnalyzer, core.m_samples, result);
+    core.m_histogram.Add(result.levelA.eqs);
+    core.m_currentLevel.store(result.levelA.F);
+    if (!record)
+        return false;
+    *record = result;
+    SetRangeFlags(*record, core.m_samples, kChunkSamples);
+    // Still under the analysis lock: a restart either finds the record in
+    // the list or comes after it was made.
+    core.LinkInterval(record);
+    return true;
+}
+
+std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettings& settings)
+{
+    device.Start();
+    if (WaitForJacket(device, core)) {
+        std::int32_t input = settings.m_input;
+        device.SetInput(DeviceTypeOf(input), 1);
+        device.SetGains(0, 0);
+        device.SetCaptureFormat(0, 1, 0, kChunkSamples);
+        core.SetCalibration(static_cast<float>(settings.m_calibration[input]));
+        {
+            CriticalSection::Lock lock(core.m_analysisLock);
+            core.m_histogram.ResetBase(kHistogramBase);
+        }
+        if (Prime(device, core)) {
+            while (core.m_stopRequest.load() == 0) {
+                if (!WaitForJacket(device, core))
+                    break;
+                const std::uint32_t generation = core.m_runGeneration.load();
+                // Only a whole chunk is analysed; nothing else makes a record.
+                if (!ReadChunk(device, core)) {
+                    if (!PauseAfterNothing(core))
+                        break;
+                    continue;
+                }
+                if (core.m_running.load() == 1)
+                    RecordChunk(core, generation);
+                else
+                    MonitorChunk(core);
+            }
+        }
+    }
+    core.m_stopRequest.store(0);
+    return 0;
+}
+
+}  // namespace acquisition

@@ -1,0 +1,67 @@
+#include "meter/MeterCore.h"
+
+CMeterCore::CMeterCore()
+{
+    // The floor the loop sets at its start, already there for the screens
+    // while no jacket has been seen.
+    m_histogram.ResetBase(kHistogramBase);
+}
+
+void CMeterCore::SetCalibration(float offsetDb)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    m_monitorAnalyzer.SetCalibration(offsetDb);
+    m_runAnalyzer.SetCalibration(offsetDb);
+}
+
+void CMeterCore::RestartRun()
+{
+    IntervalRecord* taken;
+    {
+        CriticalSection::Lock lock(m_analysisLock);
+        m_runGeneration.fetch_add(1);
+        m_runAnalyzer.Reset();
+        m_histogram.Clear();
+        taken = TakeIntervals();
+    }
+    FreeIntervals(taken);
+}
+
+void CMeterCore::SetDoseParameters(float criterion, float threshold, int exchangeRate)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    m_runAnalyzer.SetDoseParameters(criterion, threshold, exchangeRate);
+}
+
+float CMeterCore::Percentile(float n)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    return m_histogram.Percentile(n);
+}
+
+IntervalRecord* CMeterCore::TakeIntervals()
+{
+    CriticalSection::Lock lock(m_listLock);
+    IntervalRecord* head = m_intervalList;
+    m_intervalList = nullptr;
+    return head;
+}
+
+void CMeterCore::FreeIntervals(IntervalRecord* newest)
+{
+    while (newest) {
+        IntervalRecord* older = newest->next;
+        delete newest;
+        newest = older;
+    }
+}
+
+void CMeterCore::LinkInterval(IntervalRecord* record)
+{
+    CriticalSection::Lock lock(m_listLock);
+    record->next = m_intervalList;
+    record->prev = nullptr;
+    if (m_intervalList)
+        m_intervalList->prev = record;
+    m_intervalList = record;
+}

@@ -1,0 +1,165 @@
+#include "storage/SettingsFile.h"
+
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
+#include "storage/CalibrationConstantsFile.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace settingsfile {
+namespace {
+
+// The defaults of a start without a settings file.
+int ApplyDefaults(PersistedSettings& s, const std::string& programDirectory)
+{
+    s = PersistedSettings{};
+    const int refused = calibrationconstants::Read(s.m_calibration);
+    s.m_dataPath = PersistedSettings::DefaultDataPath(programDirectory);
+    return refused;
+}
+
+// The constants a loaded file could not give (not stored, or not usable
+// numbers) take what a first start gives them: 42.8, or the calibration
+// constants file's value for inputs 0 to 5. Only a damaged file lacks one
+// of those; a whole version 1 or 2 file lacks only input 7's. False when
+// the file held a constant that is not usable.
+bool TakeUsableConstants(PersistedSettings& s, ReadReport& report)
+{
+    bool missing[PersistedSettings::kInputs] = {};
+    bool fromFile = false, refused = false;
+    for (int i = 0; i < PersistedSettings::kInputs; ++i) {
+        bool read = i < report.constantsRead;
+        missing[i] = !read || !PersistedSettings::IsUsableCalibration(s.m_calibration[i]);
+        refused |= read && missing[i];
+        fromFile |= missing[i] && i < 6;
+    }
+    double firstStart[PersistedSettings::kInputs];
+    std::fill(std::begin(firstStart), std::end(firstStart), PersistedSettings::kDefaultCalibration);
+    if (fromFile)
+        report.constantsFileRefused = calibrationconstants::Read(firstStart);
+    for (int i = 0; i < PersistedSettings::kInputs; ++i)
+        if (missing[i])
+            s.m_calibration[i] = firstStart[i];
+    return !refused;
+}
+
+}  // namespace
+
+ReadReport Read(CArchive& ar, PersistedSettings& s, const std::string& programDirectory)
+{
+    s = PersistedSettings{};
+    s.m_dataPath = PersistedSettings::DefaultDataPath(programDirectory);
+    ReadReport report;
+    std::uint64_t fieldStart = ar.Offset();
+    // Every read notes where its field starts, so that damage is named there.
+    auto at = [&]() {
+        fieldStart = ar.Offset();
+        return true;
+    };
+    auto stop = [&]() -> ReadReport& {
+        report.offset = fieldStart;
+        report.error = ar.LastError();
+        if (s.m_input < 0 || s.m_input >= PersistedSettings::kInputs)
+            s.m_input = 0;
+        return report;
+    };
+
+    if (!ar.ReadI32(report.version))
+        return stop();
+    std::int32_t* ints[] = {&s.m_boxMetric[0],  &s.m_boxMetric[1],  &s.m_boxMetric[2], &s.m_lineMetric[0],
+                            &s.m_lineMetric[1], &s.m_lineMetric[2], &s.m_bigBoxChoice, &s.m_octaveCumulative,
+                            &s.m_lnPercent[0],  &s.m_lnPercent[1],  &s.m_lnPercent[2], &s.m_lnPercent[3],
+                            &s.m_lnPercent[4],  &s.m_input};
+    for (std::int32_t* field : ints)
+        if (!(at() && ar.ReadI32(*field)))
+            return stop();
+    int constants = report.version >= 3 ? 8 : 7;
+    for (int i = 0; i < constants; ++i, ++report.constantsRead)
+        if (!(at() && ar.ReadF64(s.m_calibration[i])))
+            return stop();
+    if (report.version >= 2 && !(at() && ar.ReadString(s.m_jobName) && at() && ar.ReadString(s.m_areaName)))
+        return stop();
+    if (report.version >= 4 && !(at() && ar.ReadString(s.m_dataPath)))
+        return stop();
+    report.complete = true;
+    at();
+    return stop();
+}
+
+void Write(CArchive& ar, const PersistedSettings& s)
+{
+    ar.WriteI32(kVersion);
+    for (auto v : s.m_boxMetric)
+        ar.WriteI32(v);
+    for (auto v : s.m_lineMetric)
+        ar.WriteI32(v);
+    ar.WriteI32(s.m_bigBoxChoice);
+    ar.WriteI32(s.m_octaveCumulative);
+    for (auto v : s.m_lnPercent)
+        ar.WriteI32(v);
+    ar.WriteI32(s.m_input);
+    for (double c : s.m_calibration)
+        ar.WriteF64(c);
+    ar.WriteString(s.m_jobName);
+    ar.WriteString(s.m_areaName);
+    ar.WriteString(s.m_dataPath);
+}
+
+LoadResult Load(PersistedSettings& s, const std::string& programDirectory, ReadReport* report)
+{
+    CFile file;
+    ReadReport r;
+    LoadResult result = LoadResult::defaults;
+    if (!file.Open(programDirectory + kFileName, CFile::modeRead)) {
+        r.constantsFileRefused = ApplyDefaults(s, programDirectory);
+    } else {
+        CArchive ar(file, CArchive::load);
+        r = Read(ar, s, programDirectory);
+        result = TakeUsableConstants(s, r) && r.complete ? LoadResult::loaded : LoadResult::damaged;
+    }
+    if (report)
+        *report = r;
+    return result;
+}
+
+std::string DamageMessage(const std::string& programDirectory, const ReadReport& report)
+{
+    std::string what = report.complete ? "it holds calibration constants that are not numbers"
+        : report.offset == 0           ? "it holds no settings"
+                                       : "it ends early or is damaged at offset " + std::to_string(report.offset);
+    return "The settings file " + programDirectory + kFileName + " is damaged: " + what +
+        ". What could not be read is set as at a first start.";
+}
+
+bool Save(const PersistedSettings& s, const std::string& programDirectory, std::string* error)
+{
+    const std::string path = programDirectory + kFileName;
+    const std::string temporary = path + ".new";
+    bool ok;
+    {
+        CFile file;
+        if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
+            if (error)
+                *error = file.LastError();
+            return false;
+        }
+        CArchive ar(file, CArchive::store);
+        Write(ar, s);
+        ok = ar.Close();
+        if (!ok && error)
+            *error = ar.LastError();
+        if (ok && !(file.Flush() && file.Close())) {
+            ok = false;
+            if (error)
+                *error = file.LastError();
+        }
+    }
+    if (ok)
+        ok = CFile::Rename(temporary, path, error);
+    if (!ok)
+        CFile::Remove(temporary);
+    return ok;
+}
+
+}  // namespace settingsfile
