@@ -1,0 +1,131 @@
+#include "formats/JsonWriter.h"
+#include "host/web/ByteRange.h"
+#include "host/web/ContentDisposition.h"
+#include "host/web/RecordingFormats.h"
+#include "host/web/WebRequest.h"
+#include "host/web/WebServerImpl.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace web {
+
+WebReply WebServer::Impl::Files() const
+{
+    if (!m_files)
+        return Fail(503, "no device root");
+    std::string working = m_ports.meter ? m_ports.meter->Read().dataFile : "";
+    return WebReply::Json(FileCatalog::ToJson(m_files->Measurements(working)));
+}
+
+WebReply WebServer::Impl::Sources() const
+{
+    if (!m_files)
+        return Fail(503, "no device root");
+    return WebReply::Json(FileCatalog::ToJson(m_files->Sources()));
+}
+
+// The upload's name and folder are judged before any of its body is read.
+std::optional<WebReply> WebServer::Impl::BeginUpload(MHD_Connection* c, Exchange& ex)
+{
+    if (!m_files)
+        return Fail(503, "no device root");
+    std::string name = WebRequest::Param(c, "name").value_or("");
+    std::string error;
+    if (!RecordingFormats::CheckName(name, error))
+        return Fail(400, error);
+    std::optional<std::filesystem::path> folder = m_files->SourcesFolder(error);
+    if (!folder)
+        return Fail(500, error);
+    // The device's own rules for names (devices, streams) hold as well.
+    std::optional<std::filesystem::path> target =
+        m_ports.root->ToHost(std::string(FileCatalog::kSourcesFolder) + "\\" + name, &error);
+    if (!target || target->parent_path() != *folder)
+        return Fail(400, "\"" + name + "\" is not a name a recording can have");
+    RecordingUpload::Failure failure;
+    ex.upload = RecordingUpload::Begin(*folder, name, error, failure);
+    if (!ex.upload)
+        return Fail(failure == RecordingUpload::Failure::Exists ? 409 : 507, error);
+    return std::nullopt;
+}
+
+WebReply WebServer::Impl::Upload(Exchange& ex)
+{
+    if (!ex.upload)
+        return Fail(500, "the recording could not be stored");
+    std::string error;
+    RecordingUpload::Failure failure;
+    if (!ex.upload->Commit(error, failure)) {
+        ex.upload.reset();
+        int status = failure == RecordingUpload::Failure::Exists ? 409
+            : failure == RecordingUpload::Failure::Unplayable    ? 422
+                                                                 : 507;
+        return Fail(status, error);
+    }
+    std::optional<std::string> device = m_ports.root->ToDevice(ex.upload->Target());
+    FileEntry entry;
+    entry.devicePath = device.value_or("");
+    entry.size = ex.upload->Size();
+    ex.upload.reset();
+    formats::JsonWriter j;
+    j.BeginObject().Member("path", entry.devicePath).Member("size", entry.size).EndObject();
+    WebReply r = WebReply::Json(j.Take());
+    r.status = 201;
+    return r;
+}
+
+WebReply WebServer::Impl::Download(MHD_Connection* c) const
+{
+    if (!m_files)
+        return Fail(503, "no device root");
+    std::string format = WebRequest::Param(c, "format").value_or("tvk");
+    if (format != "tvk" && format != "csv")
+        return Fail(400, "\"format\" must be tvk or csv");
+    std::string error;
+    std::optional<std::filesystem::path> host = m_files->Measurement(WebRequest::Param(c, "path").value_or(""), error);
+    if (!host)
+        return Fail(404, error);
+    std::string name = host->stem().string();
+    if (format == "tvk") {
+        WebReply r;
+        r.fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (r.fd < 0 || ::fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return Fail(404, "the file cannot be read");
+        std::uint64_t size = std::uint64_t(st.st_size);
+        ByteRange range = ByteRange::Parse(WebRequest::Header(c, "Range"), size);
+        if (range.kind == ByteRange::Kind::Unsatisfiable) {
+            return std::move(
+                Fail(416, "the range asked for lies past the end of the file (" + std::to_string(size) + " bytes)")
+                    .Header("Content-Range", "bytes */" + std::to_string(size)));
+        }
+        r.offset = range.first;
+        r.length = range.length;
+        if (range.kind == ByteRange::Kind::Part) {
+            r.status = 206;
+            r.Header("Content-Range",
+                     "bytes " + std::to_string(range.first) + "-" + std::to_string(range.first + range.length - 1) +
+                         "/" + std::to_string(size));
+        }
+        r.type = "application/octet-stream";
+        r.Header("Accept-Ranges", "bytes").Header("Content-Disposition", ContentDisposition::Attachment(name + ".tvk"));
+        return r;
+    }
+    std::optional<MeasurementCsvStream::Damage> damage;
+    WebReply r;
+    r.csv = MeasurementCsvStream::Open(*host, error, damage);
+    if (damage) {
+        // Half a table passed off as the whole file would mislead; the .tvk
+        // itself is still there to be fetched and checked.
+        return Fail(422,
+                    "the file is damaged at offset " + std::to_string(damage->offset) + ": " + damage->what +
+                        "; download it as .tvk to check it");
+    }
+    if (!r.csv)
+        return Fail(404, error);
+    r.type = "text/csv; charset=utf-8";
+    r.Header("Content-Disposition", ContentDisposition::Attachment(name + ".csv"));
+    return r;
+}
+
+}  // namespace web

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "host/web/FileCatalog.h"
+#include "host/web/FrameWaiters.h"
+#include "host/web/RateLimiter.h"
+#include "host/web/RecordingUpload.h"
+#include "host/web/ViewerRoster.h"
+#include "host/web/WebReply.h"
+#include "host/web/WebServer.h"
+
+#include <microhttpd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The web server's insides, for the files that implement it: start, stop
+// and routing (WebServer.cpp), the admission of each request
+// (WebServerAdmission.cpp), the viewer, control and file routes.
+
+namespace web {
+
+// A refused body up to this size is read and dropped, so that the answer
+// reaches the client instead of a reset; a longer one closes the connection.
+constexpr std::size_t kDrainLimit = 1024 * 1024;
+// A page that has not polled for this long beyond a poll's wait is gone.
+constexpr std::chrono::seconds kViewerPatience{3};
+
+// The answer to a recording larger than `limit` bytes.
+std::string UploadTooLarge(std::size_t limit);
+
+// One request across the library's calls for it.
+struct Exchange {
+    bool started = false;
+    bool post = false;
+    std::optional<WebReply> refusal;
+    std::string body;
+    std::size_t received = 0;
+    bool parked = false;    // a long poll waiting for a frame
+    bool tellsEnd = false;  // its answer says the program has ended
+    std::uint64_t after = 0;
+    bool patches = false;    // it draws patches onto the frame `after` of this run
+    std::string viewer;      // the page that polls, when it says
+    bool uploading = false;  // a recording for \Sources
+    std::unique_ptr<RecordingUpload> upload;
+    std::size_t drainLimit = kDrainLimit;
+};
+
+class WebServer::Impl {
+public:
+    Impl(WebPorts ports, WebServerOptions options)
+        : m_ports(ports),
+          m_options(options),
+          m_inputRate(options.inputRate),
+          m_jacketRate(options.jacketRate),
+          m_roster(options.frameWait + kViewerPatience)
+    {
+        if (m_ports.root)
+            m_files = std::make_unique<FileCatalog>(*m_ports.root);
+    }
+
+    bool Start(const std::string& host, int port, const std::string& token, std::string& error);
+    void Ended(const std::string& how);
+    void Stop();
+
+    WebPorts m_ports;
+    WebServerOptions m_options;
+    std::unique_ptr<FileCatalog> m_files;
+    RateLimiter m_inputRate, m_jacketRate;
+    std::unique_ptr<FrameWaiters> m_waiters;
+    ViewerRoster m_roster;
+    std::string m_runId;
+    // Once the program has ended: how, for every viewer that asks.
+    std::atomic<bool> m_ended{false};
+    mutable std::mutex m_endedMutex;
+    std::string m_endedHow;
+    // Long polls parked and not yet answered to the end.
+    std::atomic<int> m_parked{0};
+    MHD_Daemon* m_daemon = nullptr;
+    bool m_tokenRequired = false;
+    std::string m_token;
+    std::string m_host;
+    int m_port = 0;
+
+private:
+    static MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                                const char* upload, std::size_t* uploadSize, void** context);
+    static void OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode);
+
+    MHD_Result Handle(MHD_Connection* c, const std::string& path, const std::string& method, const char* upload,
+                      std::size_t* uploadSize, Exchange& ex);
+    std::optional<WebReply> Admit(MHD_Connection* c, const std::string& path, const std::string& method);
+    std::optional<WebReply> Route(MHD_Connection* c, const std::string& path, const std::string& method, Exchange& ex);
+    WebReply Fail(int status, const std::string& message) const;
+
+    std::optional<WebReply> Frame(MHD_Connection* c, Exchange& ex);
+    std::optional<WebReply> State(MHD_Connection* c, Exchange& ex);
+    WebReply FrameReply(std::uint64_t after, Exchange& ex);
+    WebReply Input(const Exchange& ex);
+    WebReply Jacket(const Exchange& ex);
+    WebReply Files() const;
+    WebReply Sources() const;
+    std::optional<WebReply> BeginUpload(MHD_Connection* c, Exchange& ex);
+    WebReply Upload(Exchange& ex);
+    WebReply Limits() const;
+    WebReply Leave(const Exchange& ex);
+    WebReply EndedReply() const;
+    std::string EndedHow() const;
+    WebReply Download(MHD_Connection* c) const;
+    std::string StateJson() const;
+};
+
+}  // namespace web
