@@ -7,12 +7,10 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/StandardClasses.h"
 #include "platform/ui/SystemColors.h"
-#include "platform/ui/UiClock.h"
 #include "platform/ui/UiMessageQueue.h"
 #include "platform/ui/WindowClass.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -59,24 +57,6 @@ void WindowManager::PresentFrame()
     Region dirty = m_screen->TakeDirty();
     if (!dirty.IsEmpty())
         m_backend->Present(*m_screen, dirty);
-}
-
-void WindowManager::SetInputQueue(std::shared_ptr<UiMessageQueue> queue)
-{
-    std::lock_guard guard(m_lock);
-    m_inputQueue = std::move(queue);
-}
-
-std::shared_ptr<UiMessageQueue> WindowManager::InputQueue() const
-{
-    std::lock_guard guard(m_lock);
-    return m_inputQueue;
-}
-
-void WindowManager::PostInput(const InputEvent& input)
-{
-    if (auto q = InputQueue())
-        q->PostInput(input);
 }
 
 WindowRecord* WindowManager::Find(HWND hwnd) const
@@ -279,17 +259,6 @@ bool WindowManager::Destroy(HWND hwnd)
     return true;
 }
 
-Region WindowManager::CoveredArea(const WindowRecord* w) const
-{
-    Region area;
-    if (ReallyVisible(w)) {
-        area = Region(ScreenRect(w));
-        for (const WindowRecord* a = w->parent; a && a != m_root.get(); a = a->parent)
-            area.Intersect(ScreenRect(a));
-    }
-    return area;
-}
-
 std::vector<WindowRecord*> WindowManager::DialogGroup(const WindowRecord* w)
 {
     if (!w || !w->parent)
@@ -314,148 +283,6 @@ bool WindowManager::IsWithin(HWND h, const WindowRecord* w) const
             return true;
     }
     return false;
-}
-
-CRect WindowManager::ScreenRect(const WindowRecord* w) const
-{
-    CRect r = w->rect;
-    for (const WindowRecord* p = w->parent; p && p != m_root.get(); p = p->parent) {
-        r.OffsetRect(p->rect.left, p->rect.top);
-    }
-    return r;
-}
-
-CPoint WindowManager::ClientOrigin(const WindowRecord* w) const { return ScreenRect(w).TopLeft(); }
-
-bool WindowManager::ReallyVisible(const WindowRecord* w) const
-{
-    for (const WindowRecord* x = w; x; x = x->parent) {
-        if (!x->Visible())
-            return false;
-        if (x == m_root.get())
-            return true;
-    }
-    return false;  // not linked to the screen
-}
-
-bool WindowManager::ReallyEnabled(const WindowRecord* w) const
-{
-    for (const WindowRecord* x = w; x && x != m_root.get(); x = x->parent) {
-        if (!x->Enabled())
-            return false;
-        if (!x->IsChild())
-            break;
-    }
-    return true;
-}
-
-Region WindowManager::VisibleRegion(const WindowRecord* w) const
-{
-    if (!ReallyVisible(w))
-        return {};
-    Region r(ScreenRect(w));
-    for (const WindowRecord* a = w; a->parent; a = a->parent) {
-        const WindowRecord* p = a->parent;
-        if (p != m_root.get())
-            r.Intersect(ScreenRect(p));
-        for (const WindowRecord* s : p->children) {
-            if (s == a)
-                break;
-            if (s->Visible())
-                r.Subtract(ScreenRect(s));
-        }
-        if (r.IsEmpty())
-            return r;
-    }
-    for (const WindowRecord* c : w->children) {
-        if (c->Visible())
-            r.Subtract(ScreenRect(c));
-    }
-    return r;
-}
-
-WindowRecord* WindowManager::HitTestIn(WindowRecord* w, CPoint p) const
-{
-    for (WindowRecord* c : w->children) {
-        if (c->Visible() && ScreenRect(c).PtInRect(p))
-            return HitTestIn(c, p);
-    }
-    return w;
-}
-
-WindowRecord* WindowManager::HitTest(CPoint p) const
-{
-    WindowRecord* w = HitTestIn(m_root.get(), p);
-    return w == m_root.get() ? nullptr : w;
-}
-
-void WindowManager::Invalidate(WindowRecord* w, const CRect* clientRect, bool erase)
-{
-    CRect r = w->ClientRect();
-    if (clientRect)
-        r = r & *clientRect;
-    if (r.IsRectEmpty())
-        return;
-    w->update.Add(r);
-    if (erase)
-        w->erase = true;
-}
-
-void WindowManager::Validate(WindowRecord* w, const CRect* clientRect)
-{
-    if (!clientRect) {
-        w->update.Clear();
-        w->erase = false;
-        return;
-    }
-    w->update.Subtract(*clientRect);
-    if (w->update.IsEmpty())
-        w->erase = false;
-}
-
-void WindowManager::AddAreaRecursive(WindowRecord* w, const Region& area)
-{
-    if (!w->Visible())
-        return;
-    Region mine = VisibleRegion(w);
-    mine.Intersect(area);
-    if (!mine.IsEmpty()) {
-        CPoint o = ClientOrigin(w);
-        mine.Offset(-o.x, -o.y);
-        w->update.Add(mine);
-        w->erase = true;
-    }
-    for (WindowRecord* c : w->children)
-        AddAreaRecursive(c, area);
-}
-
-void WindowManager::InvalidateScreenArea(const Region& area) { AddAreaRecursive(m_root.get(), area); }
-
-WindowRecord* WindowManager::PaintableIn(WindowRecord* w, const UiMessageQueue* queue) const
-{
-    if (!w->Visible())
-        return nullptr;
-    if (!w->update.IsEmpty() && (!w->queue || w->queue.get() == queue)) {
-        Region vis = VisibleRegion(w);
-        CPoint o = ClientOrigin(w);
-        vis.Offset(-o.x, -o.y);
-        vis.Intersect(w->update);
-        if (!vis.IsEmpty())
-            return w;
-        // Nothing of it can be seen: the area comes back when it is uncovered.
-        w->update.Clear();
-        w->erase = false;
-    }
-    for (WindowRecord* c : w->children) {
-        if (WindowRecord* p = PaintableIn(c, queue))
-            return p;
-    }
-    return nullptr;
-}
-
-WindowRecord* WindowManager::FindWindowToPaint(const UiMessageQueue* queue) const
-{
-    return PaintableIn(m_root.get(), queue);
 }
 
 namespace {
@@ -561,53 +388,6 @@ bool WindowManager::Enable(WindowRecord* w, bool enable)
     return wasDisabled;
 }
 
-HWND WindowManager::SetCapture(HWND hwnd)
-{
-    HWND old = m_capture;
-    m_capture = Find(hwnd) ? hwnd : nullptr;
-    if (old && old != m_capture)
-        Deliver(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_capture));
-    return old;
-}
-
-void WindowManager::ReleaseCapture()
-{
-    HWND old = m_capture;
-    m_capture = nullptr;
-    if (old)
-        Deliver(old, WM_CAPTURECHANGED, 0, 0);
-}
-
-HWND WindowManager::SetFocus(HWND hwnd)
-{
-    HWND old = m_focus;
-    if (hwnd == old)
-        return old;
-    if (hwnd && !Find(hwnd))
-        return old;
-    m_focus = hwnd;
-    if (old)
-        Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (hwnd && m_focus == hwnd)
-        Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-    return old;
-}
-
-void WindowManager::SetAppKeyWindow(UINT vk, HWND hwnd)
-{
-    if (vk >= VK_APP1 && vk <= VK_APP6)
-        m_appKeys[vk - VK_APP1] = hwnd;
-}
-
-HWND WindowManager::AppKeyWindow(UINT vk) const
-{
-    if (vk >= VK_APP1 && vk <= VK_APP6)
-        return m_appKeys[vk - VK_APP1];
-    return nullptr;
-}
-
-bool WindowManager::KeyDown(UINT vk) const { return vk < 256 && m_keys[vk]; }
-
 WindowRecord* WindowManager::TitleWindow() const
 {
     for (WindowRecord* t : m_root->children) {
@@ -628,82 +408,4 @@ WindowRecord* WindowManager::ForegroundWindow() const
             return t;
     }
     return nullptr;
-}
-
-bool WindowManager::TranslateInput(const InputEvent& input, MSG* msg)
-{
-    *msg = MSG{};
-    msg->time = UiClock::NowMs();
-    switch (input.kind) {
-    case InputEvent::Kind::StylusDown:
-    case InputEvent::Kind::StylusUp:
-    case InputEvent::Kind::StylusMove: {
-        WindowRecord* target = m_capture ? Find(m_capture) : HitTest(input.pt);
-        if (!target || !ReallyEnabled(target))
-            return false;
-        CPoint o = ClientOrigin(target);
-        CPoint client = input.pt - o;
-        msg->hwnd = target->handle;
-        msg->pt = input.pt;
-        msg->lParam = PointToLParam(client);
-        if (input.kind == InputEvent::Kind::StylusDown) {
-            msg->message = WM_LBUTTONDOWN;
-            msg->wParam = MK_LBUTTON;
-            bool dbl = target->cls && (target->cls->style & CS_DBLCLKS) && m_lastDownWindow == target->handle &&
-                msg->time - m_lastDownTime <= kDoubleTapMs &&
-                std::abs(input.pt.x - m_lastDownPoint.x) <= kDoubleTapDistance &&
-                std::abs(input.pt.y - m_lastDownPoint.y) <= kDoubleTapDistance;
-            if (dbl) {
-                msg->message = WM_LBUTTONDBLCLK;
-                m_lastDownWindow = nullptr;
-            } else {
-                m_lastDownWindow = target->handle;
-                m_lastDownPoint = input.pt;
-                m_lastDownTime = msg->time;
-            }
-        } else if (input.kind == InputEvent::Kind::StylusUp) {
-            msg->message = WM_LBUTTONUP;
-        } else {
-            msg->message = WM_MOUSEMOVE;
-            msg->wParam = MK_LBUTTON;
-        }
-        return true;
-    }
-    case InputEvent::Kind::KeyDown:
-    case InputEvent::Kind::KeyUp: {
-        bool down = input.kind == InputEvent::Kind::KeyDown;
-        if (input.code < 256)
-            m_keys[input.code] = down;
-        HWND target = AppKeyWindow(input.code);
-        if (!target)
-            target = m_focus;
-        if (!target) {
-            if (WindowRecord* f = ForegroundWindow())
-                target = f->handle;
-        }
-        WindowRecord* w = Find(target);
-        if (!w)
-            return false;
-        msg->hwnd = target;
-        msg->message = down ? WM_KEYDOWN : WM_KEYUP;
-        msg->wParam = input.code;
-        msg->lParam = 1;
-        return true;
-    }
-    case InputEvent::Kind::Char: {
-        HWND target = m_focus;
-        if (!target) {
-            if (WindowRecord* f = ForegroundWindow())
-                target = f->handle;
-        }
-        if (!Find(target))
-            return false;
-        msg->hwnd = target;
-        msg->message = WM_CHAR;
-        msg->wParam = input.code;
-        msg->lParam = 1;
-        return true;
-    }
-    }
-    return false;
 }
