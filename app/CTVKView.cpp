@@ -58,7 +58,7 @@ CTVKView::CTVKView() = default;
 CTVKView::~CTVKView()
 {
     std::string error;
-    m_dataFile.Close(&error);
+    m_dataFile.Close(error);
 }
 
 void CTVKView::OnInitialUpdate()
@@ -69,7 +69,7 @@ void CTVKView::OnInitialUpdate()
         Tell(caption, text);
     app.m_startNotices.clear();
     std::string error;
-    if (!m_dataFile.Open(app.m_dataPath, &error, app.m_dataFileStart))
+    if (!m_dataFile.Open(app.m_dataPath, error, app.m_dataFileStart))
         Tell("Data File", error);
 
     CViewCallbacks callbacks;
@@ -196,9 +196,10 @@ void CTVKView::TakeIntervals()
     while (oldest->next)
         oldest = oldest->next;
     // The data file tells each failure once, however many records it fails.
+    std::string error;
     for (IntervalRecord* r = oldest; r; r = r->prev) {
-        if (!m_dataFile.WriteInterval(*r))
-            Tell("Data File", m_dataFile.Problem());
+        if (!m_dataFile.WriteInterval(*r, error))
+            Tell("Data File", error);
     }
     for (IntervalRecord* r = oldest; r;) {
         IntervalRecord* newer = r->prev;
@@ -286,8 +287,8 @@ void CTVKView::StartStop()
         m_rangeChanged = 0;
     }
     app.m_running.store(1);
-    if (!m_dataFile.WriteStartOfTest(app.m_jobName, app.m_areaName, app.m_testNumber))
-        Tell("Data File", m_dataFile.Problem());
+    if (std::string error; !m_dataFile.WriteStartOfTest(app.m_jobName, app.m_areaName, app.m_testNumber, error))
+        Tell("Data File", error);
 }
 
 // ---- The stylus.
@@ -414,8 +415,8 @@ void CTVKView::OnMarker(void* owner, int id, int)
     // with the next history point.
     if (view.m_mainPage)
         view.m_mainPage->AddMarker(code);
-    if (!view.m_dataFile.WriteMarker(static_cast<std::uint8_t>(code)))
-        view.Tell("Data File", view.m_dataFile.Problem());
+    if (std::string error; !view.m_dataFile.WriteMarker(static_cast<std::uint8_t>(code), error))
+        view.Tell("Data File", error);
 }
 
 void CTVKView::OnPickMainMetric(void* owner, int id, int)
@@ -516,7 +517,7 @@ void CTVKView::OnFileReset()
     app.m_running.store(0);
     ClearRun();
     std::string error;
-    if (!m_dataFile.Restart(&error))
+    if (!m_dataFile.Restart(error))
         MessageBox(error, "Data File", MB_OK | MB_ICONWARNING);
 }
 
@@ -542,7 +543,7 @@ void CTVKView::OnFileSaveAs()
     if (!chosen)
         return;
     std::string error;
-    if (!m_dataFile.SaveAs(*chosen, &error)) {
+    if (!m_dataFile.SaveAs(*chosen, error)) {
         MessageBox(error, "Save As", MB_OK | MB_ICONWARNING);
         return;
     }
@@ -560,7 +561,7 @@ void CTVKView::OnFileSetDataPath()
     const std::string& chosen = *path;
     const std::string before = m_dataFile.Path();
     std::string error;
-    const bool moved = m_dataFile.Move(chosen, &error);
+    const bool moved = m_dataFile.Move(chosen, error);
     if (!moved)
         MessageBox(error, "Set Data Path", MB_OK | MB_ICONWARNING);
     // A new file that cannot be opened leaves the data file where it was;
