@@ -77,7 +77,9 @@ int CTVKApp::ExitInstance()
             Thread::Sleep(kStopPollMs);
         while (m_stopRequest.load() != 0);
     }
-    settingsfile::Save(*this, m_programDirectory);
+    // At exit there is no one left to tell.
+    std::string error;
+    settingsfile::Save(*this, m_programDirectory, error);
     m_acquisitionThread = Thread();
     return CWinApp::ExitInstance();
 }

@@ -44,7 +44,7 @@ CTVKView::CTVKView() = default;
 CTVKView::~CTVKView()
 {
     std::string error;
-    m_dataFile.Close(&error);
+    m_dataFile.Close(error);
 }
 
 void CTVKView::OnInitialUpdate()
@@ -55,7 +55,7 @@ void CTVKView::OnInitialUpdate()
         Tell(caption, text);
     app.m_startNotices.clear();
     std::string error;
-    if (!m_dataFile.Open(app.m_dataPath, &error, app.m_dataFileStart))
+    if (!m_dataFile.Open(app.m_dataPath, error, app.m_dataFileStart))
         Tell("Data File", error);
 
     CViewCallbacks callbacks;
@@ -159,8 +159,8 @@ void CTVKView::StartStop()
         m_rangeChanged = 0;
     }
     app.m_running.store(1);
-    if (!m_dataFile.WriteStartOfTest(app.m_jobName, app.m_areaName, app.m_testNumber))
-        Tell("Data File", m_dataFile.Problem());
+    if (std::string error; !m_dataFile.WriteStartOfTest(app.m_jobName, app.m_areaName, app.m_testNumber, error))
+        Tell("Data File", error);
 }
 
 // ---- Problems.

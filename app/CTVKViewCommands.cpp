@@ -86,7 +86,7 @@ void CTVKView::OnFileReset()
     app.m_running.store(0);
     ClearRun();
     std::string error;
-    if (!m_dataFile.Restart(&error))
+    if (!m_dataFile.Restart(error))
         MessageBox(error, "Data File", MB_OK | MB_ICONWARNING);
 }
 
@@ -112,7 +112,7 @@ void CTVKView::OnFileSaveAs()
     if (!chosen)
         return;
     std::string error;
-    if (!m_dataFile.SaveAs(*chosen, &error)) {
+    if (!m_dataFile.SaveAs(*chosen, error)) {
         MessageBox(error, "Save As", MB_OK | MB_ICONWARNING);
         return;
     }
@@ -130,7 +130,7 @@ void CTVKView::OnFileSetDataPath()
     const std::string& chosen = *path;
     const std::string before = m_dataFile.Path();
     std::string error;
-    const bool moved = m_dataFile.Move(chosen, &error);
+    const bool moved = m_dataFile.Move(chosen, error);
     if (!moved)
         MessageBox(error, "Set Data Path", MB_OK | MB_ICONWARNING);
     // A new file that cannot be opened leaves the data file where it was;

@@ -56,8 +56,8 @@ void CTVKView::OnMarker(void* owner, int id, int)
     // with the next history point.
     if (view.m_mainPage)
         view.m_mainPage->AddMarker(code);
-    if (!view.m_dataFile.WriteMarker(static_cast<std::uint8_t>(code)))
-        view.Tell("Data File", view.m_dataFile.Problem());
+    if (std::string error; !view.m_dataFile.WriteMarker(static_cast<std::uint8_t>(code), error))
+        view.Tell("Data File", error);
 }
 
 void CTVKView::OnPickMainMetric(void* owner, int id, int)

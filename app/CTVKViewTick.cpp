@@ -51,9 +51,10 @@ void CTVKView::TakeIntervals()
     while (oldest->next)
         oldest = oldest->next;
     // The data file tells each failure once, however many records it fails.
+    std::string error;
     for (IntervalRecord* r = oldest; r; r = r->prev) {
-        if (!m_dataFile.WriteInterval(*r))
-            Tell("Data File", m_dataFile.Problem());
+        if (!m_dataFile.WriteInterval(*r, error))
+            Tell("Data File", error);
     }
     for (IntervalRecord* r = oldest; r;) {
         IntervalRecord* newer = r->prev;

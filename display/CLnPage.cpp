@@ -13,37 +13,40 @@ using Action = WidgetRow::Action;
 
 // No "SPL Meter" caption here, and Start/Stop and the test number stand one
 // above the other on the right.
-const CommonLayout kCommon{
-    0,
-    1,
-    2,
-    3,
-    CommonLayout::kNone,
-    4,
-    5,
-    35,
-    CommonLayout::kNone,
-    6,
-    7,
-    23,
-    24,
-    25,
-    26,
-    27,
-    28,
-    29,
-    30,
-    31,
-    {385, 512, 475, 533},
-    {412, 237, 453, 376},
-    {397, 389, 465, 401},
-    {},
-    {401, 416, 459, 428},
-    {398, 412, 464, 432},
-    355,
-    390,
-    {{{246, 259}, {269, 282}, {292, 305}, {326, 339}}},
-    false,
+constexpr CommonLayout kCommon{
+    .tabMain = 0,
+    .tabOctaveLeq = 1,
+    .tabLeq = 2,
+    .tabDose = 3,
+    .tabLn = CommonLayout::kNone,
+    .elapsed = 4,
+    .levelBar = 5,
+    .liveLevel = 35,
+    .caption = CommonLayout::kNone,
+    .job = 6,
+    .area = 7,
+    .startText = 23,
+    .testText = 24,
+    .startButton = 25,
+    .newTest = 26,
+    .overArrow = 27,
+    .underArrow = 28,
+    .overText = 29,
+    .underText = 30,
+    .firstScale = 31,
+    .elapsedRect = {385, 512, 475, 533},
+    .levelBarRect = {412, 237, 453, 376},
+    .liveLevelRect = {397, 389, 465, 401},
+    .captionRect = {},
+    .testTextRect = {401, 416, 459, 428},
+    .newTestRect = {398, 412, 464, 432},
+    .scaleLeft = 355,
+    .scaleRight = 390,
+    .scaleRows = {{{.top = 246, .bottom = 259},
+                   {.top = 269, .bottom = 282},
+                   {.top = 292, .bottom = 305},
+                   {.top = 326, .bottom = 339}}},
+    .plainJob = false,
 };
 
 constexpr int kFirstPercentId = 13;
@@ -69,9 +72,9 @@ std::vector<WidgetRow> CLnPage::OwnWidgets() const
 {
     std::vector<WidgetRow> w;
     for (int i = 0; i < kRows; ++i) {
-        w.push_back({kFirstEditId + i, Kind::Button, kEdit[i], Action::EditLnPercent});
-        w.push_back({kFirstPercentId + i, Kind::Label, kPercent[i]});
-        w.push_back({kFirstLevelId + i, Kind::Label, kLevel[i], Action::None, 0, RGB(240, 240, 240)});
+        w.push_back({.id = kFirstEditId + i, .kind = Kind::Button, .rect = kEdit[i], .action = Action::EditLnPercent});
+        w.push_back({.id = kFirstPercentId + i, .kind = Kind::Label, .rect = kPercent[i]});
+        w.push_back({.id = kFirstLevelId + i, .kind = Kind::Label, .rect = kLevel[i], .color = RGB(240, 240, 240)});
     }
     return w;
 }

@@ -14,37 +14,40 @@ namespace {
 using Kind = WidgetRow::Kind;
 using Action = WidgetRow::Action;
 
-const CommonLayout kCommon{
-    CommonLayout::kNone,
-    8,
-    9,
-    10,
-    11,
-    7,
-    1,
-    12,
-    13,
-    24,
-    25,
-    29,
-    30,
-    31,
-    32,
-    34,
-    35,
-    36,
-    37,
-    38,
-    {385, 512, 475, 533},
-    {67, 317, 108, 456},
-    {54, 462, 120, 476},
-    {55, 478, 119, 490},
-    {326, 459, 383, 471},
-    {323, 455, 388, 475},
-    10,
-    45,
-    {{{326, 339}, {349, 362}, {371, 384}, {406, 419}}},
-    true,
+constexpr CommonLayout kCommon{
+    .tabMain = CommonLayout::kNone,
+    .tabOctaveLeq = 8,
+    .tabLeq = 9,
+    .tabDose = 10,
+    .tabLn = 11,
+    .elapsed = 7,
+    .levelBar = 1,
+    .liveLevel = 12,
+    .caption = 13,
+    .job = 24,
+    .area = 25,
+    .startText = 29,
+    .testText = 30,
+    .startButton = 31,
+    .newTest = 32,
+    .overArrow = 34,
+    .underArrow = 35,
+    .overText = 36,
+    .underText = 37,
+    .firstScale = 38,
+    .elapsedRect = {385, 512, 475, 533},
+    .levelBarRect = {67, 317, 108, 456},
+    .liveLevelRect = {54, 462, 120, 476},
+    .captionRect = {55, 478, 119, 490},
+    .testTextRect = {326, 459, 383, 471},
+    .newTestRect = {323, 455, 388, 475},
+    .scaleLeft = 10,
+    .scaleRight = 45,
+    .scaleRows = {{{.top = 326, .bottom = 339},
+                   {.top = 349, .bottom = 362},
+                   {.top = 371, .bottom = 384},
+                   {.top = 406, .bottom = 419}}},
+    .plainJob = true,
 };
 
 constexpr CRect kMarkers[10] = {
@@ -61,19 +64,19 @@ const CommonLayout& CMainPage::Common() const { return kCommon; }
 std::vector<WidgetRow> CMainPage::OwnWidgets() const
 {
     std::vector<WidgetRow> w = {
-        {kStripChartId, Kind::StripChart, {24, 64, 450, 254}},
-        {2, Kind::Label, {314, 322, 443, 375}, Action::None, 0, RGB(200, 200, 200)},
-        {3, Kind::Label, {317, 390, 436, 418}, Action::None, 0, RGB(140, 140, 140)},
-        {4, Kind::Label, {150, 340, 278, 360}, Action::None, 0, RGB(64, 64, 64)},
-        {5, Kind::Label, {150, 395, 250, 410}, Action::None, 0, RGB(64, 64, 64)},
-        {6, Kind::Label, {150, 440, 250, 455}, Action::None, 0, RGB(64, 64, 64)},
-        {kFirstPickId, Kind::Button, {144, 324, 259, 370}, Action::PickMainMetric},
-        {kFirstPickId + 1, Kind::Button, {144, 381, 234, 419}, Action::PickMainMetric},
-        {kFirstPickId + 2, Kind::Button, {144, 426, 233, 465}, Action::PickMainMetric},
-        {kCycleId, Kind::Button, {306, 314, 450, 435}, Action::CycleMainValue},
+        {.id = kStripChartId, .kind = Kind::StripChart, .rect = {24, 64, 450, 254}},
+        {.id = 2, .kind = Kind::Label, .rect = {314, 322, 443, 375}, .color = RGB(200, 200, 200)},
+        {.id = 3, .kind = Kind::Label, .rect = {317, 390, 436, 418}, .color = RGB(140, 140, 140)},
+        {.id = 4, .kind = Kind::Label, .rect = {150, 340, 278, 360}, .color = RGB(64, 64, 64)},
+        {.id = 5, .kind = Kind::Label, .rect = {150, 395, 250, 410}, .color = RGB(64, 64, 64)},
+        {.id = 6, .kind = Kind::Label, .rect = {150, 440, 250, 455}, .color = RGB(64, 64, 64)},
+        {.id = kFirstPickId, .kind = Kind::Button, .rect = {144, 324, 259, 370}, .action = Action::PickMainMetric},
+        {.id = kFirstPickId + 1, .kind = Kind::Button, .rect = {144, 381, 234, 419}, .action = Action::PickMainMetric},
+        {.id = kFirstPickId + 2, .kind = Kind::Button, .rect = {144, 426, 233, 465}, .action = Action::PickMainMetric},
+        {.id = kCycleId, .kind = Kind::Button, .rect = {306, 314, 450, 435}, .action = Action::CycleMainValue},
     };
     for (int i = 0; i < 10; ++i)
-        w.push_back({kFirstMarkerId + i, Kind::Button, kMarkers[i], Action::Marker});
+        w.push_back({.id = kFirstMarkerId + i, .kind = Kind::Button, .rect = kMarkers[i], .action = Action::Marker});
     return w;
 }
 

@@ -34,32 +34,51 @@ std::vector<WidgetRow> CommonWidgets(const CommonLayout& c)
     std::vector<WidgetRow> w;
     auto tab = [&](int id, const CRect& r, Action a) {
         if (id != CommonLayout::kNone)
-            w.push_back({id, Kind::Button, r, a});
+            w.push_back({.id = id, .kind = Kind::Button, .rect = r, .action = a});
     };
     tab(c.tabMain, kTabMain, Action::TabMain);
     tab(c.tabOctaveLeq, kTabOctaveLeq, Action::TabOctaveLeq);
     tab(c.tabLeq, kTabLeq, Action::TabLeq);
     tab(c.tabDose, kTabDose, Action::TabDose);
     tab(c.tabLn, kTabLn, Action::TabLn);
-    w.push_back({c.elapsed, Kind::Label, c.elapsedRect, Action::None, 0, kWhite});
-    w.push_back({c.levelBar, Kind::LevelBar, c.levelBarRect});
-    w.push_back({c.liveLevel, Kind::Label, c.liveLevelRect, Action::None, 0, kLevelGrey});
+    w.push_back({.id = c.elapsed, .kind = Kind::Label, .rect = c.elapsedRect, .color = kWhite});
+    w.push_back({.id = c.levelBar, .kind = Kind::LevelBar, .rect = c.levelBarRect});
+    w.push_back({.id = c.liveLevel, .kind = Kind::Label, .rect = c.liveLevelRect, .color = kLevelGrey});
     if (c.caption != CommonLayout::kNone)
-        w.push_back({c.caption, Kind::Label, c.captionRect, Action::None, 0, kLevelGrey, "SPL Meter"});
-    w.push_back({c.job, Kind::Label, kJob, Action::None, 0, kJobGrey, c.plainJob ? "" : "Job xxxx", c.plainJob});
-    w.push_back(
-        {c.area, Kind::Label, kArea, Action::None, 0, kJobGrey, c.plainJob ? "" : "Job Area Description", c.plainJob});
-    w.push_back({c.startText, Kind::Label, kStartText});
-    w.push_back({c.testText, Kind::Label, c.testTextRect});
-    w.push_back({c.startButton, Kind::Button, kStartButton, Action::StartStop});
-    w.push_back({c.newTest, Kind::Button, c.newTestRect, Action::NewTest});
-    w.push_back({c.overArrow, Kind::Button, kOverArrow, Action::OverArrow, -skinbmp::kLitOver});
-    w.push_back({c.underArrow, Kind::Button, kUnderArrow, Action::UnderArrow, -skinbmp::kLitUnder});
-    w.push_back({c.overText, Kind::Label, kOverText, Action::None, 0, kRangeRed});
-    w.push_back({c.underText, Kind::Label, kUnderText, Action::None, 0, kRangeRed});
+        w.push_back(
+            {.id = c.caption, .kind = Kind::Label, .rect = c.captionRect, .color = kLevelGrey, .text = "SPL Meter"});
+    w.push_back({.id = c.job,
+                 .kind = Kind::Label,
+                 .rect = kJob,
+                 .color = kJobGrey,
+                 .text = c.plainJob ? "" : "Job xxxx",
+                 .alignLeft = c.plainJob});
+    w.push_back({.id = c.area,
+                 .kind = Kind::Label,
+                 .rect = kArea,
+                 .color = kJobGrey,
+                 .text = c.plainJob ? "" : "Job Area Description",
+                 .alignLeft = c.plainJob});
+    w.push_back({.id = c.startText, .kind = Kind::Label, .rect = kStartText});
+    w.push_back({.id = c.testText, .kind = Kind::Label, .rect = c.testTextRect});
+    w.push_back({.id = c.startButton, .kind = Kind::Button, .rect = kStartButton, .action = Action::StartStop});
+    w.push_back({.id = c.newTest, .kind = Kind::Button, .rect = c.newTestRect, .action = Action::NewTest});
+    w.push_back({.id = c.overArrow,
+                 .kind = Kind::Button,
+                 .rect = kOverArrow,
+                 .action = Action::OverArrow,
+                 .picture = -skinbmp::kLitOver});
+    w.push_back({.id = c.underArrow,
+                 .kind = Kind::Button,
+                 .rect = kUnderArrow,
+                 .action = Action::UnderArrow,
+                 .picture = -skinbmp::kLitUnder});
+    w.push_back({.id = c.overText, .kind = Kind::Label, .rect = kOverText, .color = kRangeRed});
+    w.push_back({.id = c.underText, .kind = Kind::Label, .rect = kUnderText, .color = kRangeRed});
     for (int i = 0; i < 4; ++i) {
-        const CRect r{c.scaleLeft, c.scaleRows[std::size_t(i)][0], c.scaleRight, c.scaleRows[std::size_t(i)][1]};
-        w.push_back({c.firstScale + i, Kind::Label, r, Action::None, 0, kScaleGrey});
+        const CommonLayout::ScaleRow& row = c.scaleRows[std::size_t(i)];
+        const CRect r{c.scaleLeft, row.top, c.scaleRight, row.bottom};
+        w.push_back({.id = c.firstScale + i, .kind = Kind::Label, .rect = r, .color = kScaleGrey});
     }
     return w;
 }

@@ -23,6 +23,12 @@ std::string Reason(const std::string& error, const std::string& path)
 
 std::string Named(const std::string& path) { return path.empty() ? "(no path)" : path; }
 
+bool Fail(std::string& error, const std::string& what)
+{
+    error = what;
+    return false;
+}
+
 // Copies the first `length` bytes of from (at its start) to `to`; empty when
 // all of them arrived, else the reason.
 std::string CopyStart(CFile& from, std::int64_t length, CFile& to, const std::string& fromPath,
@@ -65,13 +71,6 @@ std::string CheckCopy(const std::string& path, std::int64_t length)
 
 DataFile::~DataFile() { FlushItems(); }
 
-bool DataFile::Fail(std::string* error, const std::string& what)
-{
-    if (error)
-        *error = what;
-    return false;
-}
-
 void DataFile::Attach()
 {
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::store);
@@ -89,7 +88,7 @@ void DataFile::Forget()
 
 std::uint64_t DataFile::Buffered() const { return m_archive->Offset() - m_flushedAt; }
 
-bool DataFile::Open(const std::string& devicePath, std::string* error, Start start)
+bool DataFile::Open(const std::string& devicePath, std::string& error, Start start)
 {
     FlushItems();
     m_archive.reset();
@@ -121,7 +120,7 @@ bool DataFile::Open(const std::string& devicePath, std::string* error, Start sta
     return true;
 }
 
-template <class Write> bool DataFile::WriteItem(std::uint64_t bytes, Write&& write)
+template <class Write> bool DataFile::WriteItem(std::uint64_t bytes, std::string& error, Write&& write)
 {
     if (!m_archive)
         return true;
@@ -135,7 +134,7 @@ template <class Write> bool DataFile::WriteItem(std::uint64_t bytes, Write&& wri
         if (Buffered() > CArchive::kDefaultBufferSize || m_archive->Failed())
             FlushItems();
     }
-    return !std::exchange(m_tell, false);
+    return !std::exchange(m_tell, false) || Fail(error, m_problem);
 }
 
 bool DataFile::FlushItems()
@@ -181,25 +180,26 @@ void DataFile::LoseBuffer(const std::string& reason)
     m_failing = true;
 }
 
-bool DataFile::WriteStartOfTest(const std::string& job, const std::string& area, std::int32_t testNumber)
+bool DataFile::WriteStartOfTest(const std::string& job, const std::string& area, std::int32_t testNumber,
+                                std::string& error)
 {
-    return WriteItem(items::StartOfTestBytes(job, area), [&](CArchive& ar) {
+    return WriteItem(items::StartOfTestBytes(job, area), error, [&](CArchive& ar) {
         items::WriteStartOfTest(ar, job, area, testNumber);
         m_test = PendingTest{true, job, area, testNumber};
     });
 }
 
-bool DataFile::WriteInterval(const IntervalRecord& record)
+bool DataFile::WriteInterval(const IntervalRecord& record, std::string& error)
 {
-    return WriteItem(items::kIntervalBytes, [&](CArchive& ar) { items::WriteInterval(ar, record); });
+    return WriteItem(items::kIntervalBytes, error, [&](CArchive& ar) { items::WriteInterval(ar, record); });
 }
 
-bool DataFile::WriteMarker(std::uint8_t number)
+bool DataFile::WriteMarker(std::uint8_t number, std::string& error)
 {
-    return WriteItem(items::kMarkerBytes, [&](CArchive& ar) { items::WriteMarker(ar, number); });
+    return WriteItem(items::kMarkerBytes, error, [&](CArchive& ar) { items::WriteMarker(ar, number); });
 }
 
-bool DataFile::SaveAs(const std::string& destination, std::string* error)
+bool DataFile::SaveAs(const std::string& destination, std::string& error)
 {
     if (!IsOpen())
         return Fail(error, "There is no data file to save: " + Named(m_path) + " is not open.");
@@ -255,7 +255,7 @@ bool DataFile::SaveAs(const std::string& destination, std::string* error)
     return true;
 }
 
-bool DataFile::Restart(std::string* error)
+bool DataFile::Restart(std::string& error)
 {
     if (!IsOpen())
         return Fail(error, "The data file " + Named(m_path) + " is not open.");
@@ -271,7 +271,7 @@ bool DataFile::Restart(std::string* error)
     return ok || Fail(error, "The data file " + m_path + " cannot be emptied (" + what + ").");
 }
 
-bool DataFile::Move(const std::string& devicePath, std::string* error)
+bool DataFile::Move(const std::string& devicePath, std::string& error)
 {
     if (IsOpen() && m_file->IsSameFile(devicePath))
         return true;
@@ -293,13 +293,15 @@ bool DataFile::Move(const std::string& devicePath, std::string* error)
     return what.empty() || Fail(error, what);
 }
 
-bool DataFile::Close(std::string* error)
+bool DataFile::Close(std::string& error)
 {
     if (!IsOpen())
         return true;
     std::string what;
     if (m_archive) {
-        WriteItem(items::kEndBytes, [](CArchive& ar) { items::WriteEnd(ar); });
+        // A buffer lost on the way is told below when the last write-out fails as well.
+        std::string lost;
+        WriteItem(items::kEndBytes, lost, [](CArchive& ar) { items::WriteEnd(ar); });
         if (!FlushItems())
             what = m_problem;
     }

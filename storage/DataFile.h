@@ -31,43 +31,41 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    bool Open(const std::string& devicePath, std::string* error, Start start = Start::empty);
+    bool Open(const std::string& devicePath, std::string& error, Start start = Start::empty);
     bool IsOpen() const { return m_file && m_file->IsOpen(); }
     const std::string& Path() const { return m_path; }
     // Bytes of whole items in the file: what Save As copies.
     std::int64_t WholeLength() const { return m_whole; }
 
-    // Each is dropped while the file is not open. False when the user must
-    // be told of a problem, once per failure (a full disk fails every item
-    // until there is room again); Problem() then says what.
-    bool WriteStartOfTest(const std::string& job, const std::string& area, std::int32_t testNumber);
-    bool WriteInterval(const IntervalRecord& record);
-    bool WriteMarker(std::uint8_t number);
-    const std::string& Problem() const { return m_problem; }
+    // Each is dropped while the file is not open. False, with the message in
+    // error, when the user must be told of a problem: once per failure (a
+    // full disk fails every item until there is room again).
+    bool WriteStartOfTest(const std::string& job, const std::string& area, std::int32_t testNumber, std::string& error);
+    bool WriteInterval(const IntervalRecord& record, std::string& error);
+    bool WriteMarker(std::uint8_t number, std::string& error);
 
     // Copies the data file's whole items and an end item to destination,
     // through a temporary file beside it that replaces it only once it reads
     // back whole; then empties the data file. The data file itself is
     // refused as destination, however it is spelt.
-    bool SaveAs(const std::string& destination, std::string* error);
+    bool SaveAs(const std::string& destination, std::string& error);
     // Empties the file, without an end item.
-    bool Restart(std::string* error);
+    bool Restart(std::string& error);
     // Leaves the old file on disk with its whole items, without an end item,
     // and goes on in a new, empty file. When the new file cannot be opened
     // the old one stays the data file; the current file is nothing to do.
-    bool Move(const std::string& devicePath, std::string* error);
+    bool Move(const std::string& devicePath, std::string& error);
     // The end item at exit, then close.
-    bool Close(std::string* error);
+    bool Close(std::string& error);
 
 private:
-    template <class Write> bool WriteItem(std::uint64_t bytes, Write&& write);
+    template <class Write> bool WriteItem(std::uint64_t bytes, std::string& error, Write&& write);
     std::uint64_t Buffered() const;
     // Writes the buffered items; false when they were lost.
     bool FlushItems();
     void LoseBuffer(const std::string& reason);
     void Attach();
     void Forget();
-    bool Fail(std::string* error, const std::string& what);
 
     std::unique_ptr<CFile> m_file;
     std::unique_ptr<CArchive> m_archive;  // null while closed or after writing had to stop

@@ -31,21 +31,15 @@ public:
 
     explicit MeasurementItemReader(CArchive& ar) : m_ar(ar) {}
 
-    // The next item; End at a clean end between items, Damaged (with
-    // Damage() and DamageOffset()) at the first damage.
-    Step Next(Item& item);
-
-    const std::string& Damage() const { return m_damage; }
-    std::uint64_t DamageOffset() const { return m_damageOffset; }
+    // The next item; End at a clean end between items, Damaged at the first
+    // damage, with what it is in damage and where the damaged item starts in
+    // item.offset.
+    Step Next(Item& item, std::string& damage);
     // Bytes up to the end of the last whole item read.
     std::uint64_t WholeLength() const { return m_whole; }
 
 private:
-    Step Damaged(std::string what, std::uint64_t at);
-
     CArchive& m_ar;
     bool m_ended = false;
-    std::string m_damage;
-    std::uint64_t m_damageOffset = 0;
     std::uint64_t m_whole = 0;
 };

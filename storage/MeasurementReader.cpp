@@ -9,7 +9,8 @@ MeasurementFile ReadMeasurementFile(CArchive& ar)
     MeasurementItemReader reader(ar);
     MeasurementItemReader::Item item;
     MeasurementItemReader::Step step;
-    while ((step = reader.Next(item)) == MeasurementItemReader::Step::Item) {
+    std::string damage;
+    while ((step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item) {
         switch (item.kind) {
         case MeasurementItemReader::Kind::StartOfTest: {
             MeasurementFile::Test test;
@@ -44,8 +45,8 @@ MeasurementFile ReadMeasurementFile(CArchive& ar)
         }
     }
     if (step == MeasurementItemReader::Step::Damaged) {
-        file.error = reader.Damage();
-        file.errorOffset = reader.DamageOffset();
+        file.error = damage;
+        file.errorOffset = item.offset;
     }
     return file;
 }
@@ -56,7 +57,8 @@ MeasurementScan ScanMeasurementFile(CArchive& ar)
     MeasurementItemReader reader(ar);
     MeasurementItemReader::Item item;
     MeasurementItemReader::Step step;
-    while ((step = reader.Next(item)) == MeasurementItemReader::Step::Item) {
+    std::string damage;
+    while ((step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item) {
         if (item.kind == MeasurementItemReader::Kind::EndItem)
             scan.ended = true;
         else
@@ -64,8 +66,8 @@ MeasurementScan ScanMeasurementFile(CArchive& ar)
     }
     scan.wholeLength = reader.WholeLength();
     if (step == MeasurementItemReader::Step::Damaged) {
-        scan.error = reader.Damage();
-        scan.errorOffset = reader.DamageOffset();
+        scan.error = damage;
+        scan.errorOffset = item.offset;
     }
     return scan;
 }

@@ -132,7 +132,7 @@ std::string DamageMessage(const std::string& programDirectory, const ReadReport&
         ". What could not be read is set as at a first start.";
 }
 
-bool Save(const PersistedSettings& s, const std::string& programDirectory, std::string* error)
+bool Save(const PersistedSettings& s, const std::string& programDirectory, std::string& error)
 {
     const std::string path = programDirectory + kFileName;
     const std::string temporary = path + ".new";
@@ -140,23 +140,21 @@ bool Save(const PersistedSettings& s, const std::string& programDirectory, std::
     {
         CFile file;
         if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
-            if (error)
-                *error = file.LastError();
+            error = file.LastError();
             return false;
         }
         CArchive ar(file, CArchive::store);
         Write(ar, s);
         ok = ar.Close();
-        if (!ok && error)
-            *error = ar.LastError();
+        if (!ok)
+            error = ar.LastError();
         if (ok && !(file.Flush() && file.Close())) {
             ok = false;
-            if (error)
-                *error = file.LastError();
+            error = file.LastError();
         }
     }
     if (ok)
-        ok = CFile::Rename(temporary, path, error);
+        ok = CFile::Rename(temporary, path, &error);
     if (!ok)
         CFile::Remove(temporary);
     return ok;

@@ -39,7 +39,8 @@ LoadResult Load(PersistedSettings& s, const std::string& programDirectory, ReadR
 // What the user is told, once, at a start that found the file damaged.
 std::string DamageMessage(const std::string& programDirectory, const ReadReport& report);
 // Writes a temporary file and renames it over the old one, so that a
-// failed write leaves the previous file whole. False with the reason.
-bool Save(const PersistedSettings& s, const std::string& programDirectory, std::string* error = nullptr);
+// failed write leaves the previous file whole. False with the reason in
+// error.
+bool Save(const PersistedSettings& s, const std::string& programDirectory, std::string& error);
 
 }  // namespace settingsfile

@@ -59,11 +59,12 @@ bool MeasurementCsvStream::Reopen(std::string& error)
 MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
 {
     MeasurementItemReader::Item item;
-    switch (m_reader->Next(item)) {
+    std::string what;
+    switch (m_reader->Next(item, what)) {
     case MeasurementItemReader::Step::End:
         return Step::End;
     case MeasurementItemReader::Step::Damaged:
-        damage = {m_reader->DamageOffset(), m_reader->Damage()};
+        damage = {item.offset, what};
         return Step::Damaged;
     case MeasurementItemReader::Step::Item:
         break;

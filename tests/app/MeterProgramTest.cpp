@@ -65,7 +65,8 @@ TEST_F(MeterProgram, AnUnopenableDataFileIsToldAndTheRunGoesOn)
     std::filesystem::create_directories(root / "Program Files" / "TVK-7");
     PersistedSettings s;
     s.m_dataPath = "\\no such folder\\data.tvk";
-    ASSERT_TRUE(settingsfile::Save(s, DeviceFileSystem::ProgramDirectory()));
+    std::string error;
+    ASSERT_TRUE(settingsfile::Save(s, DeviceFileSystem::ProgramDirectory(), error)) << error;
     ProgramResult r = Run("wait 300\nsnapshot " + (dir.path() / "told.png").string() + "\nkey enter\nwait 200\nquit\n",
                           "--jacket none");
     ASSERT_EQ(r.exitCode, 0) << r.err;

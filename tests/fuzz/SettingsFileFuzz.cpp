@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == settingsfile::LoadResult::damaged && settingsfile::DamageMessage(kDirectory, report).empty())
         std::abort();
 
-    if (!settingsfile::Save(s, kDirectory))
+    std::string error;
+    if (!settingsfile::Save(s, kDirectory, error))
         std::abort();
     PersistedSettings again;
     if (settingsfile::Load(again, kDirectory) != settingsfile::LoadResult::loaded || !Same(s, again))

@@ -77,20 +77,20 @@ protected:
 
 TEST_F(DataFileTest, SaveAsRightAfterStartHoldsOnlyTheEndItem)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error)) << error;
-    ASSERT_TRUE(data.SaveAs("\\My Documents\\a.tvk", &error)) << error;
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error)) << error;
+    ASSERT_TRUE(data.SaveAs("\\My Documents\\a.tvk", error)) << error;
     EXPECT_EQ(Bytes("\\My Documents\\a.tvk"), "\x85");
     EXPECT_EQ(Bytes("\\tempdata.tvk"), "");
 }
 
 TEST_F(DataFileTest, SaveAsCopiesTheTestAndEmptiesTheDataFile)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    data.WriteMarker(3);  // no test running: still written
-    data.WriteStartOfTest("A", "B", 1);
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    data.WriteMarker(3, error);  // no test running: still written
+    data.WriteStartOfTest("A", "B", 1, error);
     for (int i = 0; i < 20; ++i)  // more than one 4096-byte buffer
-        data.WriteInterval(record);
-    ASSERT_TRUE(data.SaveAs("\\My Documents\\m.tvk", &error)) << error;
+        data.WriteInterval(record, error);
+    ASSERT_TRUE(data.SaveAs("\\My Documents\\m.tvk", error)) << error;
     std::string m = Bytes("\\My Documents\\m.tvk");
     ASSERT_EQ(m.size(), 2u + 25 + 20 * 345 + 1);
     EXPECT_EQ(m.substr(0, 3), "\x90\x03\x7A");
@@ -99,19 +99,19 @@ TEST_F(DataFileTest, SaveAsCopiesTheTestAndEmptiesTheDataFile)
     EXPECT_EQ(Bytes("\\tempdata.tvk"), "");
 
     // The writer goes on in the emptied file.
-    data.WriteMarker(1);
-    ASSERT_TRUE(data.Close(&error));
+    data.WriteMarker(1, error);
+    ASSERT_TRUE(data.Close(error));
     EXPECT_EQ(Bytes("\\tempdata.tvk"), "\x90\x01\x85");
 }
 
 TEST_F(DataFileTest, RestartAndMoveWriteNoEndItem)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    data.WriteMarker(5);
-    ASSERT_TRUE(data.Restart(&error));
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    data.WriteMarker(5, error);
+    ASSERT_TRUE(data.Restart(error));
     EXPECT_EQ(Bytes("\\tempdata.tvk"), "");
-    data.WriteMarker(6);
-    ASSERT_TRUE(data.Move("\\My Documents\\moved.tvk", &error)) << error;
+    data.WriteMarker(6, error);
+    ASSERT_TRUE(data.Move("\\My Documents\\moved.tvk", error)) << error;
     EXPECT_EQ(Bytes("\\tempdata.tvk"), "\x90\x06");  // flushed, no end item
     EXPECT_EQ(Bytes("\\My Documents\\moved.tvk"), "");
     EXPECT_EQ(data.Path(), "\\My Documents\\moved.tvk");
@@ -119,66 +119,73 @@ TEST_F(DataFileTest, RestartAndMoveWriteNoEndItem)
 
 TEST_F(DataFileTest, UnopenableDataFileDropsItemsAndStaysUsable)
 {
-    EXPECT_FALSE(data.Open("\\no such folder\\d.tvk", &error));
+    EXPECT_FALSE(data.Open("\\no such folder\\d.tvk", error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_FALSE(data.IsOpen());
-    EXPECT_TRUE(data.WriteMarker(1));
-    EXPECT_FALSE(data.SaveAs("\\My Documents\\x.tvk", &error));
+    EXPECT_TRUE(data.WriteMarker(1, error));
+    EXPECT_FALSE(data.SaveAs("\\My Documents\\x.tvk", error));
     EXPECT_NE(error.find("not open"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "My Documents" / "x.tvk"));
 
-    EXPECT_FALSE(data.Open("", &error));
-    ASSERT_TRUE(data.Move("\\d.tvk", &error)) << error;
-    data.WriteMarker(2);
-    ASSERT_TRUE(data.Close(&error));
+    EXPECT_FALSE(data.Open("", error));
+    ASSERT_TRUE(data.Move("\\d.tvk", error)) << error;
+    data.WriteMarker(2, error);
+    ASSERT_TRUE(data.Close(error));
     EXPECT_EQ(Bytes("\\d.tvk"), "\x90\x02\x85");
 }
 
 TEST_F(DataFileTest, FailedSaveAsLeavesTheDataFileUntouched)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    data.WriteStartOfTest("A", "B", 1);
-    data.WriteInterval(record);
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    data.WriteStartOfTest("A", "B", 1, error);
+    data.WriteInterval(record, error);
     const char* refused[] = {"\\missing folder\\m.tvk", "\\..\\m.tvk", "\\My Documents"};
     for (const char* destination : refused) {
-        EXPECT_FALSE(data.SaveAs(destination, &error)) << destination;
+        EXPECT_FALSE(data.SaveAs(destination, error)) << destination;
         EXPECT_FALSE(error.empty());
     }
-    ASSERT_TRUE(data.SaveAs("\\My Documents\\ok.tvk", &error)) << error;
+    ASSERT_TRUE(data.SaveAs("\\My Documents\\ok.tvk", error)) << error;
     EXPECT_EQ(Bytes("\\My Documents\\ok.tvk").size(), 25u + 345 + 1) << "one end item, nothing lost";
 }
 
 TEST_F(DataFileTest, MoveToAnUnopenablePathKeepsTheOldFile)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    data.WriteMarker(8);
-    EXPECT_FALSE(data.Move("C:\\elsewhere.tvk", &error));
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    data.WriteMarker(8, error);
+    EXPECT_FALSE(data.Move("C:\\elsewhere.tvk", error));
     EXPECT_EQ(data.Path(), "\\tempdata.tvk");
-    data.WriteMarker(9);
-    ASSERT_TRUE(data.Close(&error));
+    data.WriteMarker(9, error);
+    ASSERT_TRUE(data.Close(error));
     EXPECT_EQ(Bytes("\\tempdata.tvk"), "\x90\x08\x90\x09\x85");
 }
 
 TEST_F(DataFileTest, AFullDiskCutsTheFileBackToItsLastWholeItemAndWritingResumes)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    ASSERT_TRUE(data.WriteStartOfTest("A", "B", 1));
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    ASSERT_TRUE(data.WriteStartOfTest("A", "B", 1, error));
     int refused = 0;
     {
         FileSizeLimit full(6000);
-        for (int i = 0; i < 40; ++i)
-            refused += data.WriteInterval(record) ? 0 : 1;
+        std::string told;
+        for (int i = 0; i < 40; ++i) {
+            if (!data.WriteInterval(record, error)) {
+                ++refused;
+                told = error;
+            }
+        }
         EXPECT_EQ(refused, 1) << "told once, not once per item";
+        EXPECT_EQ(told.rfind("The data file \\tempdata.tvk cannot be written (", 0), 0u) << told;
+        EXPECT_NE(told.find("saved again once there is room"), std::string::npos) << told;
         MeasurementFile now = ReadBack("\\tempdata.tvk");
         EXPECT_EQ(now.error, "") << "at offset " << now.errorOffset;
         EXPECT_LE(Bytes("\\tempdata.tvk").size(), 6000u);
         full.Lift();
         // Room again: the next items reach the file.
         for (int i = 0; i < 20; ++i)
-            refused += data.WriteInterval(record) ? 0 : 1;
+            refused += data.WriteInterval(record, error) ? 0 : 1;
     }
     EXPECT_EQ(refused, 1);
-    ASSERT_TRUE(data.Close(&error)) << error;
+    ASSERT_TRUE(data.Close(error)) << error;
     MeasurementFile m = ReadBack("\\tempdata.tvk");
     EXPECT_EQ(m.error, "") << "at offset " << m.errorOffset;
     EXPECT_TRUE(m.ended);
@@ -190,18 +197,18 @@ TEST_F(DataFileTest, AFullDiskCutsTheFileBackToItsLastWholeItemAndWritingResumes
 
 TEST_F(DataFileTest, SaveAsWhileTheDiskIsFullNeverReportsSuccess)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    data.WriteStartOfTest("A", "B", 1);
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    data.WriteStartOfTest("A", "B", 1, error);
     {
         FileSizeLimit full(6000);
         for (int i = 0; i < 40; ++i)
-            data.WriteInterval(record);
-        EXPECT_FALSE(data.SaveAs("\\My Documents\\m.tvk", &error));
+            data.WriteInterval(record, error);
+        EXPECT_FALSE(data.SaveAs("\\My Documents\\m.tvk", error));
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "My Documents" / "m.tvk"));
     }
     // With room again Save As gives a whole file of what the data file held.
-    ASSERT_TRUE(data.SaveAs("\\My Documents\\m.tvk", &error)) << error;
+    ASSERT_TRUE(data.SaveAs("\\My Documents\\m.tvk", error)) << error;
     MeasurementFile m = ReadBack("\\My Documents\\m.tvk");
     EXPECT_EQ(m.error, "") << "at offset " << m.errorOffset;
     EXPECT_TRUE(m.ended);
@@ -210,64 +217,64 @@ TEST_F(DataFileTest, SaveAsWhileTheDiskIsFullNeverReportsSuccess)
 
 TEST_F(DataFileTest, SaveAsChecksTheCopyReadsBackWhole)
 {
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    data.WriteStartOfTest("A", "B", 1);
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    data.WriteStartOfTest("A", "B", 1, error);
     for (int i = 0; i < 20; ++i)
-        data.WriteInterval(record);
+        data.WriteInterval(record, error);
     // Something else damages the data file behind the writer's back.
     {
         std::fstream f(*DeviceFileSystem::ToHost("\\tempdata.tvk"), std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(25);  // the first interval's tag
         f.put('\x01');
     }
-    EXPECT_FALSE(data.SaveAs("\\My Documents\\m.tvk", &error));
+    EXPECT_FALSE(data.SaveAs("\\My Documents\\m.tvk", error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "My Documents" / "m.tvk"));
 }
 
 TEST_F(DataFileTest, SaveAsOntoTheDataFileItselfIsRefused)
 {
-    ASSERT_TRUE(data.Open("\\My Documents\\data.tvk", &error));
+    ASSERT_TRUE(data.Open("\\My Documents\\data.tvk", error));
     std::filesystem::create_hard_link(dir.path() / "My Documents" / "data.tvk", dir.path() / "link.tvk");
-    data.WriteStartOfTest("A", "B", 1);
-    data.WriteInterval(record);
+    data.WriteStartOfTest("A", "B", 1, error);
+    data.WriteInterval(record, error);
     for (const char* same : {"\\My Documents\\data.tvk", "\\My Documents\\\\data.tvk", "\\My Documents\\.\\data.tvk",
                              "\\My Documents/data.tvk", "\\link.tvk"}) {
-        EXPECT_FALSE(data.SaveAs(same, &error)) << same;
+        EXPECT_FALSE(data.SaveAs(same, error)) << same;
         EXPECT_NE(error.find("data file"), std::string::npos) << error;
     }
     // Nothing was lost: the measurement is still there and saves elsewhere.
-    ASSERT_TRUE(data.SaveAs("\\My Documents\\m.tvk", &error)) << error;
+    ASSERT_TRUE(data.SaveAs("\\My Documents\\m.tvk", error)) << error;
     EXPECT_EQ(Bytes("\\My Documents\\m.tvk").size(), 25u + 345 + 1);
 }
 
 TEST_F(DataFileTest, MovingToTheCurrentPathIsNothingToDo)
 {
-    ASSERT_TRUE(data.Open("\\My Documents\\data.tvk", &error));
-    data.WriteMarker(1);
+    ASSERT_TRUE(data.Open("\\My Documents\\data.tvk", error));
+    data.WriteMarker(1, error);
     for (const char* same : {"\\My Documents\\data.tvk", "\\My Documents\\\\data.tvk", "\\My Documents/data.tvk"})
-        EXPECT_TRUE(data.Move(same, &error)) << same << ": " << error;
+        EXPECT_TRUE(data.Move(same, error)) << same << ": " << error;
     EXPECT_EQ(data.Path(), "\\My Documents\\data.tvk");
-    data.WriteMarker(2);
-    ASSERT_TRUE(data.Close(&error));
+    data.WriteMarker(2, error);
+    ASSERT_TRUE(data.Close(error));
     EXPECT_EQ(Bytes("\\My Documents\\data.tvk"), "\x90\x01\x90\x02\x85");
 }
 
 TEST_F(DataFileTest, AFailedSaveAsKeepsTheOldMeasurementFile)
 {
     std::ofstream(dir.path() / "My Documents" / "old.tvk", std::ios::binary) << "\x90\x07\x85";
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    data.WriteStartOfTest("A", "B", 1);
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    data.WriteStartOfTest("A", "B", 1, error);
     {
         FileSizeLimit full(6000);
         for (int i = 0; i < 40; ++i)
-            data.WriteInterval(record);
-        EXPECT_FALSE(data.SaveAs("\\My Documents\\old.tvk", &error));
+            data.WriteInterval(record, error);
+        EXPECT_FALSE(data.SaveAs("\\My Documents\\old.tvk", error));
     }
     EXPECT_EQ(Bytes("\\My Documents\\old.tvk"), "\x90\x07\x85");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "My Documents" / "old.tvk.new"));
     // A successful one replaces it whole.
-    ASSERT_TRUE(data.SaveAs("\\My Documents\\old.tvk", &error)) << error;
+    ASSERT_TRUE(data.SaveAs("\\My Documents\\old.tvk", error)) << error;
     EXPECT_EQ(ReadBack("\\My Documents\\old.tvk").error, "");
     EXPECT_GE(IntervalCount(ReadBack("\\My Documents\\old.tvk")), 11u);
 }
@@ -275,15 +282,15 @@ TEST_F(DataFileTest, AFailedSaveAsKeepsTheOldMeasurementFile)
 TEST_F(DataFileTest, MessagesNameDevicePathsOnly)
 {
     const std::string host = dir.path().string();
-    EXPECT_FALSE(data.Open("\\no such folder\\d.tvk", &error));
+    EXPECT_FALSE(data.Open("\\no such folder\\d.tvk", error));
     EXPECT_NE(error.find("\\no such folder\\d.tvk"), std::string::npos) << error;
     EXPECT_EQ(error.find(host), std::string::npos) << error;
 
-    ASSERT_TRUE(data.Open("\\tempdata.tvk", &error));
-    EXPECT_FALSE(data.SaveAs("\\missing folder\\m.tvk", &error));
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    EXPECT_FALSE(data.SaveAs("\\missing folder\\m.tvk", error));
     EXPECT_NE(error.find("\\missing folder\\m.tvk"), std::string::npos) << error;
     EXPECT_EQ(error.find(host), std::string::npos) << error;
-    EXPECT_FALSE(data.Move("\\missing folder\\d.tvk", &error));
+    EXPECT_FALSE(data.Move("\\missing folder\\d.tvk", error));
     EXPECT_NE(error.find("\\missing folder\\d.tvk"), std::string::npos) << error;
     EXPECT_EQ(error.find(host), std::string::npos) << error;
 }

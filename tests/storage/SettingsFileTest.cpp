@@ -27,6 +27,8 @@ protected:
 
     std::filesystem::path Host(const std::string& device) { return *DeviceFileSystem::ToHost(device); }
 
+    std::string error;
+
     // A settings stream written field by field, as older versions did.
     template <class F> void WriteSettings(F&& write)
     {
@@ -109,7 +111,7 @@ TEST_F(SettingsFileTest, WithASettingsFileTheCalibrationFileIsNotRead)
     WriteCalibrationFile("Calibrations: 10 10 10 10 10 10");
     PersistedSettings saved;
     saved.m_calibration[0] = 50.0;
-    ASSERT_TRUE(settingsfile::Save(saved, kDir));
+    ASSERT_TRUE(settingsfile::Save(saved, kDir, error)) << error;
     PersistedSettings s;
     EXPECT_EQ(settingsfile::Load(s, kDir), settingsfile::LoadResult::loaded);
     EXPECT_EQ(s.m_calibration[0], 50.0);
@@ -167,7 +169,7 @@ TEST_F(SettingsFileTest, VersionFourRoundTripKeepsEveryMember)
     saved.m_jobName = std::string(300, 'j');
     saved.m_areaName = "Halle 3 — Presse";
     saved.m_dataPath = "";  // an empty data path stays empty
-    ASSERT_TRUE(settingsfile::Save(saved, kDir));
+    ASSERT_TRUE(settingsfile::Save(saved, kDir, error)) << error;
 
     std::ifstream in(Host(kDir + "settings.dat"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -230,13 +232,12 @@ TEST_F(SettingsFileTest, FailedSaveLeavesThePreviousFileWhole)
 {
     PersistedSettings first;
     first.m_jobName = "first";
-    ASSERT_TRUE(settingsfile::Save(first, kDir));
+    ASSERT_TRUE(settingsfile::Save(first, kDir, error)) << error;
     // The temporary name is taken by a folder: the write cannot start.
     std::filesystem::create_directory(Host(kDir + "settings.dat.new"));
     PersistedSettings second;
     second.m_jobName = "second";
-    std::string error;
-    EXPECT_FALSE(settingsfile::Save(second, kDir, &error));
+    EXPECT_FALSE(settingsfile::Save(second, kDir, error));
     EXPECT_FALSE(error.empty());
     PersistedSettings s;
     EXPECT_EQ(settingsfile::Load(s, kDir), settingsfile::LoadResult::loaded);
@@ -292,7 +293,7 @@ TEST_F(SettingsFileTest, NonFiniteConstantsAreNeverTaken)
     for (int i = 0; i < 8; ++i)
         saved.m_calibration[i] = stored[i];
     saved.m_jobName = "kept";
-    ASSERT_TRUE(settingsfile::Save(saved, kDir));
+    ASSERT_TRUE(settingsfile::Save(saved, kDir, error)) << error;
     PersistedSettings s;
     settingsfile::Load(s, kDir);
     const double expected[8] = {42.8, 42.8, 42.8, 42.8, 41.0, 42.0, 43.0, 42.8};

@@ -136,9 +136,9 @@ TEST_F(UnsavedMeasurementTest, WhatCannotBeKeptIsNotEmptiedButContinued)
     // The data file then goes on after what it held.
     DataFile file;
     std::string error;
-    ASSERT_TRUE(file.Open(data, &error, DataFile::Start::append)) << error;
-    file.WriteMarker(2);
-    ASSERT_TRUE(file.Close(&error)) << error;
+    ASSERT_TRUE(file.Open(data, error, DataFile::Start::append)) << error;
+    file.WriteMarker(2, error);
+    ASSERT_TRUE(file.Close(error)) << error;
     EXPECT_EQ(Slurp(Host(data)), "\x90\x01\x90\x02\x85");
 }
 
