@@ -1,68 +1,73 @@
-// The web page in Debian's Chromium against tvk7-web-demo: frames arrive,
-// taps and keys reach the input port at the right screen pixels (keys only
-// while the screen has the focus), the screen fills phones, phone landscape
+// The web page in Debian's Chromium against tvk7-demo, the demonstration
+// program of tests/ui on tvk7's start-up (its window system, web backend and
+// simulated jacket): frames arrive, taps and keys reach the program's view
+// at the right screen pixels (keys only while the screen has the focus), the screen fills phones, phone landscape
 // and desktops with the right filtering, the jacket panel's buttons mean
 // what they say and recordings upload, measurement files download with
-// their names, the meter's state and its viewers show beside the screen,
-// and the page tells when the meter stops, ends through its Exit and
-// restarts. Screenshots of every size are kept in --artefacts.
+// their names, the program's state and its viewers show beside the screen,
+// and the page tells when the program stops, ends through its File > Exit
+// and restarts. Screenshots of every size are kept in --artefacts.
 //
 // Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
 // no playwright-core: run `npm ci` in tests/e2e).
-import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { createInterface } from 'node:readline';
+import { dirname, join } from 'node:path';
 import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
-import { writeToneWav } from './meter-harness.mjs';
+import { Meter, run, sleep, startMeter, writeToneWav } from './meter-harness.mjs';
 
 const demoPath = arg('--demo');
+const analyzePath = arg('--analyze');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
 
 const chromium = await chromiumOrSkip();
-if (!demoPath || !existsSync(demoPath)) {
-  console.error('usage: node web-page.e2e.mjs --demo PATH/tvk7-web-demo [--artefacts DIR]');
+if (!demoPath || !existsSync(demoPath) || !analyzePath || !existsSync(analyzePath)) {
+  console.error('usage: node web-page.e2e.mjs --demo PATH/tvk7-demo --analyze PATH/tvk7-analyze [--artefacts DIR]');
   process.exit(1);
 }
 mkdirSync(artefacts, { recursive: true });
 
-// Uploads above this are refused, so that "too large" is quick to show.
-const MAX_UPLOAD = 64 * 1024;
+// Uploads above this are refused, the least tvk7 takes, so that "too large"
+// is quick to show.
+const MAX_UPLOAD_MB = 1, MAX_UPLOAD = MAX_UPLOAD_MB * 1024 * 1024;
+const START_MS = 20000;
 
-// ---- The demo program and what it logs.
+// ---- The device root: measurement files of 5, 3, 2 and 4 intervals made
+// by tvk7-analyze (one in the place of the working file), and a recording.
 const root = mkdtempSync(join(tmpdir(), 'tvk-web-e2e-'));
-const lines = [];
-const waiters = [];
-
-function startDemo(extra) {
-  const p = spawn(demoPath, ['--root', root, '--max-upload', String(MAX_UPLOAD), ...extra],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  p.ended = new Promise((resolve) => p.on('exit', (code, signal) => resolve({ code, signal })));
-  createInterface({ input: p.stdout }).on('line', (line) => {
-    lines.push(line);
-    for (const w of waiters.splice(0)) w();
-  });
-  return p;
+const scratch = mkdtempSync(join(tmpdir(), 'tvk-web-e2e-wav-'));
+for (const [file, intervals] of [[['My Documents', 'street.tvk'], 5], [['My Documents', 'Jobs', 'office.tvk'], 3],
+  [['My Documents', 'Zoë\'s room; 100% (日本).tvk'], 2], [['Program Files', 'TVK-7', 'tempdata.tvk'], 4]]) {
+  const wav = join(scratch, `${intervals}.wav`);
+  writeToneWav(wav, { seconds: intervals / 10, hz: 1000, amplitude: 0.3 });
+  mkdirSync(dirname(join(root, ...file)), { recursive: true });
+  await run(analyzePath, [wav, '--tvk', join(root, ...file)]);
 }
+mkdirSync(join(root, 'Sources'));
+writeToneWav(join(root, 'Sources', 'street-30s.wav'), { seconds: 0.5, hz: 500, amplitude: 0.2 });
+
+// ---- The demo program and the lines it prints: each input its view gets
+// and the settings taken.
+const demoArgs = (listen, ...extra) =>
+  ['--ui', 'web', '--root', root, '--max-upload', String(MAX_UPLOAD_MB), '--listen', listen, ...extra];
 
 async function waitForLine(wanted, ms = 5000) {
   const deadline = Date.now() + ms;
   for (;;) {
-    const found = lines.find((l) => (typeof wanted === 'string' ? l === wanted : wanted.test(l)));
+    const found = demo.lines.find((l) => (typeof wanted === 'string' ? l === wanted : wanted.test(l)));
     if (found) return found;
-    const left = deadline - Date.now();
-    if (left <= 0) throw new Error(`no line ${wanted} from the demo; last lines: ${lines.slice(-8).join(' | ')}`);
-    await new Promise((r) => { waiters.push(r); setTimeout(r, Math.min(left, 200)); });
+    if (Date.now() > deadline) {
+      throw new Error(`no line ${wanted} from the demo; last lines: ${demo.lines.slice(-8).join(' | ')}`);
+    }
+    await sleep(20);
   }
 }
-function forget() { lines.length = 0; }
+function forget() { demo.lines.length = 0; }
 
 const checks = new Checks();
 const check = (name, fn) => checks.check(name, fn);
 
-let demo = startDemo(['--samples', '--listen', '127.0.0.1:0']);
-const url = (await waitForLine(/^listening /)).split(' ')[1];
+let { meter: demo, url } = await startMeter(demoPath, (listen) => demoArgs(listen), START_MS);
 const port = new URL(url).port;
 const browser = await launch(chromium);
 
@@ -85,8 +90,21 @@ async function waitForText(page, selector, wanted, ms = 5000) {
 }
 const quiet = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The demo's boxes on its screen.
-const RUN_BOX = [100, 530], OVER_BOX = [240, 530], EXIT_BOX = [380, 530], EDIT_BOX = [240, 445];
+// Where the demo's menu bar and its File menu have their items.
+const FILE_MENU = [28, 614], START_ITEM = [104, 614], STOP_ITEM = [185, 614];
+const SETTINGS_ITEM = [70, 423], EXIT_ITEM = [43, 564];
+async function tapScreen(page, [x, y]) {
+  const { px, py } = await pixel(page, x, y);
+  await page.mouse.click(px, py);
+}
+// Clicks a button of the jacket panel; the server's answer.
+async function jacketButton(page, id) {
+  const [reply] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/api/jacket') && r.request().method() === 'POST'),
+    page.click(id),
+  ]);
+  return { status: reply.status(), body: await reply.json() };
+}
 
 try {
   // ---- Desktop.
@@ -111,14 +129,14 @@ try {
 
   await page.screenshot({ path: join(artefacts, 'desktop.png'), fullPage: true });
 
-  await check('a tap reaches the input port at its screen pixel', async () => {
+  await check('a tap reaches the program\'s view at its screen pixel', async () => {
     forget();
     const before = await frameNumber(page);
     const { px, py } = await pixel(page, 100, 200);
     await page.mouse.click(px, py);
     await waitForLine('input down 100 200');
     await waitForLine('input up 100 200');
-    await waitForFrameAfter(page, before);  // the demo drew the crosshair
+    await waitForFrameAfter(page, before);  // the view drew its cross there
   });
 
   await check('a double tap sends dbl for its second press', async () => {
@@ -127,7 +145,7 @@ try {
     await page.mouse.dblclick(px, py);
     await waitForLine('input down 300 350');
     await waitForLine('input dbl 300 350');
-    const ups = () => lines.filter((l) => l === 'input up 300 350').length;
+    const ups = () => demo.lines.filter((l) => l === 'input up 300 350').length;
     await waitForLine(/^input up 300 350$/);
     for (let i = 0; i < 20 && ups() < 2; i++) await quiet(50);
     expect(ups() === 2, `${ups()} ups`);
@@ -141,13 +159,13 @@ try {
     await page.mouse.move(b.px, b.py, { steps: 5 });
     await page.mouse.up();
     await waitForLine('input up 150 100');
-    const i = lines.indexOf('input down 50 100'), j = lines.indexOf('input up 150 100');
-    expect(i >= 0 && j > i, lines.join(' | '));
-    expect(lines.slice(i + 1, j).every((l) => l.startsWith('input move ')), lines.join(' | '));
-    expect(lines.includes('input move 150 100'), lines.join(' | '));
+    const i = demo.lines.indexOf('input down 50 100'), j = demo.lines.indexOf('input up 150 100');
+    expect(i >= 0 && j > i, demo.lines.join(' | '));
+    expect(demo.lines.slice(i + 1, j).every((l) => l.startsWith('input move ')), demo.lines.join(' | '));
+    expect(demo.lines.includes('input move 150 100'), demo.lines.join(' | '));
   });
 
-  await check('with the screen focused (a visible ring), keys reach the meter: arrows, Enter, Escape, ' +
+  await check('with the screen focused (a visible ring), keys reach the program: arrows, Enter, Escape, ' +
     'accelerators, text, the hardware keys', async () => {
     forget();
     await page.locator('#screen').focus();
@@ -175,7 +193,7 @@ try {
     expect(await page.evaluate(() => document.activeElement.id) === 'screen', 'the screen lost the focus');
   });
 
-  await check('without the focus on the screen the browser keeps its keys: nothing reaches the meter, ' +
+  await check('without the focus on the screen the browser keeps its keys: nothing reaches the program, ' +
     'and Tab leaves the screen', async () => {
     await page.locator('#screen').focus();
     await page.keyboard.press('Tab');
@@ -186,68 +204,67 @@ try {
     for (const key of ['ArrowDown', 'Enter', 'Escape', 'x', 'PageDown'])
       await page.keyboard.press(key);
     await quiet(400);
-    const sent = lines.filter((l) => l.startsWith('input '));
+    const sent = demo.lines.filter((l) => l.startsWith('input '));
     expect(sent.length === 0, `sent without focus: ${sent.join(' | ')}`);
   });
 
-  await check('the meter\'s state shows beside the screen: stopped or running, test, level, over', async () => {
+  await check('the program\'s state shows beside the screen: stopped or running, test, level, over', async () => {
     await page.waitForSelector('#meter-line:not([hidden])', { timeout: 5000 });
     await waitForText(page, '#m-run', 'Stopped');
     expect(await text(page, '#m-test') === '1', await text(page, '#m-test'));
     expect(/^\d+\.\d$/.test(await text(page, '#m-level')), `level "${await text(page, '#m-level')}"`);
     expect(await page.locator('#m-over').isHidden(), 'over shown before it was seen');
-    const { px, py } = await pixel(page, ...RUN_BOX);
-    await page.mouse.click(px, py);
+    await tapScreen(page, START_ITEM);
     await waitForText(page, '#m-run', 'Running');
-    const o = await pixel(page, ...OVER_BOX);
-    await page.mouse.click(o.px, o.py);
-    await page.waitForSelector('#m-over:not([hidden])', { timeout: 5000 });
+    // Over is seen once the view's bar reaches the end of its track, within
+    // 20 ticks of 200 ms.
+    await page.waitForSelector('#m-over:not([hidden])', { timeout: 15000 });
     // Outside the device picture, and small.
     const line = await page.locator('#meter-line').boundingBox(), device = await page.locator('#device').boundingBox();
     expect(line.x >= device.x + device.width || line.y >= device.y + device.height, 'the readout is on the device');
     expect(line.height < 40, `readout ${line.height}px high`);
-    await page.mouse.click(px, py);  // stopped again
+    await tapScreen(page, STOP_ITEM);
     await waitForText(page, '#m-run', 'Stopped');
   });
 
   await check('the jacket buttons are enabled only when they mean something; "Codec loss" explains itself',
     async () => {
-      forget();
       const states = () => page.evaluate(() => ['attach', 'detach', 'codec-loss'].map((id) => !document.getElementById(id).disabled));
       await page.waitForSelector('body[data-jacket="attached"]', { timeout: 5000 });
       expect(JSON.stringify(await states()) === '[false,true,true]', `attached: ${await states()}`);
       const tip = await page.getAttribute('#codec-loss', 'title');
       expect(tip && /codec/i.test(tip) && /sets it up again/.test(tip), `tooltip: ${tip}`);
-      await page.click('#detach');
-      await waitForLine('jacket detach');
+      const detach = await jacketButton(page, '#detach');
+      expect(detach.status === 200 && detach.body.jacket.attached === false, JSON.stringify(detach));
       await page.waitForSelector('body[data-jacket="detached"]', { timeout: 5000 });
       expect(JSON.stringify(await states()) === '[true,false,false]', `detached: ${await states()}`);
-      await page.click('#attach');
-      await waitForLine('jacket attach');
+      const attach = await jacketButton(page, '#attach');
+      expect(attach.status === 200 && attach.body.jacket.attached === true, JSON.stringify(attach));
       await page.waitForSelector('body[data-jacket="attached"]', { timeout: 5000 });
-      await page.click('#codec-loss');
-      await waitForLine('jacket codec-loss');
+      const lost = await jacketButton(page, '#codec-loss');
+      expect(lost.status === 200 && lost.body.jacket.attached === true, JSON.stringify(lost));
+      await waitForText(page, '#jacket-message', 'Done.');
     });
 
   await check('sources are set within the server\'s limits, with one plain sentence when out of them', async () => {
-    forget();
     await page.selectOption('#source-kind', 'tone');
     const limits = await page.evaluate(() => [document.getElementById('tone-hz').min, document.getElementById('tone-hz').max,
       document.getElementById('level-db').min, document.getElementById('level-db').max]);
     expect(JSON.stringify(limits) === '["1","22000","-20","180"]', `form limits ${limits}`);
     await page.fill('#tone-hz', '250');
     await page.fill('#level-db', '80');
-    await page.click('#apply-source');
-    await waitForLine('jacket source tone:250:80');
+    const tone = await jacketButton(page, '#apply-source');
+    expect(tone.status === 200 && tone.body.jacket.source === 'tone:250:80', JSON.stringify(tone));
+    await waitForText(page, '#jacket-status', 'tone:250:80');
     await page.fill('#tone-hz', '30000');
     await page.click('#apply-source');
     await waitForText(page, '#jacket-message', 'The frequency must be a number of Hz from 1 to 22000.');
     await page.selectOption('#source-kind', 'wav');
     await page.waitForFunction(() => document.querySelector('#wav-file').value !== '', null, { timeout: 5000 });
     await page.selectOption('#wav-file', '\\Sources\\street-30s.wav');
-    await page.click('#apply-source');
-    const wav = await waitForLine(/^jacket source wav:/);
-    expect(wav === `jacket source wav:${join(root, 'Sources', 'street-30s.wav')}`, wav);
+    // The jacket plays the recording itself: it is found where the page named it.
+    const wav = await jacketButton(page, '#apply-source');
+    expect(wav.status === 200, JSON.stringify(wav));
     await page.waitForFunction(() => document.querySelector('#jacket-status').textContent.includes('wav:\\Sources\\street-30s.wav'),
       null, { timeout: 5000 });
     await waitForText(page, '#sources-folder', '\\Sources');
@@ -271,7 +288,7 @@ try {
       // Too large: the page knows the server's limit; the server holds it.
       await page.setInputFiles('#upload-file', { name: 'big.wav', mimeType: 'audio/wav', buffer: Buffer.alloc(MAX_UPLOAD + 1) });
       await page.click('#upload');
-      await waitForText(page, '#jacket-message', 'The recording is too large: the meter takes recordings of up to 0.0625 MB.');
+      await waitForText(page, '#jacket-message', 'The recording is too large: the meter takes recordings of up to 1 MB.');
       const big = await page.evaluate(async (n) => {
         const r = await fetch('/api/sources?name=big.wav',
           { method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: new Uint8Array(n) });
@@ -291,11 +308,10 @@ try {
       await page.waitForFunction(() => document.getElementById('wav-file').value === '\\Sources\\Zoë tone 1 kHz.wav',
         null, { timeout: 5000 })
         .catch(async () => { throw new Error(`the list chose "${await page.inputValue('#wav-file')}"`); });
-      forget();
-      await page.click('#apply-source');
-      await waitForLine(`jacket source wav:${join(root, 'Sources', 'Zoë tone 1 kHz.wav')}`);
+      const played = await jacketButton(page, '#apply-source');
+      expect(played.status === 200, JSON.stringify(played));
+      await waitForText(page, '#jacket-status', 'wav:\\Sources\\Zoë tone 1 kHz.wav');
       await page.click('#detach');
-      await waitForLine('jacket detach');
       await page.waitForSelector('#detach:disabled', { timeout: 5000 });
     });
 
@@ -327,19 +343,18 @@ try {
 
   await check('the soft input panel takes the browser keyboard', async () => {
     forget();
-    const { px, py } = await pixel(page, ...EDIT_BOX);  // the demo's edit box raises its panel
-    await page.mouse.click(px, py);
+    // File > Settings: its name field has the focus, which raises the panel.
+    await tapScreen(page, FILE_MENU);
+    await tapScreen(page, SETTINGS_ITEM);
     await page.waitForSelector('#sip.up', { timeout: 5000 });
     expect(await page.evaluate(() => document.activeElement.id) === 'sip', 'the field has no focus');
+    // The name is selected: typing replaces it.
     await page.keyboard.type('hi');
-    await waitForLine('input text h');
-    await waitForLine('input text i');
     await page.keyboard.press('Backspace');
-    await waitForLine('input key 8 ctrl=0 shift=0');
-    await page.keyboard.press('Enter');
-    await waitForLine('input key 13 ctrl=0 shift=0');
     await page.screenshot({ path: join(artefacts, 'desktop-panel.png'), fullPage: true });
-    await page.mouse.click(px, py);  // and down again
+    await page.keyboard.press('Enter');  // OK
+    await waitForLine('settings h / Bench');
+    // The dialog closed and the field with it: the panel goes down.
     await page.waitForSelector('#sip:not(.up)', { state: 'attached', timeout: 5000 });
   });
 
@@ -354,7 +369,8 @@ try {
   });
 
   // A figure, not a check: from the page sending a tap to the frame that
-  // shows it drawn in the canvas (the demo draws and encodes on input).
+  // shows it drawn in the canvas (the view draws its cross at the tap; its
+  // 200 ms timer draws too, so a figure near that is the timer's).
   const times = [];
   for (let i = 0; i < 20; i++) {
     times.push(await page.evaluate(async (x) => {
@@ -381,7 +397,7 @@ try {
   await check('when the meter stops answering the page greys out and says "The meter is not running"', async () => {
     await page.click('#attach');
     await page.waitForSelector('body[data-jacket="attached"]', { timeout: 5000 });
-    demo.kill('SIGKILL');
+    demo.proc.kill('SIGKILL');
     await demo.ended;
     await page.waitForSelector('body[data-link="down"]', { timeout: 5000 });
     await waitForText(page, '#offline', 'The meter is not running');
@@ -402,8 +418,8 @@ try {
 
   await check('when it answers again the page says the meter restarted and loads its state again', async () => {
     forget();
-    demo = startDemo(['--listen', `127.0.0.1:${port}`, '--tick-ms', '500']);
-    await waitForLine(/^listening /);
+    demo = new Meter(demoPath, demoArgs(`127.0.0.1:${port}`));
+    await demo.url(START_MS);
     await page.waitForSelector('body[data-link="up"]', { timeout: 8000 });
     await waitForText(page, '#link-message', 'The meter restarted', 8000);
     // The new run's state: attached to its default source, its own frames.
@@ -413,9 +429,9 @@ try {
     await page.screenshot({ path: join(artefacts, 'desktop-restarted.png') });
   });
 
-  await check('when the program ends through its own Exit the page says so', async () => {
-    const { px, py } = await pixel(page, ...EXIT_BOX);
-    await page.mouse.click(px, py);
+  await check('when the program ends through its own File > Exit the page says so', async () => {
+    await tapScreen(page, FILE_MENU);
+    await tapScreen(page, EXIT_ITEM);
     const ended = await demo.ended;
     expect(ended.code === 0, JSON.stringify(ended));
     await page.waitForSelector('body[data-link="ended"]', { timeout: 5000 });
@@ -425,12 +441,9 @@ try {
     expect(await page.evaluate(() => document.body.dataset.link) === 'ended', 'the page forgot how it ended');
     await page.screenshot({ path: join(artefacts, 'desktop-exited.png') });
   });
-  if (demo.exitCode === null && demo.signalCode === null) {
-    demo.kill('SIGTERM');
-    await demo.ended;
-  }
-  demo = startDemo(['--listen', `127.0.0.1:${port}`]);
-  await waitForLine(/^listening /);
+  await demo.stop(5000);
+  demo = new Meter(demoPath, demoArgs(`127.0.0.1:${port}`));
+  await demo.url(START_MS);
   await check('after its Exit too, the page finds the meter started again', async () => {
     await waitForText(page, '#link-message', 'The meter restarted', 8000);
   });
@@ -482,10 +495,10 @@ try {
     if (s.name === 'phone-dpr3') {
       await check('a touch tap on the phone reaches its screen pixel', async () => {
         forget();
-        const { px, py } = await pixel(p, 400, 600);
+        const { px, py } = await pixel(p, 400, 500);
         await p.touchscreen.tap(px, py);
-        await waitForLine('input down 400 600');
-        await waitForLine('input up 400 600');
+        await waitForLine('input down 400 500');
+        await waitForLine('input up 400 500');
       });
     }
     await context.close();
@@ -496,14 +509,10 @@ try {
 
   // ---- A token given on loopback is asked for: the address with the
   // token, then the cookie.
-  const guarded = spawn(demoPath, ['--root', root, '--listen', '127.0.0.1:0', '--token', 'loopback-token-0123456789'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
+  await demo.stop(5000);
+  const { meter: guarded, url: tokenUrl } =
+    await startMeter(demoPath, (listen) => demoArgs(listen, '--token', 'loopback-token-0123456789'), START_MS);
   try {
-    const tokenUrl = await new Promise((resolve, reject) => {
-      const rl = createInterface({ input: guarded.stdout });
-      rl.on('line', (l) => { if (l.startsWith('listening ')) resolve(l.split(' ')[1]); });
-      setTimeout(() => reject(new Error('the guarded demo did not start')), 5000);
-    });
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
     const guest = await context.newPage();
     await check('a token given on loopback is asked for: without it the page is refused', async () => {
@@ -526,14 +535,15 @@ try {
     });
     await context.close();
   } finally {
-    guarded.kill('SIGTERM');
+    await guarded.stop(5000);
   }
 } catch (e) {
   checks.fail('the test could not go on', e);
 } finally {
   await browser.close();
-  demo.kill('SIGTERM');
+  await demo.stop(5000);
   rmSync(root, { recursive: true, force: true });
+  rmSync(scratch, { recursive: true, force: true });
 }
 
 checks.finish();

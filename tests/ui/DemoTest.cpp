@@ -449,3 +449,57 @@ TEST_F(Demo, AVeryLongMessageKeepsItsButtonsOnScreen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Demo, TheViewTellsOfItsStylusKeysAndTextInScreenPixelsAndMarksTheStylus)
+{
+    std::vector<std::string> told;
+    View()->tell = [&](const std::string& line) { told.push_back(line); };
+    CRect view;
+    View()->GetWindowRect(&view);
+    Input(InputEvent::Kind::StylusDown, 100, 200);
+    Input(InputEvent::Kind::StylusMove, 104, 203);
+    Input(InputEvent::Kind::StylusUp, 104, 203);
+    Input(InputEvent::Kind::StylusDown, 104, 203);  // soon after, near: a double tap
+    Input(InputEvent::Kind::StylusUp, 104, 203);
+    PumpPending();
+    EXPECT_EQ(ScreenAt(104, 203), ColorToPixel(RGB(220, 0, 0))) << "the cross at the last point";
+    auto press = [](InputEvent::Kind kind, UINT vk) {
+        InputEvent e;
+        e.kind = kind;
+        e.code = vk;
+        WindowManager::Get().PostInput(e);
+    };
+    press(InputEvent::Kind::KeyDown, VK_CONTROL);
+    Key('S');
+    press(InputEvent::Kind::KeyUp, VK_CONTROL);
+    Key(VK_RETURN);
+    Type("\xC3");  // one code point, as the window system gives them
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"input down 100 200", "input move 104 203", "input up 104 203",
+                                        "input dbl 104 203", "input up 104 203", "input key 83 ctrl=1 shift=0",
+                                        "input key 13 ctrl=0 shift=0", "input text \xC3\x83"}));
+    EXPECT_EQ(view.top, shell::kClientArea.top) << "screen pixels, not the view's";
+}
+
+TEST_F(Demo, OverIsSeenOnceTheBarReachesTheEndOfItsTrackDuringARunAndClearedByAStart)
+{
+    Advance(4000, 100);  // the bar goes round, stopped
+    EXPECT_FALSE(View()->overSeen);
+    Menu("Start");
+    PumpPending();
+    const int toEnd = 19 - View()->ticks % 20;
+    Advance(200 * (toEnd - 1), 100);
+    EXPECT_FALSE(View()->overSeen);
+    Advance(200, 100);
+    EXPECT_TRUE(View()->overSeen);
+    Menu("Stop");
+    PumpPending();
+    EXPECT_TRUE(View()->overSeen) << "it stays seen when the run stops";
+    Menu("Start");
+    PumpPending();
+    EXPECT_FALSE(View()->overSeen);
+}
+
+}  // namespace

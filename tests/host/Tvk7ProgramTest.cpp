@@ -1,0 +1,126 @@
+// Runs tvk7 itself, as a user would: the exit status, what it printed and
+// what it left behind are each checked.
+#include "platform/gdi/PngFile.h"
+#include "platform/gdi/Surface.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+
+std::string Script(const char* name) { return std::string(TVK_TEST_DIR) + "/scripts/" + name; }
+
+class Tvk7Program : public ::testing::Test {
+protected:
+    // tvk7 with these arguments, in the scratch folder.
+    ProgramResult Run(const std::string& args)
+    {
+        return RunProgram("cd '" + dir.path().string() + "' && " TVK7, args, dir.path());
+    }
+    // Headless, the jacket absent unless the script brings it, under a script.
+    ProgramResult Play(const char* script)
+    {
+        return Run("--ui headless --pace fast --jacket none --root '" + root.string() + "' --script '" +
+                   Script(script) + "'");
+    }
+
+    TempDir dir;
+    std::filesystem::path root = dir.path() / "root";
+};
+
+TEST_F(Tvk7Program, AMistakeOnTheCommandLineIsOneLineWithAHintAndExitsTwo)
+{
+    const struct {
+        const char* args;
+        const char* err;  // the whole of stderr
+    } cases[] = {
+        {"--frobnicate", "tvk7: unknown option --frobnicate\n"},
+        {"--ui tv", "tvk7: --ui must be web or headless, not tv\n"},
+        // An option never takes the next option as its value.
+        {"--script --ui headless", "tvk7: --script needs a value\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        ProgramResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, std::string(c.err) + "Try 'tvk7 --help' for more information.\n");
+        EXPECT_THAT(r.out, IsEmpty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+TEST_F(Tvk7Program, HelpNamesEveryOptionSourceAndCommand)
+{
+    ProgramResult r = Run("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_THAT(r.err, IsEmpty());
+    for (const char* words :
+         {"--max-viewers N", "Jacket sources:", "calibrator:94", "Script commands", "snapshot FILE.png", "Exit status"})
+        EXPECT_THAT(r.out, HasSubstr(words));
+}
+
+TEST_F(Tvk7Program, VersionIsOneLine)
+{
+    ProgramResult r = Run("--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_THAT(r.out, MatchesRegex("tvk7 \\(TVK-7 for Linux\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_THAT(r.err, IsEmpty());
+}
+
+TEST_F(Tvk7Program, ANewRootIsMadeWithTheDevicesFoldersAndSaidSo)
+{
+    ProgramResult r = Play("quit.script");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("tvk7: made the device root " + root.string() + "\n"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "My Documents"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "Program Files" / "TVK-7"));
+    // A root that is there already is used as it is, and nothing is said.
+    r = Play("quit.script");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("made the device root")));
+}
+
+TEST_F(Tvk7Program, AScriptThatDoesNotParseNamesItsLineAndNothingRuns)
+{
+    ProgramResult r = Play("bad.script");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "tvk7: " + Script("bad.script") + ":2: unknown command \"tapp\"\n");
+    EXPECT_FALSE(std::filesystem::exists(root)) << "the script is read before anything is made";
+}
+
+TEST_F(Tvk7Program, ADisabledMenuItemStopsTheScriptNamingItsLineAndEndsTheRun)
+{
+    // Calibrate is there, and disabled once the script has started a test.
+    ProgramResult r = Play("disabled.script");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err,
+                HasSubstr("tvk7: " + Script("disabled.script") + ":7: menu Calibrate: \"Calibrate\" is disabled\n"));
+}
+
+// The meter's menus and dialogs under a script: a held jacket hands out an
+// exact number of chunks, so the screens are the same on every run.
+TEST_F(Tvk7Program, AHeadlessScriptDrivesTheMenusAndDialogsAndItsScreensMatchTheirGoldens)
+{
+    ProgramResult r = Play("smoke.script");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"smoke-file-menu", "smoke-about", "smoke-calibrate", "smoke-end"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        std::shared_ptr<Surface> shot = PngFile::Read(dir.path() / (std::string(name) + ".png"), &error);
+        ASSERT_TRUE(shot) << error;
+        EXPECT_TRUE(MatchesGolden(*shot, name));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(root / "My Documents" / "first run.tvk")) << "Save As wrote it";
+}
+
+}  // namespace
