@@ -96,9 +96,9 @@ printf '%s\n' 'add_executable(tvk main/tvk.cpp)  # the program' 'target_link_lib
   echo
   echo 'The backends are in `host/web/`.'
 } >"$clean/docs/ARCHITECTURE.md"
-source_count=$(grep -c . <<<"$sources")
+read_whole="$(grep -c . <<<"$sources") sources in $(grep -c '^[a-z]' "$here/layers.txt") layers, $(grep -c . <<<"$libraries") libraries"
 
-if ! out=$("$check" "$clean" 2>&1) || [[ $out != *": $source_count sources in 20 layers, 21 libraries"* ]]; then
+if ! out=$("$check" "$clean" 2>&1) || [[ $out != *": $read_whole:"* ]]; then
   echo "FAILED: the clean tree is refused or not read whole:"
   echo "$out"
   exit 1
