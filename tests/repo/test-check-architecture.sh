@@ -25,7 +25,7 @@ device/JacketDevice.h           "platform/kernel/Event.h" "platform/files/CFile.
 storage/Settings.h              "analysis/LevelAnalyzer.h" "platform/files/CFile.h"
 formats/IntervalCsv.h           "storage/Settings.h" "analysis/LevelAnalyzer.h"
 meter/MeterCore.h               "device/JacketDevice.h" "storage/Settings.h" "platform/kernel/Event.h"
-charts/StripChart.h             "platform/ui/CWnd.h" "meter/MeterCore.h"
+charts/StripChart.h             "platform/ui/CWnd.h"
 skin/SkinPage.h                 "charts/StripChart.h" "res/tables/ResourceIds.h"
 display/MainPage.h              "skin/SkinPage.h" "meter/MeterCore.h" "analysis/LevelAnalyzer.h"
 display/MainPage.cpp            "MainPage.h" "../skin/SkinPage.h"
@@ -54,10 +54,10 @@ device            tvk_device        tvk_kernel tvk_files
 storage           tvk_storage       tvk_analysis
 formats           tvk_formats       tvk_storage
 meter             tvk_meter         tvk_device tvk_storage
-charts            tvk_charts        tvk_ui tvk_meter
+charts            tvk_charts        tvk_ui
 skin              tvk_skin          tvk_charts tvk_res_tables
-display           tvk_display       tvk_skin
-calibration       tvk_calibration   tvk_skin
+display           tvk_display       tvk_skin tvk_meter
+calibration       tvk_calibration   tvk_skin tvk_meter
 app               tvk_app           tvk_display tvk_calibration tvk_afx tvk_res tvk_formats
 res               tvk_res           tvk_gdi
 res/tables        tvk_res_tables    tvk_ui
@@ -129,7 +129,9 @@ formats knows no screen       | formats/IntervalCsv.h         | add #include "re
 meter writes no CSV           | meter/MeterCore.h             | add #include "formats/IntervalCsv.h"      | draws nothing and writes no CSV or JSON
 meter draws nothing           | meter/MeterCore.h             | add #include "platform/ui/CWnd.h"         | draws nothing and writes no CSV or JSON
 meter sees no jacket          | meter/MeterCore.h             | add #include "jacket/Jacket.h"            | meter/ may use only storage/ device/ analysis/ platform/files/ platform/kernel/
-charts below skin             | charts/StripChart.h           | add #include "skin/SkinPage.h"            | charts/ may use only meter/ formats/ storage/ device/ analysis/ res/ platform/: dependencies point downwards only
+charts below skin             | charts/StripChart.h           | add #include "skin/SkinPage.h"            | charts/ may use only platform/: the chart windows know no meter
+charts know no meter          | charts/StripChart.h           | add #include "meter/MeterCore.h"          | the chart windows know no meter
+skin knows no meter           | skin/SkinPage.h               | add #include "meter/MeterCore.h"          | the widget toolkit knows no meter
 skin below display            | skin/SkinPage.h               | add #include "display/MainPage.h"         | skin/ may use only charts/
 display never sees the view   | display/MainPage.h            | add #include "app/View.h"                 | display/ never includes app/
 display writes no CSV         | display/MainPage.h            | add #include "formats/IntervalCsv.h"      | nor the CSV and JSON of formats/
@@ -149,7 +151,7 @@ an include spaced out         | meter/MeterCore.h             | add  #  include 
 an include beside the file    | display/MainPage.cpp          | add #include "../app/View.h"              | display/ never includes app/
 a new folder                  | widgets/Knob.h                | add #pragma once                          | but is no layer of tests/repo/layers.txt
 a new platform folder         | platform/net/Socket.h         | add #pragma once                          | is in no layer of tests/repo/layers.txt
-a link upwards                | charts/CMakeLists.txt         | swap tvk_meter>tvk_meter tvk_skin         | tvk_charts links tvk_skin of skin/: charts/ may use only
+a link upwards                | charts/CMakeLists.txt         | swap tvk_ui>tvk_ui tvk_skin               | tvk_charts links tvk_skin of skin/: charts/ may use only
 a link to the jacket          | meter/CMakeLists.txt          | add target_link_libraries(tvk_meter PRIVATE tvk_jacket) | tvk_meter links tvk_jacket of jacket/: meter/ may use only
 a link to a backend           | app/CMakeLists.txt            | swap tvk_formats>tvk_formats tvk_web      | tvk_app links tvk_web of host/: app/ may use only
 a link to nothing             | device/CMakeLists.txt         | swap tvk_files>tvk_files tvk_nowhere      | links tvk_nowhere, which no tvk_library makes
