@@ -66,10 +66,11 @@ test: deps
 	done; \
 	echo "ThreadSanitizer: the tvk7 programs"; \
 	cd $(THREADS) && time ctest -R '^tvk7\.' --output-on-failure -j $(JOBS) || exit 1
-	@echo "clang 14: building everything, warnings as errors"
+	@echo "clang 14: building everything, warnings as errors, and running its tests but the browser's"
 	@cmake -S . -B $(CLANG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
 	  -DCMAKE_CXX_COMPILER=clang++-14 $(WERROR) >/dev/null
 	@cmake --build $(CLANG) -j $(JOBS) -- --quiet
+	@cd $(CLANG) && ctest --output-on-failure -j $(JOBS) --timeout 600 -E '_e2e$$'
 	@cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_SANITIZE=ON -DTVK_BENCH=OFF $(WERROR) >/dev/null
 	@cmake --build $(TESTING) -j $(JOBS)
 	@cd $(TESTING) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
