@@ -6,9 +6,17 @@ RELEASE := build/release
 RUNNING := build/run
 TESTING := build/asan
 THREADS := build/tsan
-# The threaded layers run once more under ThreadSanitizer.
+CLANG   := build/clang
+# The threaded layers run once more under ThreadSanitizer: the kernel, the
+# jacket and its device, the meter and the application, the window system's
+# cross-thread messages, the host and the web server's threads.
 TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
-              tests/meter/tvk_meter_tests tests/app/tvk_app_tests
+              tests/meter/tvk_meter_tests tests/app/tvk_app_tests tests/ui/tvk_ui_tests \
+              tests/host/tvk_host_tests tests/web/tvk_web_tests
+# The programs the host's command-line tests (ctest tvk7.*) start.
+TSAN_PROGRAMS := tvk7 tvk7-shell
+# Warnings stop the builds of developers and CI, not a user's.
+WERROR := -DTVK_WERROR=ON
 
 # The libFuzzer harnesses of tests/fuzz, built with clang. `make fuzz
 # SECONDS=N` runs each for N seconds; inputs that make one fail are left in
@@ -26,12 +34,12 @@ run-deps:
 	@scripts/install-deps --run
 
 build: deps
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 # The programs alone, without tests and benchmarks, so a first start is quick.
 programs: run-deps
-	@cmake -S . -B $(RUNNING) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVK_TESTS=OFF -DTVK_BENCH=OFF >/dev/null
+	@cmake -S . -B $(RUNNING) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVK_TESTS=OFF -DTVK_BENCH=OFF -DTVK_WERROR=OFF >/dev/null
 	@cmake --build $(RUNNING) -j $(JOBS) --target tvk7 tvk7-analyze tvkdump
 
 # The meter in a browser, with the simulated jacket hearing a street.
@@ -45,24 +53,32 @@ analyze-demo: programs
 
 # The format gate: clang-format, then a few clang-tidy checks.
 lint: deps
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
 	@scripts/lint $(RELEASE)
 
 test: deps
-	@cmake -S . -B $(THREADS) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_TSAN=ON -DTVK_BENCH=OFF >/dev/null
-	@cmake --build $(THREADS) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
-	@for t in $(TSAN_TESTS); do \
+	@cmake -S . -B $(THREADS) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_TSAN=ON -DTVK_BENCH=OFF $(WERROR) >/dev/null
+	@cmake --build $(THREADS) -j $(JOBS) --target $(notdir $(TSAN_TESTS)) $(TSAN_PROGRAMS)
+	@export TSAN_OPTIONS=halt_on_error=1; TIMEFORMAT='  %1R s'; \
+	for t in $(TSAN_TESTS); do \
 	  echo "ThreadSanitizer: $$t"; \
-	  TSAN_OPTIONS=halt_on_error=1 $(THREADS)/$$t --gtest_brief=1 || exit 1; \
-	done
-	@cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_SANITIZE=ON -DTVK_BENCH=OFF >/dev/null
+	  time $(THREADS)/$$t --gtest_brief=1 || exit 1; \
+	done; \
+	echo "ThreadSanitizer: the tvk7 programs"; \
+	cd $(THREADS) && time ctest -R '^tvk7\.' --output-on-failure -j $(JOBS) || exit 1
+	@echo "clang 14: building everything, warnings as errors, and running its tests but the browser's"
+	@cmake -S . -B $(CLANG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 $(WERROR) >/dev/null
+	@cmake --build $(CLANG) -j $(JOBS) -- --quiet
+	@cd $(CLANG) && ctest --output-on-failure -j $(JOBS) --timeout 600 -E '_e2e$$'
+	@cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_SANITIZE=ON -DTVK_BENCH=OFF $(WERROR) >/dev/null
 	@cmake --build $(TESTING) -j $(JOBS)
 	@cd $(TESTING) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 fuzz: deps
 	@cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
-	  -DCMAKE_CXX_COMPILER=clang++-14 -DTVK_FUZZ=ON -DTVK_TESTS=OFF -DTVK_BENCH=OFF >/dev/null
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DTVK_FUZZ=ON -DTVK_TESTS=OFF -DTVK_BENCH=OFF $(WERROR) >/dev/null
 	@cmake --build $(FUZZING) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_HARNESSES))
 	@failed=0; for h in $(FUZZ_HARNESSES); do \
 	  mkdir -p $(FUZZING)/corpus/$$h $(FUZZING)/crashes/$$h; \

@@ -100,6 +100,9 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
             MHD_resume_connection(static_cast<MHD_Connection*>(tag));
         });
     }
+    // Set before the daemon's threads start: a request may come at once.
+    m_host = host;
+    m_runId = MakeRunId();
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     unsigned threads = unsigned(std::max<std::size_t>(1, m_options.threads));
     m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::OnRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
@@ -115,8 +118,6 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
         error = "the web server on " + host + ":" + std::to_string(m_port) + " did not start";
         return false;
     }
-    m_host = host;
-    m_runId = MakeRunId();
     return true;
 }
 

@@ -20,6 +20,8 @@ class CCommandBar : public CWnd {
 public:
     CCommandBar();
 
+    // The window-class form of CWnd stays callable beside this one.
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style = 0x50002800, UINT id = AFX_IDW_MENUBAR);
     // Loads menu resource menuId into the bar; false when there is none.
     BOOL InsertMenuBar(UINT menuId, WORD button = 0xFFFF);

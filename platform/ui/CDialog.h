@@ -23,6 +23,8 @@ public:
     // Runs the dialog in a nested loop; the result of EndDialog, or -1 when
     // the template is missing or the window cannot be made.
     virtual INT_PTR DoModal();
+    // The window-class form of CWnd stays callable beside this one.
+    using CWnd::Create;
     // A modeless dialog.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
 

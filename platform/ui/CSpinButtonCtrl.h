@@ -7,6 +7,8 @@
 // The up-down (spin) control of the common controls.
 class CSpinButtonCtrl : public CWnd {
 public:
+    // The window-class form of CWnd stays callable beside this one.
+    using CWnd::Create;
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
     void SetRange(short lower, short upper) { SetRange32(lower, upper); }
     void SetRange32(int lower, int upper);

@@ -15,6 +15,8 @@ public:
         bool folder = false;
     };
 
+    // The window-class form of CWnd stays callable beside this one.
+    using CWnd::Create;
     BOOL Create(const CRect& rect, CWnd* parent, UINT id);
     void SetEntries(std::vector<Entry> entries);
     const std::vector<Entry>& Entries() const { return m_entries; }

@@ -1,5 +1,10 @@
 #include "tests/web/WebServerFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -11,6 +16,23 @@ void WaitForViewers(const web::WebServer& server, std::size_t n)
     for (int i = 0; i < 1000 && server.Viewers() < n; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.Viewers(), n);
+}
+
+// A loopback port that nothing listens on now.
+int UnusedPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = -1;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
 }
 
 using WebServerEnding = WebServerFixture;
@@ -103,6 +125,27 @@ TEST_F(WebServerEnding, EveryStartIsANewRun)
     Serve();
     EXPECT_EQ(server->RunId().size(), 16u);
     EXPECT_NE(server->RunId(), first);
+}
+
+// A page that asks while the server is still starting is served by the
+// server's threads at once; its answer already carries the run.
+TEST_F(WebServerEnding, APageThatAsksDuringTheStartHearsTheRun)
+{
+    const int port = UnusedPort();
+    ASSERT_GT(port, 0);
+    std::string body;
+    std::thread page([&] {
+        httplib::Client c("127.0.0.1", port);
+        for (int i = 0; i < 100000 && body.empty(); ++i)
+            if (auto r = c.Get("/api/state"))
+                body = r->body;
+    });
+    server = std::make_unique<web::WebServer>(web::WebPorts{&frames, &input, &jacket, &meter, &deviceRoot}, Quick());
+    std::string error;
+    const bool started = server->Start("127.0.0.1", port, "", error);
+    page.join();
+    ASSERT_TRUE(started) << error;
+    EXPECT_NE(body.find(R"("run":")" + server->RunId() + "\""), std::string::npos) << body;
 }
 
 // Two pages each see that the other watches too.
