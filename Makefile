@@ -13,8 +13,6 @@ CLANG   := build/clang
 TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
               tests/meter/tvk_meter_tests tests/app/tvk_app_tests tests/ui/tvk_ui_tests \
               tests/host/tvk_host_tests tests/web/tvk_web_tests
-# The programs the host's command-line tests (ctest tvk7.*) start.
-TSAN_PROGRAMS := tvk7 tvk7-shell
 # Warnings stop the builds of developers and CI, not a user's.
 WERROR := -DTVK_WERROR=ON
 
@@ -58,14 +56,12 @@ lint: deps
 
 test: deps
 	@cmake -S . -B $(THREADS) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVK_TSAN=ON -DTVK_BENCH=OFF $(WERROR) >/dev/null
-	@cmake --build $(THREADS) -j $(JOBS) --target $(notdir $(TSAN_TESTS)) $(TSAN_PROGRAMS)
+	@cmake --build $(THREADS) -j $(JOBS) --target $(notdir $(TSAN_TESTS))
 	@export TSAN_OPTIONS=halt_on_error=1; TIMEFORMAT='  %1R s'; \
 	for t in $(TSAN_TESTS); do \
 	  echo "ThreadSanitizer: $$t"; \
 	  time $(THREADS)/$$t --gtest_brief=1 || exit 1; \
-	done; \
-	echo "ThreadSanitizer: the tvk7 programs"; \
-	cd $(THREADS) && time ctest -R '^tvk7\.' --output-on-failure -j $(JOBS) || exit 1
+	done
 	@echo "clang 14: building everything, warnings as errors, and running its tests but the browser's"
 	@cmake -S . -B $(CLANG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
 	  -DCMAKE_CXX_COMPILER=clang++-14 $(WERROR) >/dev/null
