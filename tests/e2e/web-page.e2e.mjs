@@ -7,20 +7,19 @@
 // and the page tells when the meter stops, ends through its Exit and
 // restarts. Screenshots of every size are kept in --artefacts.
 //
-// Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
-// no playwright-core: run `npm ci` in tests/e2e).
+// Exit codes: 0 all passed, 1 a check failed or a tool is missing.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
+import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
 import { writeToneWav } from './meter-harness.mjs';
 
 const demoPath = arg('--demo');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
 
-const chromium = await chromiumOrSkip();
+const chromium = await requireChromium();
 if (!demoPath || !existsSync(demoPath)) {
   console.error('usage: node web-page.e2e.mjs --demo PATH/tvk7-web-demo [--artefacts DIR]');
   process.exit(1);
