@@ -1,28 +1,30 @@
 // What every browser test here shares: the command-line arguments, Debian's
-// Chromium through playwright-core (or the skip code when either is
-// missing), and checks that report TAP-like lines and count failures.
+// Chromium through playwright-core (a missing one fails the test), and
+// checks that report TAP-like lines and count failures.
 import { existsSync } from 'node:fs';
 
 export const CHROMIUM = '/usr/bin/chromium';
-export const SKIP = 77;
 
 export function arg(name) {
   const i = process.argv.indexOf(name);
   return i > 0 ? process.argv[i + 1] : undefined;
 }
 
-// playwright-core's chromium; exits with SKIP when the browser or the
-// package is missing.
-export async function chromiumOrSkip() {
-  if (!existsSync(CHROMIUM)) {
-    console.log(`SKIP: ${CHROMIUM} is missing (apt-get install chromium)`);
-    process.exit(SKIP);
-  }
+// A tool that `make test` should have installed is missing: one line that
+// says which, and the test fails.
+function missing(what) {
+  console.log(`FAIL: ${what}; scripts/install-deps installs it`);
+  process.exit(1);
+}
+
+// playwright-core's chromium, for Debian's Chromium.
+export async function requireChromium() {
+  if (!existsSync(CHROMIUM)) missing(`${CHROMIUM} is missing (Debian package chromium)`);
   try {
     return (await import('playwright-core')).chromium;
   } catch (e) {
-    console.log('SKIP: playwright-core is not installed (npm ci in tests/e2e)');
-    process.exit(SKIP);
+    if (e.code !== 'ERR_MODULE_NOT_FOUND') throw e;
+    missing('playwright-core is missing in tests/e2e/node_modules (npm ci in tests/e2e)');
   }
 }
 

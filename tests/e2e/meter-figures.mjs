@@ -12,10 +12,10 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { arg, chromiumOrSkip, launch } from './browser-test.mjs';
+import { arg, requireChromium, launch } from './browser-test.mjs';
 import { installCanvasProbe, sleep, startMeter } from './meter-harness.mjs';
 
-const chromium = await chromiumOrSkip();
+const chromium = await requireChromium();
 const here = dirname(fileURLToPath(import.meta.url));
 const tvk7Path = arg('--tvk7');
 const seconds = Number(arg('--seconds') || 15);

@@ -12,12 +12,11 @@
 // the dialog drawn in the page, and the levels read on both calibrators.
 //
 //   node meter-measurement.e2e.mjs --tvk7 PATH [--artefacts DIR]
-// Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
-// no playwright-core: run `npm ci` in tests/e2e).
+// Exit codes: 0 all passed, 1 a check failed or a tool is missing.
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
+import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
 import { installCanvasProbe, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
@@ -38,7 +37,7 @@ const HEADER_LINE = [0, 94, 480, 2];
 const tvk7Path = arg('--tvk7');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'measurement-artefacts');
 
-const chromium = await chromiumOrSkip();
+const chromium = await requireChromium();
 if (!tvk7Path || !existsSync(tvk7Path)) {
   console.error('usage: node meter-measurement.e2e.mjs --tvk7 PATH/tvk7 [--artefacts DIR]');
   process.exit(1);

@@ -7,12 +7,11 @@
 // order. Screenshots are kept in --artefacts.
 //
 //   node meter-session.e2e.mjs --tvk7 PATH --tvkdump PATH [--artefacts DIR]
-// Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
-// no playwright-core: run `npm ci` in tests/e2e).
+// Exit codes: 0 all passed, 1 a check failed or a tool is missing.
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
+import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
 import { installCanvasProbe, run, sleep, startMeter, tap } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
@@ -27,7 +26,7 @@ const tvk7Path = arg('--tvk7');
 const tvkdumpPath = arg('--tvkdump');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'session-artefacts');
 
-const chromium = await chromiumOrSkip();
+const chromium = await requireChromium();
 if (!tvk7Path || !existsSync(tvk7Path) || !tvkdumpPath || !existsSync(tvkdumpPath)) {
   console.error('usage: node meter-session.e2e.mjs --tvk7 PATH/tvk7 --tvkdump PATH/tvkdump [--artefacts DIR]');
   process.exit(1);

@@ -10,12 +10,11 @@
 // viewport are kept in --artefacts.
 //
 //   node meter.e2e.mjs --tvk7 PATH --analyze PATH [--artefacts DIR]
-// Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
-// no playwright-core: run `npm ci` in tests/e2e).
+// Exit codes: 0 all passed, 1 a check failed or a tool is missing.
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
+import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
 import {
   frameNumber, installCanvasProbe, Meter, pagePoint, run, sleep, startMeter, tap, until, writeToneWav,
 } from './meter-harness.mjs';
@@ -41,7 +40,7 @@ const tvk7Path = arg('--tvk7');
 const analyzePath = arg('--analyze');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
 
-const chromium = await chromiumOrSkip();
+const chromium = await requireChromium();
 if (!tvk7Path || !existsSync(tvk7Path) || !analyzePath || !existsSync(analyzePath)) {
   console.error('usage: node meter.e2e.mjs --tvk7 PATH/tvk7 --analyze PATH/tvk7-analyze [--artefacts DIR]');
   process.exit(1);

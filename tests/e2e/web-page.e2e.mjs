@@ -8,19 +8,18 @@
 // and the page tells when the program stops, ends through its File > Exit
 // and restarts. Screenshots of every size are kept in --artefacts.
 //
-// Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
-// no playwright-core: run `npm ci` in tests/e2e).
+// Exit codes: 0 all passed, 1 a check failed or a tool is missing.
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
+import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
 import { Meter, run, sleep, startMeter, writeToneWav } from './meter-harness.mjs';
 
 const demoPath = arg('--demo');
 const analyzePath = arg('--analyze');
 const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
 
-const chromium = await chromiumOrSkip();
+const chromium = await requireChromium();
 if (!demoPath || !existsSync(demoPath) || !analyzePath || !existsSync(analyzePath)) {
   console.error('usage: node web-page.e2e.mjs --demo PATH/tvk7-demo --analyze PATH/tvk7-analyze [--artefacts DIR]');
   process.exit(1);
