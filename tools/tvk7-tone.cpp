@@ -4,6 +4,8 @@
 #include "tools/cli/DecimalNumber.h"
 #include "tools/cli/Diagnostics.h"
 #include "tools/cli/ExitCodes.h"
+#include "tools/cli/OutputFile.h"
+#include "tools/cli/TemporaryFiles.h"
 
 #include <sndfile.h>
 
@@ -22,7 +24,8 @@ const char* const kUsage =
     "\n"
     "Writes a sine of HZ (below half the rate) at COUNTS peak (default 10000) for S\n"
     "seconds (default 30), on an offset of --dc counts (default 0), rounded to 16\n"
-    "bits, at --rate samples a second (default 44100).\n"
+    "bits, at --rate samples a second (default 44100). OUTPUT.wav - is standard\n"
+    "output; an older file is replaced only by a whole new one.\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 written; 1 the file cannot be written; 2 a command-line error.\n";
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
             positional.push_back(a);
             continue;
         }
+        if ((a == "--help" || a == "-h" || a == "--version") && !args.NoValue(error))
+            return g_say.Usage(error);
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return cli::kSuccess;
@@ -64,19 +69,32 @@ int main(int argc, char** argv)
     if (positional.size() != 2)
         return g_say.Usage("an output file and a frequency are needed");
     const std::string& path = positional[0];
-    double hz = 0;
-    if (!cli::ParseDecimal(positional[1], hz) || !(hz > 0 && hz < rate / 2))
-        return g_say.Usage("\"" + positional[1] + "\" is not a frequency below half the rate");
     const int sampleRate = static_cast<int>(std::lround(rate));
+    double hz = 0;
+    if (!cli::ParseDecimal(positional[1], hz) || !(hz > 0 && hz < sampleRate / 2.0))
+        return g_say.Usage("\"" + positional[1] + "\" is not a frequency below half the rate");
+    const auto frames = static_cast<long long>(std::llround(seconds * sampleRate));
+    // The sizes in a WAV file's header are 32 bits: the RIFF chunk holds
+    // 36 bytes of header and the 16-bit samples.
+    constexpr long long kMaxFrames = (0xFFFFFFFFLL - 36) / 2;
+    if (frames > kMaxFrames) {
+        char most[64];
+        std::snprintf(most, sizeof most, "at most %.1f s at %d Hz", std::floor(10.0 * kMaxFrames / sampleRate) / 10,
+                      sampleRate);
+        return g_say.Usage(std::string("too long for a WAV file: ") + most);
+    }
+    cli::TemporaryFiles::RemoveOnSignals();
+    cli::OutputFile target;
+    if (!target.Open(path, error))
+        return g_say.Fail(error);
 
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* out = sf_open(target.WritePath().c_str(), SFM_WRITE, &info);
     if (!out)
-        return g_say.Fail(path + ": " + sf_strerror(nullptr));
-    const auto frames = static_cast<long long>(std::llround(seconds * sampleRate));
+        return g_say.Fail(target.Name() + ": " + sf_strerror(nullptr));
     const double step = 2.0 * std::numbers::pi * hz / sampleRate;
     std::vector<short> block(44100);
     bool ok = true;
@@ -93,6 +111,8 @@ int main(int argc, char** argv)
     }
     ok = sf_close(out) == 0 && ok;
     if (!ok)
-        return g_say.Fail(path + ": write failed");
+        return g_say.Fail(target.Name() + ": write failed");
+    if (!target.Commit(error))
+        return g_say.Fail(error);
     return cli::kSuccess;
 }

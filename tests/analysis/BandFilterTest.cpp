@@ -1,6 +1,7 @@
 // Octave-band responses measured through the analyzer's cascade.
 #include "analysis/LevelAnalyzer.h"
 #include "tests/analysis/Signals.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,18 @@ IntervalRecord SettledTone(double hz)
     return r;
 }
 
+// Test names of the bands, by index.
+const char* const kBandNames[kBandCount] = {"8000Hz", "4000Hz", "2000Hz", "1000Hz", "500Hz",
+                                            "250Hz",  "125Hz",  "63Hz",   "31_5Hz"};
+
 struct BandCase {
+    const char* name;
     int band;
     double hz;
     double expectedDb;  // band level relative to the tone's mean square
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
 class BandResponse : public ::testing::TestWithParam<BandCase> {};
 
@@ -44,12 +52,18 @@ TEST_P(BandResponse, CentreTonesReadTheirMeanSquareAndEdgesLie428Below)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, BandResponse,
-                         ::testing::Values(BandCase{0, kCentre0, 0.0}, BandCase{1, kCentre0 / 2, 0.0},
-                                           BandCase{2, kCentre0 / 4, 0.0}, BandCase{3, 1060.66, 0.0},
-                                           BandCase{4, kCentre0 / 16, 0.0}, BandCase{5, kCentre0 / 32, 0.0},
-                                           BandCase{6, kCentre0 / 64, 0.0}, BandCase{7, kCentre0 / 128, 0.0},
-                                           BandCase{8, kCentre0 / 256, 0.0}, BandCase{0, 5657.0, -4.28},
-                                           BandCase{0, 11314.0, -4.28}));
+                         ::testing::Values(BandCase{"centreOf8000Hz", 0, kCentre0, 0.0},
+                                           BandCase{"centreOf4000Hz", 1, kCentre0 / 2, 0.0},
+                                           BandCase{"centreOf2000Hz", 2, kCentre0 / 4, 0.0},
+                                           BandCase{"centreOf1000Hz", 3, 1060.66, 0.0},
+                                           BandCase{"centreOf500Hz", 4, kCentre0 / 16, 0.0},
+                                           BandCase{"centreOf250Hz", 5, kCentre0 / 32, 0.0},
+                                           BandCase{"centreOf125Hz", 6, kCentre0 / 64, 0.0},
+                                           BandCase{"centreOf63Hz", 7, kCentre0 / 128, 0.0},
+                                           BandCase{"centreOf31_5Hz", 8, kCentre0 / 256, 0.0},
+                                           BandCase{"lowerEdgeOf8000Hz", 0, 5657.0, -4.28},
+                                           BandCase{"upperEdgeOf8000Hz", 0, 11314.0, -4.28}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A band level is a mean-square level like the broadband ones: a tone at a
 // band's centre reads its own level there.
@@ -96,10 +110,13 @@ TEST(BandResponse, NeighbouringBandsStayQuietThroughALongTone)
 }
 
 struct QuietCase {
+    const char* name;
     int band;
     double amplitude;  // counts
     double within;     // dB
 };
+
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
 
 class QuietBand : public ::testing::TestWithParam<QuietCase> {};
 
@@ -121,9 +138,13 @@ TEST_P(QuietBand, CentreToneOfAFewCountsReadsItsLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, QuietBand,
-                         ::testing::Values(QuietCase{8, 10.0, 0.05}, QuietCase{6, 10.0, 0.05},
-                                           QuietCase{8, 100.0, 0.02}, QuietCase{6, 100.0, 0.02}, QuietCase{8, 3.0, 0.1},
-                                           QuietCase{3, 10.0, 0.05}));
+                         ::testing::Values(QuietCase{"tenCountsAt31_5Hz", 8, 10.0, 0.05},
+                                           QuietCase{"tenCountsAt125Hz", 6, 10.0, 0.05},
+                                           QuietCase{"hundredCountsAt31_5Hz", 8, 100.0, 0.02},
+                                           QuietCase{"hundredCountsAt125Hz", 6, 100.0, 0.02},
+                                           QuietCase{"threeCountsAt31_5Hz", 8, 3.0, 0.1},
+                                           QuietCase{"tenCountsAt1000Hz", 3, 10.0, 0.05}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class OffsetInBands : public ::testing::TestWithParam<int> {};
 
@@ -147,7 +168,9 @@ TEST_P(OffsetInBands, ReadsSilenceInEveryBand)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, OffsetInBands, ::testing::Values(300, 3000, 30000, -32768));
+INSTANTIATE_TEST_SUITE_P(Bands, OffsetInBands, ::testing::Values(300, 3000, 30000, -32768), [](const auto& info) {
+    return info.param < 0 ? "minus" + std::to_string(-info.param) + "Counts" : std::to_string(info.param) + "Counts";
+});
 
 class BandAfterReset : public ::testing::TestWithParam<int> {};
 
@@ -182,7 +205,8 @@ TEST_P(BandAfterReset, ASteadyToneReadsItsLevelFromTheBandsFirstOutput)
     EXPECT_NEAR(r.bandEq[band] - kMeanSquareDb, 0.0, 0.01) << "run Leq over 10 s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, BandAfterReset, ::testing::Values(8, 7, 6, 3, 0));
+INSTANTIATE_TEST_SUITE_P(Bands, BandAfterReset, ::testing::Values(8, 7, 6, 3, 0),
+                         [](const auto& info) { return std::string(kBandNames[info.param]); });
 
 TEST(BandResponse, OneKilohertzRaisesIndexThreeOfEveryBandArray)
 {

@@ -117,6 +117,14 @@ struct HeldBackCase {
     int step;      // band step; 0 for the decimator
 };
 
+// "decimatorAfter74", "bandStep6After104".
+std::string Name(const HeldBackCase& c)
+{
+    return (c.step == 0 ? std::string("decimator") : "bandStep" + std::to_string(c.step)) + "After" +
+        std::to_string(c.written);
+}
+void PrintTo(const HeldBackCase& c, std::ostream* os) { *os << Name(c); }
+
 class HeldBack : public ::testing::TestWithParam<HeldBackCase> {};
 
 // The decimator keeps 75 samples ahead of its reader and yields one output
@@ -150,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(DelayLine, HeldBack,
                          ::testing::Values(HeldBackCase{74, 0, 0}, HeldBackCase{75, 0, 0}, HeldBackCase{76, 0, 0},
                                            HeldBackCase{77, 1, 0}, HeldBackCase{80, 2, 0}, HeldBackCase{600, 220, 0},
                                            HeldBackCase{99, 0, 1}, HeldBackCase{100, 1, 1}, HeldBackCase{104, 0, 6},
-                                           HeldBackCase{105, 6, 6}, HeldBackCase{1000, 438, 6}));
+                                           HeldBackCase{105, 6, 6}, HeldBackCase{1000, 438, 6}),
+                         [](const auto& info) { return Name(info.param); });
 
 // A full-scale step overshoots the half-band's 16-bit range by several per
 // cent (Gibbs ripple); the output saturates instead of wrapping to the

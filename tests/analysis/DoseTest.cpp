@@ -46,7 +46,8 @@ TEST_P(ExchangeRate, RaisingTheAverageByTheRateDoublesTheProjectedDose)
     EXPECT_NEAR(high.projectedDose / low.projectedDose, 2.0, rate == 3 ? 5e-3 : 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dose, ExchangeRate, ::testing::Values(3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Dose, ExchangeRate, ::testing::Values(3, 4, 5),
+                         [](const auto& info) { return std::to_string(info.param) + "dB"; });
 
 // The 8-hour TWA is the average normalised to 8 hours: over 8 hours it is
 // the average itself, over 4 hours one exchange rate lower (3.01 dB for

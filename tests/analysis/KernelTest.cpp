@@ -78,6 +78,14 @@ struct HalfbandCase {
     float scale = 0.0f;  // 0: the design's 1 / norm
 };
 
+// "count7At1000Pattern0", and "Scaled" when the scale is given.
+std::string Name(const HalfbandCase& c)
+{
+    return "count" + std::to_string(c.count) + "At" + std::to_string(c.pos) + "Pattern" + std::to_string(c.pattern) +
+        (c.scale != 0.0f ? "Scaled" : "");
+}
+void PrintTo(const HalfbandCase& c, std::ostream* os) { *os << Name(c); }
+
 class HalfbandKernel : public ::testing::TestWithParam<HalfbandCase> {};
 
 TEST_P(HalfbandKernel, EveryLevelEqualsThePlainSum)
@@ -119,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, HalfbandKernel,
                                            HalfbandCase{256, 511, 1}, HalfbandCase{220, 17, 2},
                                            HalfbandCase{220, 600, 3}, HalfbandCase{220, 333, 4},
                                            HalfbandCase{512, 1023, 0}, HalfbandCase{220, 40, 5, 1.0f / 32768.0f},
-                                           HalfbandCase{13, 1019, 5, 1.0f / 32768.0f}));
+                                           HalfbandCase{13, 1019, 5, 1.0f / 32768.0f}),
+                         [](const auto& info) { return Name(info.param); });
 
 // The ties of the case above do occur, and go away from zero.
 TEST(HalfbandKernelRounding, HalvesGoAwayFromZero)
@@ -187,6 +196,14 @@ struct BandCase {
     int pattern;
 };
 
+// "count73Step6At900Pattern0".
+std::string Name(const BandCase& c)
+{
+    return "count" + std::to_string(c.count) + "Step" + std::to_string(c.step) + "At" + std::to_string(c.pos) +
+        "Pattern" + std::to_string(c.pattern);
+}
+void PrintTo(const BandCase& c, std::ostream* os) { *os << Name(c); }
+
 class BandKernel : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(BandKernel, EveryLevelEqualsThePlainSum)
@@ -215,7 +232,8 @@ TEST_P(BandKernel, EveryLevelEqualsThePlainSum)
 INSTANTIATE_TEST_SUITE_P(Kernels, BandKernel,
                          ::testing::Values(BandCase{1, 1, 0, 0}, BandCase{2, 2, 1000, 0}, BandCase{3, 4, 1023, 0},
                                            BandCase{5, 6, 1024, 0}, BandCase{73, 6, 900, 0}, BandCase{73, 6, 10, 1},
-                                           BandCase{73, 6, 500, 3}, BandCase{36, 6, 777, 4}, BandCase{100, 1, 950, 2}));
+                                           BandCase{73, 6, 500, 3}, BandCase{36, 6, 777, 4}, BandCase{100, 1, 950, 2}),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST(TapVector, DotIsThe64BitSumAndLaneChecksFollowTheTapSizes)
 {

@@ -1,5 +1,6 @@
 #include "analysis/LevelAnalyzer.h"
 #include "tests/analysis/Signals.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TEST_P(Silence, EveryLevelIsTheSilenceLevelAndBandEqLiesLowerByTheBandsBlockCoun
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, Silence, ::testing::Values(35.0f, 42.8f, 0.0f, -10.5f));
+INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, Silence, ::testing::Values(35.0f, 42.8f, 0.0f, -10.5f),
+                         [](const auto& info) { return "cal" + NumberName(info.param, "dB"); });
 
 TEST(LevelAnalyzer, OneKilohertzAtTenThousandGivesZLeq77AndZPeak80)
 {
@@ -119,6 +121,8 @@ struct WarmUpCase {
     float CLevelAnalyzer::TimeWeighting::*field;
 };
 
+void PrintTo(const WarmUpCase& c, std::ostream* os) { *os << c.name; }
+
 class WarmUp : public ::testing::TestWithParam<WarmUpCase> {};
 
 TEST_P(WarmUp, AveragesEqualTheRunMeanUntilTheirBlockCount)
@@ -156,6 +160,8 @@ struct GainCase {
     double a;  // A path
 };
 
+void PrintTo(const GainCase& c, std::ostream* os) { *os << NumberName(c.hz, "Hz"); }
+
 class SteadyStateGain : public ::testing::TestWithParam<GainCase> {};
 
 // Interval Leq of a settled tone relative to the unweighted path.
@@ -178,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, SteadyStateGain,
                                            GainCase{125, -0.16, -16.19}, GainCase{250, 0.01, -8.68},
                                            GainCase{500, 0.05, -3.25}, GainCase{1000, 0.01, -0.01},
                                            GainCase{2000, -0.16, 1.20}, GainCase{4000, -0.81, 0.96},
-                                           GainCase{8000, -3.03, -1.15}, GainCase{16000, -8.62, -6.71}));
+                                           GainCase{8000, -3.03, -1.15}, GainCase{16000, -8.62, -6.71}),
+                         [](const auto& info) { return NumberName(info.param.hz, "Hz"); });
 
 // DC is removed by every path: by the Z path's DC block from the first
 // block on, as the run starts with the offset, by the C and A paths once
@@ -359,6 +366,13 @@ struct LowToneCase {
     int offset;  // counts
 };
 
+// "33_15HzPlus300", "150HzMinus300".
+std::string Name(const LowToneCase& c)
+{
+    return NumberName(c.hz, "Hz") + (c.offset < 0 ? "Minus" : "Plus") + std::to_string(std::abs(c.offset));
+}
+void PrintTo(const LowToneCase& c, std::ostream* os) { *os << Name(c); }
+
 class LowToneAtReset : public ::testing::TestWithParam<LowToneCase> {};
 
 // The DC block's first estimate, from the first block alone, cannot tell a
@@ -395,16 +409,14 @@ TEST_P(LowToneAtReset, KeepsItsZPeak)
 INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, LowToneAtReset,
                          ::testing::Values(LowToneCase{20.0, 0}, LowToneCase{33.15, 0}, LowToneCase{66.3, 0},
                                            LowToneCase{150.0, 0}, LowToneCase{33.15, 300}, LowToneCase{150.0, -300}),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.hz)) + "Hz" +
-                                 (info.param.offset < 0 ? "Minus" : "Plus") +
-                                 std::to_string(std::abs(info.param.offset));
-                         });
+                         [](const auto& info) { return Name(info.param); });
 
 struct FlatCase {
     double hz;
     double db;  // Z level less the tone's own mean-square level
 };
+
+void PrintTo(const FlatCase& c, std::ostream* os) { *os << NumberName(c.hz, "Hz"); }
 
 class ZResponse : public ::testing::TestWithParam<FlatCase> {};
 
@@ -435,7 +447,7 @@ TEST_P(ZResponse, ASettledToneReadsItsOwnMeanSquare)
 INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, ZResponse,
                          ::testing::Values(FlatCase{10.0, -0.0077}, FlatCase{20.0, -0.0017}, FlatCase{31.5, -0.0005},
                                            FlatCase{1000.0, 0.0003}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.hz * 10)) + "dHz"; });
+                         [](const auto& info) { return NumberName(info.param.hz, "Hz"); });
 
 // A reset leaves nothing of the previous run: after a loud run (low and
 // mid tones, DC), a reset analyzer gives the very records of a new one.

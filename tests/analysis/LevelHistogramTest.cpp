@@ -2,6 +2,7 @@
 #include "analysis/Chunk.h"
 #include "analysis/LevelAnalyzer.h"
 #include "tests/analysis/Signals.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ struct AddCase {
     float level;
     int bin;  // -1: not counted
 };
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << NumberName(c.level, "dB"); }
 
 class HistogramAdd : public Histogram, public ::testing::WithParamInterface<AddCase> {};
 
@@ -44,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(LevelHistogram, HistogramAdd,
                                            AddCase{184.8f, 1498}, AddCase{250.0f, 1499}, AddCase{-200.0f, -1},
                                            AddCase{std::numeric_limits<float>::infinity(), 1499},
                                            AddCase{-std::numeric_limits<float>::infinity(), -1},
-                                           AddCase{std::numeric_limits<float>::quiet_NaN(), -1}));
+                                           AddCase{std::numeric_limits<float>::quiet_NaN(), -1}),
+                         [](const auto& info) { return NumberName(info.param.level, "dB"); });
 
 TEST_F(Histogram, WithNoValueOrOneEveryPercentileIsTheBase)
 {
@@ -61,6 +65,8 @@ struct PercentileCase {
     float n;
     float level;
 };
+
+void PrintTo(const PercentileCase& c, std::ostream* os) { *os << "L" << c.n; }
 
 class HistogramPercentile : public Histogram, public ::testing::WithParamInterface<PercentileCase> {};
 
@@ -79,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(LevelHistogram, HistogramPercentile,
                          ::testing::Values(PercentileCase{10.0f, 48.9f}, PercentileCase{99.0f, 40.0f},
                                            PercentileCase{0.0f, 49.9f}, PercentileCase{50.0f, 44.9f},
                                            PercentileCase{100.0f, 40.0f}, PercentileCase{250.0f, 40.0f},
-                                           PercentileCase{-5.0f, 49.9f}));
+                                           PercentileCase{-5.0f, 49.9f}),
+                         [](const auto& info) { return "L" + NumberName(info.param.n); });
 
 // The meter's histogram spans its four display ranges, 5 to 155 dB: a
 // quiet room at 25 dB with a few louder moments reads its own L50 and L90,
@@ -89,6 +96,8 @@ struct RangeCase {
     float louder;  // a tenth of it
     float L50, L90, L5;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << NumberName(c.level, "dB"); }
 
 class MeterHistogram : public ::testing::TestWithParam<RangeCase> {};
 
@@ -110,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(LevelHistogram, MeterHistogram,
                                            RangeCase{5.0f, 30.0f, 5.0f, 5.0f, 30.0f},
                                            RangeCase{143.0f, 150.0f, 143.0f, 143.0f, 150.0f},
                                            RangeCase{154.9f, 120.0f, 154.9f, 120.0f, 154.9f},
-                                           RangeCase{70.0f, 20.0f, 70.0f, 20.0f, 70.0f}));
+                                           RangeCase{70.0f, 20.0f, 70.0f, 20.0f, 70.0f}),
+                         [](const auto& info) { return NumberName(info.param.level, "dB"); });
 
 // tvk7-analyze's histogram covers every A-weighted interval Leq at its
 // calibration, from digital silence to a full-scale square wave.

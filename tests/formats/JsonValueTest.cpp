@@ -7,9 +7,12 @@ namespace {
 using formats::JsonValue;
 
 struct Refused {
+    const char* name;
     const char* text;
     const char* why;  // part of the message
 };
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
 
 class JsonRefused : public ::testing::TestWithParam<Refused> {};
 
@@ -22,19 +25,25 @@ TEST_P(JsonRefused, GivesTheReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonRefused,
-    ::testing::Values(Refused{"", "unexpected end"}, Refused{"{", "expected a member name"},
-                      Refused{"{\"a\":1,}", "expected a member name"}, Refused{"[1,]", "invalid value"},
-                      Refused{"{\"a\":1}x", "after the JSON value"}, Refused{"{'a':1}", "member name"},
-                      Refused{"{\"a\":1,\"a\":2}", "duplicate"}, Refused{"01", "after the JSON value"},
-                      Refused{"1.", "invalid number"}, Refused{"-", "invalid number"}, Refused{"1e", "invalid number"},
-                      Refused{"1e999", "out of range"}, Refused{"tru", "invalid value"},
-                      Refused{"NaN", "invalid value"}, Refused{"\"a\nb\"", "control character"},
-                      Refused{"\"\\x\"", "invalid escape"}, Refused{"\"\\u12\"", "\\u escape"},
-                      Refused{"\"\\ud800\"", "high surrogate"}, Refused{"\"\\udc00\"", "low surrogate"},
-                      Refused{"\"\xC0\xAF\"", "UTF-8"}, Refused{"\"\xED\xA0\x80\"", "UTF-8"},
-                      Refused{"\"\xE2\x82\"", "UTF-8"}, Refused{"\"\xF5\x80\x80\x80\"", "UTF-8"},
-                      Refused{"\"abc", "unterminated"}, Refused{"[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]", "too deep"},
-                      Refused{"{\"a\" 1}", "expected ':'"}, Refused{"/*c*/1", "invalid value"}));
+    ::testing::Values(
+        Refused{"empty", "", "unexpected end"}, Refused{"openObject", "{", "expected a member name"},
+        Refused{"trailingCommaInObject", "{\"a\":1,}", "expected a member name"},
+        Refused{"trailingCommaInArray", "[1,]", "invalid value"},
+        Refused{"textAfterTheValue", "{\"a\":1}x", "after the JSON value"},
+        Refused{"singleQuotes", "{'a':1}", "member name"}, Refused{"duplicateMember", "{\"a\":1,\"a\":2}", "duplicate"},
+        Refused{"leadingZero", "01", "after the JSON value"}, Refused{"pointWithoutDigits", "1.", "invalid number"},
+        Refused{"minusAlone", "-", "invalid number"}, Refused{"exponentWithoutDigits", "1e", "invalid number"},
+        Refused{"numberOutOfRange", "1e999", "out of range"}, Refused{"cutLiteral", "tru", "invalid value"},
+        Refused{"notANumber", "NaN", "invalid value"}, Refused{"lineFeedInString", "\"a\nb\"", "control character"},
+        Refused{"unknownEscape", "\"\\x\"", "invalid escape"}, Refused{"shortUnicodeEscape", "\"\\u12\"", "\\u escape"},
+        Refused{"loneHighSurrogate", "\"\\ud800\"", "high surrogate"},
+        Refused{"loneLowSurrogate", "\"\\udc00\"", "low surrogate"}, Refused{"overlongUtf8", "\"\xC0\xAF\"", "UTF-8"},
+        Refused{"utf8Surrogate", "\"\xED\xA0\x80\"", "UTF-8"}, Refused{"cutUtf8", "\"\xE2\x82\"", "UTF-8"},
+        Refused{"utf8PastTheLastCodePoint", "\"\xF5\x80\x80\x80\"", "UTF-8"},
+        Refused{"unterminatedString", "\"abc", "unterminated"},
+        Refused{"tooDeep", "[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]", "too deep"},
+        Refused{"missingColon", "{\"a\" 1}", "expected ':'"}, Refused{"comment", "/*c*/1", "invalid value"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Json, ReadsEveryKindOfValue)
 {

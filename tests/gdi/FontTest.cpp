@@ -149,11 +149,74 @@ TEST(FontTest, AFontDeletedWhileSelectedStillDraws)
 
 TEST(FontTest, MalformedUtf8DrawsReplacementsInsteadOfFailing)
 {
+    CFont font;
+    LOGFONT lf = Logical("Tahoma", -21);
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&font);
+    FontFace& face = *font.Face();
+    const int a = face.Advance(U'a'), b = face.Advance(U'b'), replacement = face.Advance(U'\uFFFD');
     const CSize good = dc.GetTextExtent("ab");
     const CSize bad = dc.GetTextExtent(std::string("a\xC3", 2));
-    EXPECT_GT(bad.cx, dc.GetTextExtent("a").cx);
+    EXPECT_EQ(bad.cx, a + replacement);
     EXPECT_EQ(bad.cy, good.cy);
-    EXPECT_EQ(dc.GetTextExtent("\xC3\xA9").cx, dc.GetTextExtent("\xC3\xA9").cx);
+    // A cut sequence takes one replacement and leaves the next character be.
+    EXPECT_EQ(dc.GetTextExtent("a\xC3"
+                               "b")
+                  .cx,
+              a + replacement + b);
+    EXPECT_EQ(dc.GetTextExtent("a\x80\x80"
+                               "b")
+                  .cx,
+              a + 2 * replacement + b);
+}
+
+// A UTF-8 sequence is one character: as wide as the advance of its code
+// point and drawn as exactly that glyph, so a wrong decode shows.
+TEST(FontTest, Utf8SequencesDrawTheGlyphOfTheirCodePoint)
+{
+    const struct {
+        const char* utf8;
+        char32_t codePoint;
+    } cases[] = {
+        {"\xC3\xA9", U'\u00E9'},      // e acute
+        {"\xC2\xB0", U'\u00B0'},      // degree sign
+        {"\xC2\xB5", U'\u00B5'},      // micro sign
+        {"\xE2\x82\xAC", U'\u20AC'},  // euro sign
+    };
+    CFont font;
+    LOGFONT lf = Logical("Tahoma", -24);
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    FontFace& face = *font.Face();
+    const int ascent = face.Metrics().tmAscent, x = 10;
+    for (const auto& c : cases) {
+        const Glyph& glyph = face.GetGlyph(c.codePoint);
+        ASSERT_NE(glyph.coverage, face.GetGlyph(U'\uFFFD').coverage)
+            << "the font lacks U+" << std::hex << unsigned(c.codePoint);
+        CBitmap bitmap;
+        bitmap.CreateBitmap(60, 40);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&bitmap);
+        dc.SelectObject(&font);
+        dc.SetTextColor(RGB(255, 255, 255));
+        dc.SetBkMode(TRANSPARENT);
+        EXPECT_EQ(dc.GetTextExtent(c.utf8).cx, glyph.advance) << c.utf8;
+        EXPECT_EQ(dc.GetTextExtent(std::string("a") + c.utf8 + "a").cx, 2 * face.Advance(U'a') + glyph.advance)
+            << c.utf8;
+        ASSERT_TRUE(dc.TextOut(x, 0, c.utf8));
+        // White over black: every channel of a pixel is the glyph's coverage there.
+        const Surface& drawn = *bitmap.GetSurface();
+        int differing = 0;
+        for (int row = 0; row < drawn.Height(); ++row) {
+            for (int col = 0; col < drawn.Width(); ++col) {
+                const int gx = col - x - glyph.left, gy = row - (ascent - glyph.top);
+                const bool inside = gx >= 0 && gx < glyph.width && gy >= 0 && gy < glyph.height;
+                const Pixel want = inside ? Pixel(glyph.coverage[std::size_t(gy * glyph.width + gx)]) * 0x010101u : 0;
+                differing += drawn.At(col, row) != want;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.utf8;
+    }
 }

@@ -1,5 +1,6 @@
 #include "jacket/SignalSource.h"
 #include "tests/jacket/AWeighting.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadForm{"noise:pink:", "level \"\""}, BadForm{"calibrator:104", "94 or 114"},
                       BadForm{"silence:5", "unknown jacket source"}, BadForm{"wav:", "needs a file path"},
                       BadForm{"wav:/no/such/file.wav", "no such file"}, BadForm{"alsa:", "needs a capture device"},
-                      BadForm{"alsa:tvk_no_such_pcm", "alsa:tvk_no_such_pcm: cannot open the capture device"}));
+                      BadForm{"alsa:tvk_no_such_pcm", "alsa:tvk_no_such_pcm: cannot open the capture device"}),
+    [](const auto& info) { return TextName(info.param.form); });
 
 struct LevelCase {
     const char* form;
@@ -95,7 +97,8 @@ TEST_P(SteadyLevelTest, GivesItsLevelInPascals)
 INSTANTIATE_TEST_SUITE_P(Forms, SteadyLevelTest,
                          ::testing::Values(LevelCase{"calibrator:94", 94.0}, LevelCase{"calibrator:114", 114.0},
                                            LevelCase{"tone:63:70", 70.0}, LevelCase{"tone:8000:40", 40.0},
-                                           LevelCase{"noise:pink:80", 80.0}, LevelCase{"noise:white:55", 55.0}));
+                                           LevelCase{"noise:pink:80", 80.0}, LevelCase{"noise:white:55", 55.0}),
+                         [](const auto& info) { return TextName(info.param.form); });
 
 TEST(SignalSourceTest, ACalibratorIsASteadyOneKilohertzTone)
 {

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
-#include <regex>
 
 namespace {
 
@@ -47,12 +48,29 @@ protected:
     TempDir dir;
 };
 
-TEST_F(UnsavedMeasurementTest, NamesCarryTheDateAndTime)
+// The local date and time: 1 700 000 000 s is 14 November 2023, 22:13:20 UTC.
+TEST_F(UnsavedMeasurementTest, NamesCarryTheLocalDateAndTime)
 {
-    EXPECT_TRUE(
-        std::regex_match(UnsavedMeasurement::BaseName(kNow),
-                         std::regex("Unsaved 20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]-[0-5][0-9]-[0-5][0-9]")))
-        << UnsavedMeasurement::BaseName(kNow);
+    const char* was = std::getenv("TZ");
+    const std::string saved = was ? was : "";
+    const struct {
+        const char* tz;
+        const char* name;
+    } cases[] = {
+        {"UTC0", "Unsaved 2023-11-14 22-13-20"},
+        {"XST-3", "Unsaved 2023-11-15 01-13-20"},  // three hours east, past midnight
+        {"YST5", "Unsaved 2023-11-14 17-13-20"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("TZ", c.tz, 1);
+        ::tzset();
+        EXPECT_EQ(UnsavedMeasurement::BaseName(kNow), c.name) << c.tz;
+    }
+    if (was)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST_F(UnsavedMeasurementTest, WhatTheLastRunLeftDecidesWhatIsKept)

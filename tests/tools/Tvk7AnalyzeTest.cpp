@@ -485,11 +485,13 @@ TEST_F(Tvk7Analyze, CommandLinesTheirExitCodesAndTheLineEachPrints)
         }
     }
     EXPECT_FALSE(fs::exists(Path("--json")));
-    if (!root || std::system("setpriv --help >/dev/null 2>&1") == 0) {
-        Result locked = RunProgram(asOther + TVK7_ANALYZE, Path("locked.wav"), dir.path());
-        EXPECT_EQ(locked.exitCode, 1);
-        EXPECT_EQ(locked.err, "tvk7-analyze: " + Path("locked.wav") + ": permission denied\n");
+    if (root) {
+        ASSERT_EQ(std::system("setpriv --help >/dev/null 2>&1"), 0)
+            << "setpriv (util-linux) is needed to run as another user";
     }
+    Result locked = RunProgram(asOther + TVK7_ANALYZE, Path("locked.wav"), dir.path());
+    EXPECT_EQ(locked.exitCode, 1);
+    EXPECT_EQ(locked.err, "tvk7-analyze: " + Path("locked.wav") + ": permission denied\n");
 }
 
 // An output that is one of the inputs, however it is spelt, or two outputs

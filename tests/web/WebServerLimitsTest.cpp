@@ -23,18 +23,23 @@ std::string Get(const std::string& target, const std::string& headers = "")
 using WebServerLimits = WebServerFixture;
 
 // Headers are judged as they come: nothing much beyond the limit is ever
-// read, and the answer is 414 or 431 (or the close) instead of a page.
+// read, and the answer is 414 or 431 instead of a page, whether the request
+// fits the connection's memory (the server's own judgement) or not (the
+// library's); then the connection is closed.
 TEST_F(WebServerLimits, OversizedRequestLinesAndHeadersAreRefused)
 {
     Serve();
     struct Case {
         const char* what;
         std::string request;
-        const char* status;  // "" : closed without an answer is fine too
+        const char* status;
     } cases[] = {
         {"headers just under the limit",
          Get("/api/state", "X-A: " + std::string(3000, 'a') + "\r\nX-B: " + std::string(3000, 'b') + "\r\n"), "200"},
         {"a long request line", Get("/api/state?x=" + std::string(6000, 'q')), "414"},
+        {"a very long request line", Get("/api/state?x=" + std::string(60000, 'q')), "414"},
+        {"a very long path", Get("/" + std::string(60000, 'p')), "414"},
+        {"a very long header", Get("/api/state", "X-A: " + std::string(60000, 'a') + "\r\n"), "431"},
         {"one long header", Get("/api/state", "X-A: " + std::string(6000, 'a') + "\r\n"), "431"},
         {"many headers together",
          Get("/api/state",
@@ -51,10 +56,10 @@ TEST_F(WebServerLimits, OversizedRequestLinesAndHeadersAreRefused)
         ASSERT_TRUE(conn.Connected()) << c.what;
         conn.Send(c.request);
         std::string reply = conn.Reply();
-        if (std::string(c.status) == "200")
-            EXPECT_EQ(StatusOf(reply), "200") << c.what << ": " << reply.substr(0, 80);
-        else
-            EXPECT_TRUE(StatusOf(reply) == c.status || reply.empty()) << c.what << ": " << reply.substr(0, 80);
+        EXPECT_EQ(StatusOf(reply), c.status) << c.what << ": " << reply.substr(0, 80);
+        if (std::string(c.status) != "200") {
+            EXPECT_TRUE(conn.ClosedByServer()) << c.what;
+        }
     }
 }
 
@@ -73,7 +78,7 @@ TEST_F(WebServerLimits, EndlessHeadersAreCutOffLongBeforeTheirEnd)
     while (sent < 64u * 1024 * 1024 && conn.Send(line) && !conn.Readable())
         sent += line.size();
     std::string reply = conn.Reply();
-    EXPECT_TRUE(StatusOf(reply) == "431" || reply.empty()) << reply.substr(0, 80);
+    EXPECT_EQ(StatusOf(reply), "431") << reply.substr(0, 80);
     EXPECT_LT(sent, 4u * 1024 * 1024);
     EXPECT_EQ(Client()->Get("/api/state", {{"Authorization", "Bearer tok-0123456789abcdef"}})->status, 200);
 }
