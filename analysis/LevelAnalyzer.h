@@ -2,6 +2,7 @@
 
 #include "analysis/DelayLine.h"
 #include "analysis/DoseRule.h"
+#include "analysis/EnergySums.h"
 #include "analysis/FilterDesign.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/WeightingPaths.h"
@@ -30,14 +31,21 @@ public:
     CLevelAnalyzer(const CLevelAnalyzer&) = delete;
     CLevelAnalyzer& operator=(const CLevelAnalyzer&) = delete;
 
-    // Starts the run afresh, with nothing of the signal before it: the delay
-    // lines empty, the weighting paths settle on the next block, and dose
-    // parameters set since the last reset take effect. The interval results
-    // (eqs, pks, dose and band levels) stay in the result block until the
-    // next FinishInterval.
+    // Starts the run's figures afresh (maxima, peaks, Leq, dose) and puts
+    // dose parameters set since the last reset into effect. The filters keep
+    // running: the weighting paths, the octave cascade and the Impulse, Fast
+    // and Slow averages hold the signal, not the run, so a run started in
+    // steady sound reads it as steady from its first block. The interval
+    // results (eqs, pks, dose and band levels) stay in the result block
+    // until the next FinishInterval.
     void Reset();
     // dB added to every level; restarts the run.
     void SetCalibration(float offsetDb);
+    // Takes over the filters of another analyzer of the same signal (the
+    // weighting paths, the cascade, the time-weighted averages), so that
+    // feeding passes from one to the other without a step. The run's
+    // figures stay this analyzer's own.
+    void ContinueSignalOf(const CLevelAnalyzer& other);
     // One block of kBlockSamples samples.
     void ProcessBlock(const std::int16_t* samples);
     // Closes the interval and copies the result block into record (links
@@ -65,7 +73,8 @@ public:
     double RunSum(Path p) const { return runSum[p]; }
     double IntervalSum(Path p) const { return intervalSum[p]; }
     const TimeWeighting& Weighting(Path p) const { return weighting[p]; }
-    std::int64_t IntervalPeak(Path p) const { return paths.Peak(p); }
+    // Squared sample units.
+    double IntervalPeak(Path p) const;
     double DoseSum() const { return doseSum; }
     const std::int16_t* BandCoef() const { return bandCoef; }
     float BandNorm() const { return bandNorm; }
@@ -74,7 +83,7 @@ public:
     float BlockBandEnergy(int k) const { return blockBandEnergy[k]; }
     // Blocks since the reset in which band k produced output: the time its
     // run Leq averages over.
-    std::int32_t BandBlocks(int k) const { return bandRunBlocks[k]; }
+    std::int32_t BandBlocks(int k) const { return bandSums[k].RunBlocks(); }
     const IntervalRecord& Current() const { return current; }
 
 private:
@@ -83,7 +92,7 @@ private:
     IntervalRecord current{};
     float calibration = 35.0f;
     CWeightingPaths paths;
-    std::int64_t runPeak[3] = {};  // A, C, Z: highest interval peak since the reset
+    std::int64_t runPeak[3] = {};  // A, C, Z: highest interval peak since the reset, path units
     std::int32_t blocks = 0;
     std::int32_t intervalBlocks = 0;
     double runSum[3] = {};       // Σ block mean squares since the reset
@@ -103,12 +112,9 @@ private:
     DelayLine lines[kLines];
     float bandFastMs[kLines] = {};
     float bandSlowMs[kLines] = {};
-    float bandRunSum[kLines] = {};
-    float bandIntervalSum[kLines] = {};
-    // Blocks with output per band, since the reset and since the last
-    // finish: a band's filter warm-up is no time it measured.
-    std::int32_t bandRunBlocks[kLines] = {};
-    std::int32_t bandIntervalBlocks[kLines] = {};
+    // Counted over the blocks with output: a band's filter warm-up is no
+    // time it measured.
+    CEnergySums bandSums[kLines];
     // Derived at construction: bandCoef laid out for the MAC loop.
     DelayLine::BandTaps bandTaps;
     float blockBandEnergy[kLines] = {};

@@ -86,7 +86,7 @@ void MonitorChunk(CMeterCore& core)
     IntervalRecord record{};
     {
         CriticalSection::Lock lock(core.m_analysisLock);
-        AnalyseChunk(core.m_monitorAnalyzer, core.m_samples, record);
+        AnalyseChunk(core.FeedNext(core.m_monitorAnalyzer), core.m_samples, record);
     }
     core.m_currentLevel.store(record.levelA.F);
 }
@@ -103,7 +103,7 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation)
         return false;
     }
     IntervalRecord result{};
-    AnalyseChunk(core.m_runAnalyzer, core.m_samples, result);
+    AnalyseChunk(core.FeedNext(core.m_runAnalyzer), core.m_samples, result);
     core.m_histogram.Add(result.levelA.eqs);
     core.m_currentLevel.store(result.levelA.F);
     if (!record)

@@ -7,6 +7,14 @@ CMeterCore::CMeterCore()
     m_histogram.ResetBase(kHistogramBase);
 }
 
+CLevelAnalyzer& CMeterCore::FeedNext(CLevelAnalyzer& next)
+{
+    if (m_lastFed && m_lastFed != &next)
+        next.ContinueSignalOf(*m_lastFed);
+    m_lastFed = &next;
+    return next;
+}
+
 void CMeterCore::SetCalibration(float offsetDb)
 {
     CriticalSection::Lock lock(m_analysisLock);

@@ -127,23 +127,26 @@ INSTANTIATE_TEST_SUITE_P(Bands, QuietBand,
 
 class OffsetInBands : public ::testing::TestWithParam<int> {};
 
-// The bands analyse the Z signal, free of DC: an offset alone, however
-// large, reads digital silence in every band, the 31.5 Hz band included
-// (the band filters by themselves would pass it some 91 dB down).
+// The bands analyse the Z signal, free of DC: once the DC block has
+// settled on an offset alone, however large, every band reads digital
+// silence, the 31.5 Hz band included (the band filters by themselves would
+// pass it some 91 dB down).
 TEST_P(OffsetInBands, ReadsSilenceInEveryBand)
 {
     CLevelAnalyzer an;
     an.SetCalibration(0.0f);
     signals::Block dc(CLevelAnalyzer::kBlockSamples, static_cast<std::int16_t>(GetParam()));
     IntervalRecord r{};
-    for (int interval = 0; interval < 30; ++interval) {
+    for (int interval = 0; interval < 130; ++interval) {
+        if (interval == 100)
+            an.Reset();
         for (int i = 0; i < 10; ++i)
             an.ProcessBlock(dc.data());
         an.FinishInterval(r);
     }
     for (int k = 0; k < kBandCount; ++k) {
         EXPECT_NEAR(r.bandEqs[k], kSilenceDb, 1e-4) << "band " << k;
-        EXPECT_NEAR(r.bandSlow[k], kSilenceDb, 1e-4) << "band " << k;
+        EXPECT_NEAR(r.bandEq[k], kSilenceDb - 10.0 * std::log10(an.BandBlocks(k)), 1e-4) << "band " << k;
     }
 }
 
