@@ -46,10 +46,12 @@ CLevelAnalyzer::CLevelAnalyzer()
 {
     Reset();
     calibration = 35.0f;
-    filterdesign::OctaveBandDesign band = filterdesign::DesignOctaveBand();
-    std::copy(std::begin(band.coef), std::end(band.coef), bandCoef);
-    bandNorm = band.norm;
-    bandTaps = DelayLine::PrepareBandTaps(bandCoef, filterdesign::kBandPairs);
+    for (int k = 0; k < kLines; ++k) {
+        filterdesign::OctaveBandDesign band = filterdesign::DesignOctaveBand(k);
+        std::copy(std::begin(band.coef), std::end(band.coef), bandCoef[k]);
+        bandNorm[k] = band.norm;
+        bandTaps[k] = DelayLine::PrepareBandTaps(bandCoef[k], filterdesign::kBandPairs);
+    }
     current.next = nullptr;
     current.prev = nullptr;
 }
@@ -126,8 +128,8 @@ void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
     bool bandOutput[kLines];
     for (int k = 0; k < kLines; ++k) {
         float envelope = 0.0f;
-        bandOutput[k] =
-            lines[k].BandEnergy(DelayLine::kBandReader, envelope, bandTaps, bandNorm, kWholeLine, kBandStep[k]) > 0;
+        bandOutput[k] = lines[k].BandEnergy(DelayLine::kBandReader, envelope, bandTaps[k], bandNorm[k], kWholeLine,
+                                            kBandStep[k]) > 0;
         blockBandEnergy[k] = envelope * kEnvelopeToMeanSquare;
     }
 

@@ -76,8 +76,8 @@ public:
     // Squared sample units.
     double IntervalPeak(Path p) const;
     double DoseSum() const { return doseSum; }
-    const std::int16_t* BandCoef() const { return bandCoef; }
-    float BandNorm() const { return bandNorm; }
+    const std::int16_t* BandCoef(int k) const { return bandCoef[k]; }
+    float BandNorm(int k) const { return bandNorm[k]; }
     const DelayLine& Line(int k) const { return lines[k]; }
     // E[k] of the last block: 0 when band k produced no output in it.
     float BlockBandEnergy(int k) const { return blockBandEnergy[k]; }
@@ -107,8 +107,9 @@ private:
     float nextThreshold = 80.0f;
     int nextExchangeRate = 5;
     double doseSum = 0.0;
-    std::int16_t bandCoef[2 * filterdesign::kBandPairs] = {};
-    float bandNorm = 0.0f;
+    // Each band's own design, at its exact mid-band frequency.
+    std::int16_t bandCoef[kLines][2 * filterdesign::kBandPairs] = {};
+    float bandNorm[kLines] = {};
     DelayLine lines[kLines];
     float bandFastMs[kLines] = {};
     float bandSlowMs[kLines] = {};
@@ -116,7 +117,7 @@ private:
     // time it measured.
     CEnergySums bandSums[kLines];
     // Derived at construction: bandCoef laid out for the MAC loop.
-    DelayLine::BandTaps bandTaps;
+    DelayLine::BandTaps bandTaps[kLines];
     float blockBandEnergy[kLines] = {};
     // The block's Z samples, the octave cascade's input.
     std::int16_t zBlock[kBlockSamples] = {};

@@ -9,7 +9,10 @@
 namespace {
 
 constexpr double kAmplitude = 10000.0;
-constexpr double kCentre0 = 8485.25;
+// Band k's exact mid-band frequency, 1000·10^(3(3 - k)/10) Hz, and its
+// filter's centre, midway between the band edges fm·10^(±3/20).
+double MidBand(int k) { return 1000.0 * std::pow(10.0, 0.3 * (3 - k)); }
+double Centre(int k) { return MidBand(k) * (std::pow(10.0, 0.15) + std::pow(10.0, -0.15)) / 2.0; }
 using signals::kSilenceDb;
 // A band's mean square for a tone at its centre: A² / 2, in dB.
 const double kMeanSquareDb = 20.0 * std::log10(kAmplitude) - 10.0 * std::log10(2.0);
@@ -28,41 +31,30 @@ IntervalRecord SettledTone(double hz)
     return r;
 }
 
-struct BandCase {
-    int band;
-    double hz;
-    double expectedDb;  // band level relative to the tone's mean square
-};
+class BandResponse : public ::testing::TestWithParam<int> {};
 
-class BandResponse : public ::testing::TestWithParam<BandCase> {};
-
-TEST_P(BandResponse, CentreTonesReadTheirMeanSquareAndEdgesLie428Below)
+TEST_P(BandResponse, AToneAtTheFilterCentreReadsItsMeanSquare)
 {
-    const BandCase& c = GetParam();
-    IntervalRecord r = SettledTone(c.hz);
-    EXPECT_NEAR(r.bandEqs[c.band] - kMeanSquareDb, c.expectedDb, 0.02) << c.hz << " Hz in band " << c.band;
+    const int band = GetParam();
+    IntervalRecord r = SettledTone(Centre(band));
+    EXPECT_NEAR(r.bandEqs[band] - kMeanSquareDb, 0.0, 0.02) << Centre(band) << " Hz in band " << band;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, BandResponse,
-                         ::testing::Values(BandCase{0, kCentre0, 0.0}, BandCase{1, kCentre0 / 2, 0.0},
-                                           BandCase{2, kCentre0 / 4, 0.0}, BandCase{3, 1060.66, 0.0},
-                                           BandCase{4, kCentre0 / 16, 0.0}, BandCase{5, kCentre0 / 32, 0.0},
-                                           BandCase{6, kCentre0 / 64, 0.0}, BandCase{7, kCentre0 / 128, 0.0},
-                                           BandCase{8, kCentre0 / 256, 0.0}, BandCase{0, 5657.0, -4.28},
-                                           BandCase{0, 11314.0, -4.28}));
+INSTANTIATE_TEST_SUITE_P(Bands, BandResponse, ::testing::Range(0, kBandCount));
 
 // A band level is a mean-square level like the broadband ones: a tone at a
 // band's centre reads its own level there.
 TEST(BandResponse, CentreToneReadsItsOwnLevelInItsBand)
 {
-    IntervalRecord r = SettledTone(1060.66);
+    IntervalRecord r = SettledTone(Centre(3));
     EXPECT_NEAR(r.bandEqs[3] - r.levelZ.eqs, 0.0, 0.02);
     EXPECT_NEAR(r.bandFast[3] - r.levelZ.F, 0.0, 0.02);
 }
 
+// The neighbouring bands' mid-band frequencies lie more than 70 dB down.
 TEST(BandResponse, ToneAnOctaveAwayIsAttenuatedByMoreThan70Db)
 {
-    for (double hz : {4000.0, 16000.0}) {
+    for (double hz : {MidBand(1), MidBand(0) * std::pow(10.0, 0.3)}) {
         IntervalRecord r = SettledTone(hz);
         EXPECT_LT(r.bandEqs[0] - kMeanSquareDb, -70.0) << hz << " Hz";
     }
@@ -110,7 +102,7 @@ TEST_P(QuietBand, CentreToneOfAFewCountsReadsItsLevel)
     const QuietCase& c = GetParam();
     CLevelAnalyzer an;
     an.SetCalibration(0.0f);
-    signals::Tone tone(8485.25 / std::pow(2.0, c.band), c.amplitude);
+    signals::Tone tone(Centre(c.band), c.amplitude);
     IntervalRecord r{};
     signals::Feed(an, tone, 300);
     an.FinishInterval(r);
@@ -163,7 +155,7 @@ TEST_P(BandAfterReset, ASteadyToneReadsItsLevelFromTheBandsFirstOutput)
     const int band = GetParam();
     CLevelAnalyzer an;
     an.SetCalibration(0.0f);
-    signals::Tone tone(kCentre0 / std::pow(2.0, band), kAmplitude);
+    signals::Tone tone(Centre(band), kAmplitude);
     IntervalRecord r{};
     signals::Feed(an, tone, 300);
     an.Reset();

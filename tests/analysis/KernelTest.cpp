@@ -193,7 +193,7 @@ TEST_P(BandKernel, EveryLevelEqualsThePlainSum)
 {
     const BandCase& c = GetParam();
     std::vector<std::int16_t> ring = Ring(c.pattern, static_cast<unsigned>(c.count * 7 + c.step));
-    filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand();
+    filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand(0);
     DelayLine::BandTaps taps = DelayLine::PrepareBandTaps(d.coef, 50);
     ASSERT_TRUE(taps.valid);
     EXPECT_TRUE(taps.in.Exact32());

@@ -135,19 +135,30 @@ int Line::BandEnergy(int k, float& out, const std::int16_t* coef, int H, float n
 Analyzer::Analyzer()
 {
     Reset();
-    bandCoef[0] = Tap(1.0f);
-    bandCoef[1] = Tap(0.0f);
-    float sum = 1.0f;
-    for (int i = 1; i < 50; ++i) {
-        float w = static_cast<float>(std::sin(i * 0.41709034300152026) / (i * 0.41709034300152026));
-        float cw = static_cast<float>(std::cos(i * 0.03141592654));
-        w = w * cw;
-        w = w * cw;
-        bandCoef[2 * i] = Tap(static_cast<float>(std::cos(i * 1.208943268360703)) * w);
-        bandCoef[2 * i + 1] = Tap(static_cast<float>(std::sin(i * 1.208943268360703)) * w);
-        sum += 2.0f * w;
+    // Band k (8 kHz down): edges at fm·10^(±0.15), fm = 1000·10^(0.3·(3 - k))
+    // Hz, at the line rate 44100 / 2^k; the shifted prototype sits midway
+    // between the edges, 1.035 times half their distance wide.
+    for (int k = 0; k < 9; ++k) {
+        double fm = 1000.0 * std::pow(10.0, 0.3 * (3 - k));
+        double lo = fm / std::pow(10.0, 0.15), hi = fm * std::pow(10.0, 0.15);
+        double perHz = 2.0 * 3.141592653589793 / (44100.0 / std::pow(2.0, k));
+        double centre = 0.5 * (hi + lo) * perHz;
+        double cutoff = 0.5 * (hi - lo) * 1.035 * perHz;
+        std::int16_t* c = bandCoef[k];
+        c[0] = Tap(1.0f);
+        c[1] = Tap(0.0f);
+        float sum = 1.0f;
+        for (int i = 1; i < 50; ++i) {
+            float w = static_cast<float>(std::sin(i * cutoff) / (i * cutoff));
+            float cw = static_cast<float>(std::cos(i * 0.03141592654));
+            w = w * cw;
+            w = w * cw;
+            c[2 * i] = Tap(static_cast<float>(std::cos(i * centre)) * w);
+            c[2 * i + 1] = Tap(static_cast<float>(std::sin(i * centre)) * w);
+            sum += 2.0f * w;
+        }
+        bandNorm[k] = sum * 16383.5f;
     }
-    bandNorm = sum * 16383.5f;
 }
 
 void Analyzer::Reset()
@@ -192,7 +203,7 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
     bool output[9];
     for (int k = 0; k < 9; ++k) {
         float envelope = 0;
-        output[k] = lines[k].BandEnergy(1, envelope, bandCoef, 50, bandNorm, 1024, step[k]) > 0;
+        output[k] = lines[k].BandEnergy(1, envelope, bandCoef[k], 50, bandNorm[k], 1024, step[k]) > 0;
         E[k] = envelope / 2.0f;  // mean square of the band signal
     }
     // C and A carry 8 bits below the count: samples times 256.

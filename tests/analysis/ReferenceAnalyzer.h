@@ -63,8 +63,8 @@ private:
     std::int64_t zS = 0;  // the Z path's DC block, 16.16
 
     double doseSum = 0;
-    std::int16_t bandCoef[100] = {};
-    float bandNorm = 0;
+    std::int16_t bandCoef[9][100] = {};  // per band
+    float bandNorm[9] = {};
     Line lines[9];
     float bandFast[9] = {}, bandSlow[9] = {};
     double bandRun[9] = {}, bandInterval[9] = {};
