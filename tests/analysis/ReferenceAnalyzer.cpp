@@ -309,7 +309,9 @@ void Analyzer::FinishInterval(IntervalRecord& r)
     double K = rate == 4 ? 13.288000106811523 : rate == 5 ? 16.610000610351562 : 10.0;
     double k = rate == 4 ? 0.07525586995785671 : rate == 5 ? 0.060204695966285374 : 0.1;
     cur.avgLevel = static_cast<float>(K * std::log10((doseSum + 0.00005) / blocks));
-    cur.exposure = static_cast<float>(std::pow(10.0, (cur.levelA.eq - 94.0) * 0.1) * blocks * 2.777777777777778e-6);
+    // Pa²h: the mean square pressure, (20 µPa)² at 0 dB, times the hours.
+    cur.exposure =
+        static_cast<float>(std::pow(10.0, cur.levelA.eq * 0.1) * (20e-6 * 20e-6) * blocks * 2.777777777777778e-6);
     float diff = cur.avgLevel - criterion;
     cur.projectedDose = static_cast<float>(100.0 * std::pow(10.0, diff * k));
     float bd = static_cast<float>(blocks) * cur.projectedDose;

@@ -8,11 +8,15 @@
 
 namespace {
 
+// A value that rounds to zero reads 0, never -0.
 std::string Fixed(float v, int decimals)
 {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
-    return buf;
+    std::string s = buf;
+    if (s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
+        s.erase(0, 1);
+    return s;
 }
 
 }  // namespace
