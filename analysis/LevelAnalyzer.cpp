@@ -178,8 +178,12 @@ void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
     }
     for (Path p : kPaths)
         group[p]->eq = level(runSum[p] * (1.0 / PerD(blocks)) + kEpsilon, kCorrection[p]);
-    for (Path p : kPaths)
-        group[p]->eqs = level(intervalSum[p] * (1.0 / PerD(intervalBlocks)) + kEpsilon, kCorrection[p]);
+    underRange = false;
+    for (Path p : kPaths) {
+        const double ms = intervalSum[p] * (1.0 / PerD(intervalBlocks)) + kEpsilon;
+        group[p]->eqs = level(ms, kCorrection[p]);
+        underRange = underRange || 10.0 * std::log10(ms) + kCorrection[p] < kLinearFloorDb[p];
+    }
     // Each block of the interval counts in the dose at the interval's own
     // Leq, so the dose figures below include the interval just closed.
     if (current.levelA.eqs >= threshold)

@@ -19,6 +19,14 @@ class CLevelAnalyzer {
 public:
     static constexpr int kBlockSamples = 441;
     static constexpr int kLines = kBandCount;
+    // Lower limits of the linear operating range, A, C and Z, in dB of
+    // squared sample units with the weighting correction, before the
+    // calibration. Below them the rounding of the input to counts moves a
+    // reading by up to a dB: a tone of 2 counts' amplitude is a staircase,
+    // and the rounding of a low tone is spread to where A weights it far
+    // more than the tone itself (at 31.5 Hz the A weighting takes 39.5 dB
+    // off the tone, not off its rounding).
+    static constexpr double kLinearFloorDb[3] = {0.5, 3.0, 3.0};
     using Path = CWeightingPaths::Path;
 
     // Exponentially averaged mean squares of one path, squared sample units.
@@ -52,6 +60,9 @@ public:
     // null). With no block since the reset or the last finish, the missing
     // count reads as one silent block: levels are finite, never 0/0.
     void FinishInterval(IntervalRecord& record);
+    // Whether the interval last finished lay below the linear operating
+    // range in any weighting: its Leq there under kLinearFloorDb.
+    bool UnderRange() const { return underRange; }
     // Criterion and threshold in dB, exchange rate 3, 4 or 5 (others count
     // as 3), for the next run: they take effect at the next Reset (or
     // SetCalibration), so that one run's dose is never counted under two
@@ -91,6 +102,7 @@ private:
 
     IntervalRecord current{};
     float calibration = 35.0f;
+    bool underRange = false;
     CWeightingPaths paths;
     std::int64_t runPeak[3] = {};  // A, C, Z: highest interval peak since the reset, path units
     std::int32_t blocks = 0;

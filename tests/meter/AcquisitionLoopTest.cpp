@@ -213,13 +213,17 @@ TEST(AcquisitionLoop, RecordsAreLinkedNewestFirst)
     CMeterCore::FreeIntervals(newest);
 }
 
-TEST(AcquisitionLoop, OverAndUnderFollowTheChunksLargestMagnitude)
+// Over follows the chunk's largest magnitude; under, the levels: a lone
+// click of a few counts in silence lies below the linear range, one of
+// 2000 counts does not.
+TEST(AcquisitionLoop, OverFollowsTheLargestMagnitudeAndUnderTheLevels)
 {
     struct Case {
         std::int16_t largest;
         std::uint8_t over, under;
     };
-    const Case cases[] = {{31000, 0, 0}, {31001, 1, 0}, {-32768, 1, 0}, {10, 0, 1}, {11, 0, 0}, {0, 0, 1}, {-10, 0, 1}};
+    const Case cases[] = {{31000, 0, 0}, {31001, 1, 0}, {-32768, 1, 0}, {2000, 0, 0},
+                          {10, 0, 1},    {11, 0, 1},    {0, 0, 1},      {-10, 0, 1}};
     for (const auto& c : cases) {
         CMeterCore core;
         core.m_running.store(1);
