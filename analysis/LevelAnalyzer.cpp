@@ -163,6 +163,11 @@ void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
         bandFastMs[k] += (blockBandEnergy[k] - bandFastMs[k]) * kFast;
         bandSlowMs[k] += (blockBandEnergy[k] - bandSlowMs[k]) * kSlow;
     }
+    const TimeWeighting& a = weighting[Path::A];
+    const bool first = intervalBlocks == 1;
+    fastMaxA = first ? a.fast : std::max(fastMaxA, a.fast);
+    fastMinA = first ? a.fast : std::min(fastMinA, a.fast);
+    slowMaxA = first ? a.slow : std::max(slowMaxA, a.slow);
 }
 
 void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
@@ -188,6 +193,7 @@ void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
     // Leq, so the dose figures below include the interval just closed.
     if (current.levelA.eqs >= threshold)
         doseSum += static_cast<double>(intervalBlocks) * doseRule.Term(current.levelA.eqs);
+    const std::int32_t intervalBlocksDone = intervalBlocks;
     intervalBlocks = 0;
     std::fill(std::begin(intervalSum), std::end(intervalSum), 0.0);
 
@@ -197,6 +203,16 @@ void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
         group[p]->pk = level(static_cast<double>(runPeak[p]) * kPathUnit[p] + kEpsilon, kCorrection[p]);
     for (Path p : kPaths)
         group[p]->pks = level(IntervalPeak(p) + kEpsilon, kCorrection[p]);
+    // With no block in the interval, the averages as they stand.
+    if (intervalBlocksDone == 0) {
+        fastMaxA = fastMinA = weighting[Path::A].fast;
+        slowMaxA = weighting[Path::A].slow;
+    }
+    maxima.LAFmax = level(fastMaxA + kEpsilonF, kCorrection[Path::A]);
+    maxima.LAFmin = level(fastMinA + kEpsilonF, kCorrection[Path::A]);
+    maxima.LASmax = level(slowMaxA + kEpsilonF, kCorrection[Path::A]);
+    maxima.LCpeak = current.levelC.pks;
+    maxima.LZpeak = current.levelZ.pks;
     paths.ClearPeaks();
 
     for (Path p : kPaths)

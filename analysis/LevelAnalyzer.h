@@ -4,6 +4,7 @@
 #include "analysis/DoseRule.h"
 #include "analysis/EnergySums.h"
 #include "analysis/FilterDesign.h"
+#include "analysis/IntervalMaxima.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/WeightingPaths.h"
 
@@ -60,6 +61,8 @@ public:
     // null). With no block since the reset or the last finish, the missing
     // count reads as one silent block: levels are finite, never 0/0.
     void FinishInterval(IntervalRecord& record);
+    // The extremes of the interval last finished.
+    const IntervalMaxima& Maxima() const { return maxima; }
     // Whether the interval last finished lay below the linear operating
     // range in any weighting: its Leq there under kLinearFloorDb.
     bool UnderRange() const { return underRange; }
@@ -103,6 +106,9 @@ private:
     IntervalRecord current{};
     float calibration = 35.0f;
     bool underRange = false;
+    IntervalMaxima maxima;
+    // A Fast and Slow mean squares: their extremes over the interval's blocks.
+    float fastMaxA = 0.0f, fastMinA = 0.0f, slowMaxA = 0.0f;
     CWeightingPaths paths;
     std::int64_t runPeak[3] = {};  // A, C, Z: highest interval peak since the reset, path units
     std::int32_t blocks = 0;

@@ -87,6 +87,8 @@ void MonitorChunk(CMeterCore& core)
     {
         CriticalSection::Lock lock(core.m_analysisLock);
         AnalyseChunk(core.FeedNext(core.m_monitorAnalyzer), core.m_samples, record);
+        core.m_latestMaxima = core.m_monitorAnalyzer.Maxima();
+        core.m_hasMaxima = true;
     }
     core.m_currentLevel.store(record.levelA.F);
 }
@@ -104,6 +106,8 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation)
     }
     IntervalRecord result{};
     AnalyseChunk(core.FeedNext(core.m_runAnalyzer), core.m_samples, result);
+    core.m_latestMaxima = core.m_runAnalyzer.Maxima();
+    core.m_hasMaxima = true;
     core.m_histogram.Add(result.levelA.eqs);
     core.m_currentLevel.store(result.levelA.F);
     if (!record)

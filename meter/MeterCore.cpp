@@ -41,6 +41,13 @@ void CMeterCore::SetDoseParameters(float criterion, float threshold, int exchang
     m_runAnalyzer.SetDoseParameters(criterion, threshold, exchangeRate);
 }
 
+bool CMeterCore::LatestMaxima(IntervalMaxima& out)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    out = m_latestMaxima;
+    return m_hasMaxima;
+}
+
 float CMeterCore::Percentile(float n)
 {
     CriticalSection::Lock lock(m_analysisLock);

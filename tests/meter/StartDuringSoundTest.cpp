@@ -53,7 +53,23 @@ TEST_P(StartDuringSound, TheFirstIntervalAndThePeaksReadTheSteadyTone)
     EXPECT_NEAR(newest->levelZ.pk, z + 3.01, 0.2);
     EXPECT_NEAR(newest->levelC.pk - newest->levelC.eq, 3.01, 0.3);
     EXPECT_NEAR(newest->levelA.pk - newest->levelA.eq, 3.01, 0.6);
+    // The latest interval's extremes, as the page's state tells them.
+    IntervalMaxima m;
+    ASSERT_TRUE(core.LatestMaxima(m));
+    EXPECT_EQ(m.LCpeak, newest->levelC.pks);
+    EXPECT_EQ(m.LZpeak, newest->levelZ.pks);
+    EXPECT_GE(m.LAFmax, newest->levelA.F);
+    EXPECT_LE(m.LAFmin, newest->levelA.F);
     CMeterCore::FreeIntervals(newest);
+}
+
+TEST(LatestMaxima, NoneBeforeTheFirstInterval)
+{
+    CMeterCore core;
+    IntervalMaxima m;
+    EXPECT_FALSE(core.LatestMaxima(m));
+    acquisition::MonitorChunk(core);
+    EXPECT_TRUE(core.LatestMaxima(m));
 }
 
 INSTANTIATE_TEST_SUITE_P(Meter, StartDuringSound, ::testing::Values(10.0, 31.6, 63.0, 1000.0),
