@@ -13,20 +13,22 @@ constexpr int kSteps = 4;
 constexpr double kStep = 1.0 / (kRate * kSteps);
 constexpr double kPoles[4] = {20.598997, 107.65265, 737.86223, 12194.217};
 
-// dy/dt = ω (u - y) over one step, u the input's mean over it: exact for an
-// input straight across the step, to first order in ωh.
+// dy/dt = ω (u - y) over one step, the input on a straight line from its
+// value at the step's start to u: exact for such an input.
 class LowPass {
 public:
-    explicit LowPass(double hz) : m_decay(std::exp(-2.0 * std::numbers::pi * hz * kStep)) {}
+    explicit LowPass(double hz) : m_wh(2.0 * std::numbers::pi * hz * kStep), m_decay(std::exp(-m_wh)) {}
     double Step(double u)
     {
-        m_y = u + (m_y - u) * m_decay;
+        const double lag = (u - m_u) / m_wh;  // the slope's lag behind the line
+        m_y = u - lag + (m_y - m_u + lag) * m_decay;
+        m_u = u;
         return m_y;
     }
 
 private:
-    double m_decay;
-    double m_y = 0.0;
+    double m_wh, m_decay;
+    double m_u = 0.0, m_y = 0.0;
 };
 
 // s / (s + ω): the input less its low-pass.
@@ -93,8 +95,8 @@ Figures Measure(const std::vector<std::int16_t>& samples, std::size_t from, std:
         double top[3] = {0.0, 0.0, x * x};
         for (int w = A; w <= C; ++w) {
             for (int s = 1; s <= kSteps; ++s) {
-                // The input's mean over the step, on the line between samples.
-                double t = (s - 0.5) / kSteps;
+                // The input at the step's end, on the line between samples.
+                double t = static_cast<double>(s) / kSteps;
                 value[w] = filters[w].Step(previous + (x - previous) * t);
                 top[w] = std::max(top[w], value[w] * value[w]);
             }

@@ -1,6 +1,7 @@
 // Starts against an ideal meter from the same samples: a run from rest on
 // a low tone, and a test started in the middle of one, never read higher
 // than the ideal meter (levels by 0.5 dB, peaks by 1 dB at most).
+// TVK_START_TABLE=1 prints each figure less the ideal meter's.
 #include "analysis/LevelAnalyzer.h"
 #include "tests/analysis/IdealMeter.h"
 #include "tests/analysis/Signals.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -71,6 +74,13 @@ TEST_P(StartAgainstIdeal, ReadsNoHigherThanTheIdealMeter)
     Reading got = Analyse(x, from);
     ideal::Figures want = ideal::Measure(x, from, x.size());
     const char* name[3] = {"A", "C", "Z"};
+    if (std::getenv("TVK_START_TABLE"))
+        for (int w = 0; w < 3; ++w)
+            std::printf("| %g Hz | %s | %s | %+.2f | %+.2f | %+.2f | %+.2f | %+.2f |\n", c.hz,
+                        c.startSeconds > 0 ? "Start during" : "from rest", name[w],
+                        got.fastMax[w] - ideal::Db(want.fastMax[w]), got.slowMax[w] - ideal::Db(want.slowMax[w]),
+                        got.peak[w] - ideal::Db(want.peak[w]), got.leq[w] - ideal::Db(want.leq[w]),
+                        w == 0 ? got.intervalLeqA[0] - ideal::Db(want.intervalLeq[0]) : 0.0);
     for (int w = 0; w < 3; ++w) {
         SCOPED_TRACE(std::string(name[w]) + " at " + std::to_string(c.hz) + " Hz");
         EXPECT_LE(got.fastMax[w], ideal::Db(want.fastMax[w]) + kLevelMargin) << "Fmax";
