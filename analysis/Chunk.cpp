@@ -36,11 +36,11 @@ int LargestMagnitude(const std::int16_t* samples, std::size_t count)
     return largest;
 }
 
-void SetRangeFlags(IntervalRecord& record, const std::int16_t* samples, std::size_t count)
+void SetRangeFlags(IntervalRecord& record, const CLevelAnalyzer& analyzer, const std::int16_t* samples,
+                   std::size_t count)
 {
-    int m = LargestMagnitude(samples, count);
-    if (m > kOverloadAbove)
+    if (LargestMagnitude(samples, count) > kOverloadAbove)
         record.over = 1;
-    if (m <= kUnderloadAtMost)
+    if (analyzer.UnderRange())
         record.under = 1;
 }

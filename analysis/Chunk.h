@@ -19,10 +19,9 @@ inline constexpr float kHistogramBase = 5.0f;
 // reaches beyond a full-scale signal's level.
 float HistogramBaseFor(float calibration);
 
-// Overload and underload of one chunk, from its largest sample magnitude M
-// (the magnitude of -32768 is 32768).
-inline constexpr int kOverloadAbove = 31000;  // over when M > 31000
-inline constexpr int kUnderloadAtMost = 10;   // under when M <= 10
+// Overload of one chunk, from its largest sample magnitude M (the
+// magnitude of -32768 is 32768): over when M > 31000.
+inline constexpr int kOverloadAbove = 31000;
 
 // Ten blocks into the analyzer, then the interval finished into record;
 // afterBlock, when given, sees the analyzer after each block.
@@ -30,5 +29,8 @@ void AnalyseChunk(CLevelAnalyzer& analyzer, const std::int16_t* samples, Interva
                   const std::function<void(const CLevelAnalyzer&)>& afterBlock = {});
 
 int LargestMagnitude(const std::int16_t* samples, std::size_t count);
-// Sets record.over and record.under; leaves them 0 in between.
-void SetRangeFlags(IntervalRecord& record, const std::int16_t* samples, std::size_t count);
+// Sets record.over from the samples and record.under from the analyzer
+// that finished the record (below its linear operating range); leaves them
+// 0 in between.
+void SetRangeFlags(IntervalRecord& record, const CLevelAnalyzer& analyzer, const std::int16_t* samples,
+                   std::size_t count);

@@ -43,6 +43,14 @@ DelayLine::DelayLine()
 
 DelayLine::~DelayLine() = default;
 
+void DelayLine::CopyFrom(const DelayLine& other)
+{
+    std::copy(other.bufferStart, other.bufferStart + capacity + mirror, bufferStart);
+    writePos = other.writePos;
+    std::copy(std::begin(other.readPos), std::end(other.readPos), readPos);
+    std::copy(std::begin(other.available), std::end(other.available), available);
+}
+
 void DelayLine::Clear()
 {
     writePos = 0;

@@ -42,6 +42,9 @@ public:
     // Empties the line and every reader, zeroes the storage and designs the
     // half-band coefficients.
     void Clear();
+    // The samples, positions and counts of another line: it goes on from
+    // where that one stands.
+    void CopyFrom(const DelayLine& other);
     // Appends up to 512 samples; readers more than kCapacity behind are
     // moved to the oldest sample held. Returns the count written.
     int Write(const std::int16_t* samples, int n);

@@ -8,6 +8,8 @@ constexpr double kEpsilon = 0.00005;
 // Hours per 10 ms block, and the fraction of 8 hours per block.
 constexpr double kHoursPerBlock = 2.777777777777778e-6;
 constexpr double kEightHoursPerBlock = 3.4722222222222224e-7;
+// The reference sound pressure, 20 µPa, squared: 0 dB in Pa².
+constexpr double kReferencePa2 = 20e-6 * 20e-6;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ CDoseRule::Figures CDoseRule::Compute(double doseSum, std::int32_t blocks, float
     double divisor = blocks > 0 ? static_cast<double>(blocks) : 1.0;
     Figures f{};
     f.avgLevel = static_cast<float>(levelFactor * std::log10((doseSum + kEpsilon) / divisor));
-    f.exposure = static_cast<float>(std::pow(10.0, (static_cast<double>(eqA) - 94.0) * 0.1) *
+    f.exposure = static_cast<float>(std::pow(10.0, static_cast<double>(eqA) * 0.1) * kReferencePa2 *
                                     static_cast<double>(blocks) * kHoursPerBlock);
     float above = f.avgLevel - criterion;
     f.projectedDose = static_cast<float>(100.0 * std::pow(10.0, static_cast<double>(above) * exponent));

@@ -7,10 +7,13 @@ namespace {
 
 constexpr float kPiSingle = 3.14159274f;
 constexpr double kPiOver80 = 0.039269908175;
-// Octave-band constants, radians per sample at the line's rate.
-constexpr double kCutoff = 0.41709034300152026;
+// Octave-band constants: the window's step in radians per tap, the band
+// edges' half ratio 10^(3/20) and the prototype's width over their spacing.
 constexpr double kWindowStep = 0.03141592654;
-constexpr double kCentre = 1.208943268360703;
+constexpr double kHalfBand = 1.4125375446227544;
+constexpr double kWidthMargin = 1.035;
+constexpr double kTopRate = 44100.0;
+constexpr double kTwoPi = 6.283185307179586;
 
 std::int16_t ToTap(float v) { return static_cast<std::int16_t>(static_cast<int>(v * 32767.0f)); }
 
@@ -37,20 +40,26 @@ HalfbandDesign DesignHalfband()
     return d;
 }
 
-OctaveBandDesign DesignOctaveBand()
+double MidBandHz(int band) { return 1000.0 * std::pow(10.0, 0.3 * (3 - band)); }
+
+OctaveBandDesign DesignOctaveBand(int band)
 {
+    const double fm = MidBandHz(band), rate = kTopRate / static_cast<double>(1 << band);
+    const double lower = fm / kHalfBand, upper = fm * kHalfBand;
+    const double centre = kTwoPi * (upper + lower) / 2.0 / rate;
+    const double cutoff = kTwoPi * (upper - lower) / 2.0 * kWidthMargin / rate;
     OctaveBandDesign d{};
     d.coef[0] = ToTap(1.0f);
     d.coef[1] = ToTap(0.0f);
     float sum = 1.0f;
     for (int i = 1; i < kBandPairs; ++i) {
-        double x = i * kCutoff;
+        double x = i * cutoff;
         float w = static_cast<float>(std::sin(x) / x);
         float cw = static_cast<float>(std::cos(i * kWindowStep));
         w = w * cw;
         w = w * cw;
-        float in = static_cast<float>(std::cos(i * kCentre)) * w;
-        float quad = static_cast<float>(std::sin(i * kCentre)) * w;
+        float in = static_cast<float>(std::cos(i * centre)) * w;
+        float quad = static_cast<float>(std::sin(i * centre)) * w;
         d.coef[2 * i] = ToTap(in);
         d.coef[2 * i + 1] = ToTap(quad);
         sum += 2.0f * w;

@@ -24,7 +24,14 @@ struct OctaveBandDesign {
 
 // Half-band low-pass, cut-off at a quarter of the input rate, cos⁴ window.
 HalfbandDesign DesignHalfband();
-// Complex band-pass: windowed-sinc prototype shifted to 0.3848 of Nyquist.
-OctaveBandDesign DesignOctaveBand();
+inline constexpr int kOctaveBands = 9;  // 8 kHz down to 31.5 Hz, line k at 44 100 / 2^k Hz
+
+// Exact mid-band frequency of band k (0 = 8 kHz): 1000·10^(3(3 - k)/10) Hz.
+double MidBandHz(int band);
+// Complex band-pass of band k at its line's rate: a windowed-sinc
+// prototype shifted to the middle of the band's edges fm·10^(±3/20), half
+// as wide as they lie apart and 3.5 % more, so the edges sit in the
+// roll-off's shoulder.
+OctaveBandDesign DesignOctaveBand(int band);
 
 }  // namespace filterdesign

@@ -10,7 +10,6 @@ namespace {
 using Path = CWeightingPaths::Path;
 constexpr Path kPaths[] = {CWeightingPaths::A, CWeightingPaths::C, CWeightingPaths::Z};
 
-constexpr float kInvBlock = 1.0f / 441.0f;
 constexpr float kEpsilonF = 0.00005f;
 constexpr double kEpsilon = 0.00005;
 // Weighting corrections, the single-precision values widened.
@@ -18,13 +17,14 @@ constexpr double kCorrection[3] = {static_cast<double>(1.45f), static_cast<doubl
 
 // Per-block averaging coefficients: 35 ms, 125 ms and 1 s time constants,
 // and the Impulse hold's decay to half the mean square per second.
+// They start from rest, as an ideal meter's do.
 constexpr float kImpulseRise = 0.2485f;
 constexpr float kImpulseDecay = 0.99309248f;
 constexpr float kFast = 0.07688f;
 constexpr float kSlow = 0.00995f;
-constexpr int kImpulseWarmUp = 4;
-constexpr int kFastWarmUp = 13;
-constexpr int kSlowWarmUp = 100;
+// A path's sums and peaks in squared sample units.
+constexpr double kPathUnit[3] = {1.0 / (1 << 2 * CWeightingPaths::kFraction),
+                                 1.0 / (1 << 2 * CWeightingPaths::kFraction), 1.0};
 
 // Band filter step per line: every s-th sample of the quadrature envelope.
 constexpr int kBandStep[kBandCount] = {6, 6, 6, 6, 6, 6, 4, 2, 1};
@@ -38,7 +38,6 @@ constexpr int kWholeLine = DelayLine::kCapacity;
 constexpr float kEnvelopeToMeanSquare = 0.5f;
 
 // Counts of 0 read as 1: their sums are 0 as well, so this is silence.
-float Per(std::int32_t count) { return static_cast<float>(count > 0 ? count : 1); }
 double PerD(std::int32_t count) { return static_cast<double>(count > 0 ? count : 1); }
 
 }  // namespace
@@ -47,10 +46,12 @@ CLevelAnalyzer::CLevelAnalyzer()
 {
     Reset();
     calibration = 35.0f;
-    filterdesign::OctaveBandDesign band = filterdesign::DesignOctaveBand();
-    std::copy(std::begin(band.coef), std::end(band.coef), bandCoef);
-    bandNorm = band.norm;
-    bandTaps = DelayLine::PrepareBandTaps(bandCoef, filterdesign::kBandPairs);
+    for (int k = 0; k < kLines; ++k) {
+        filterdesign::OctaveBandDesign band = filterdesign::DesignOctaveBand(k);
+        std::copy(std::begin(band.coef), std::end(band.coef), bandCoef[k]);
+        bandNorm[k] = band.norm;
+        bandTaps[k] = DelayLine::PrepareBandTaps(bandCoef[k], filterdesign::kBandPairs);
+    }
     current.next = nullptr;
     current.prev = nullptr;
 }
@@ -63,30 +64,36 @@ void CLevelAnalyzer::Reset()
     current.over = 0;
     for (LevelGroup* g : {&current.levelA, &current.levelC, &current.levelZ})
         g->pk = g->I = g->F = g->S = g->eq = 0.0f;
-    paths.Clear();
+    paths.ClearPeaks();
     std::fill(std::begin(runPeak), std::end(runPeak), 0);
     blocks = 0;
     intervalBlocks = 0;
     std::fill(std::begin(runSum), std::end(runSum), 0.0);
     std::fill(std::begin(intervalSum), std::end(intervalSum), 0.0);
-    std::fill(std::begin(weighting), std::end(weighting), TimeWeighting{});
     doseSum = 0.0;
-    std::fill(std::begin(bandFastMs), std::end(bandFastMs), 0.0f);
-    std::fill(std::begin(bandSlowMs), std::end(bandSlowMs), 0.0f);
-    std::fill(std::begin(bandRunSum), std::end(bandRunSum), 0.0f);
-    std::fill(std::begin(bandIntervalSum), std::end(bandIntervalSum), 0.0f);
-    std::fill(std::begin(bandRunBlocks), std::end(bandRunBlocks), 0);
-    std::fill(std::begin(bandIntervalBlocks), std::end(bandIntervalBlocks), 0);
-    // The cascade starts empty, as at construction: its filters see only the
-    // new run's samples, and a band reads silence until its line has filled.
-    for (DelayLine& line : lines)
-        line.Clear();
-    std::fill(std::begin(blockBandEnergy), std::end(blockBandEnergy), 0.0f);
+    for (CEnergySums& band : bandSums)
+        band.Clear();
     criterion = nextCriterion;
     threshold = nextThreshold;
     exchangeRate = nextExchangeRate;
     doseRule = CDoseRule(exchangeRate);
 }
+
+void CLevelAnalyzer::ContinueSignalOf(const CLevelAnalyzer& other)
+{
+    if (&other == this)
+        return;
+    const std::int64_t peaks[3] = {paths.Peak(Path::A), paths.Peak(Path::C), paths.Peak(Path::Z)};
+    paths = other.paths;
+    paths.SetPeaks(peaks[Path::A], peaks[Path::C], peaks[Path::Z]);
+    for (int k = 0; k < kLines; ++k)
+        lines[k].CopyFrom(other.lines[k]);
+    std::copy(std::begin(other.weighting), std::end(other.weighting), weighting);
+    std::copy(std::begin(other.bandFastMs), std::end(other.bandFastMs), bandFastMs);
+    std::copy(std::begin(other.bandSlowMs), std::end(other.bandSlowMs), bandSlowMs);
+}
+
+double CLevelAnalyzer::IntervalPeak(Path p) const { return static_cast<double>(paths.Peak(p)) * kPathUnit[p]; }
 
 void CLevelAnalyzer::SetCalibration(float offsetDb)
 {
@@ -121,13 +128,17 @@ void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
     bool bandOutput[kLines];
     for (int k = 0; k < kLines; ++k) {
         float envelope = 0.0f;
-        bandOutput[k] =
-            lines[k].BandEnergy(DelayLine::kBandReader, envelope, bandTaps, bandNorm, kWholeLine, kBandStep[k]) > 0;
+        bandOutput[k] = lines[k].BandEnergy(DelayLine::kBandReader, envelope, bandTaps[k], bandNorm[k], kWholeLine,
+                                            kBandStep[k]) > 0;
         blockBandEnergy[k] = envelope * kEnvelopeToMeanSquare;
     }
 
-    const float ms[3] = {static_cast<float>(sums.a) * kInvBlock, static_cast<float>(sums.c) * kInvBlock,
-                         static_cast<float>(sums.z) * kInvBlock};
+    float ms[3];
+    for (Path p : kPaths)
+        ms[p] = static_cast<float>(static_cast<double>(p == Path::A       ? sums.a
+                                                           : p == Path::C ? sums.c
+                                                                          : sums.z) *
+                                   kPathUnit[p] / kBlockSamples);
 
     ++blocks;
     ++intervalBlocks;
@@ -135,47 +146,28 @@ void CLevelAnalyzer::ProcessBlock(const std::int16_t* samples)
         runSum[p] += ms[p];
         intervalSum[p] += ms[p];
     }
-    for (int k = 0; k < kLines; ++k) {
-        if (!bandOutput[k])
-            continue;
-        bandRunSum[k] += blockBandEnergy[k];
-        bandIntervalSum[k] += blockBandEnergy[k];
-        ++bandRunBlocks[k];
-        ++bandIntervalBlocks[k];
-    }
+    for (int k = 0; k < kLines; ++k)
+        if (bandOutput[k])
+            bandSums[k].Add(blockBandEnergy[k]);
 
-    // Impulse, Fast and Slow follow the run mean until they have enough
-    // blocks to average over.
-    float mean[3];
-    for (Path p : kPaths)
-        mean[p] = static_cast<float>(runSum[p]) / static_cast<float>(blocks);
     for (Path p : kPaths) {
         TimeWeighting& w = weighting[p];
-        if (blocks >= kImpulseWarmUp) {
-            w.impulseHold *= kImpulseDecay;
-            w.impulseRise += (ms[p] - w.impulseRise) * kImpulseRise;
-            if (w.impulseRise > w.impulseHold)
-                w.impulseHold = w.impulseRise;
-        } else {
-            w.impulseRise = mean[p];
-            w.impulseHold = mean[p];
-        }
-        if (blocks >= kFastWarmUp)
-            w.fast += (ms[p] - w.fast) * kFast;
-        else
-            w.fast = mean[p];
+        w.impulseHold *= kImpulseDecay;
+        w.impulseRise += (ms[p] - w.impulseRise) * kImpulseRise;
+        if (w.impulseRise > w.impulseHold)
+            w.impulseHold = w.impulseRise;
+        w.fast += (ms[p] - w.fast) * kFast;
+        w.slow += (ms[p] - w.slow) * kSlow;
     }
-    for (int k = 0; k < kLines; ++k)
+    for (int k = 0; k < kLines; ++k) {
         bandFastMs[k] += (blockBandEnergy[k] - bandFastMs[k]) * kFast;
-    for (Path p : kPaths) {
-        TimeWeighting& w = weighting[p];
-        if (blocks >= kSlowWarmUp)
-            w.slow += (ms[p] - w.slow) * kSlow;
-        else
-            w.slow = mean[p];
-    }
-    for (int k = 0; k < kLines; ++k)
         bandSlowMs[k] += (blockBandEnergy[k] - bandSlowMs[k]) * kSlow;
+    }
+    const TimeWeighting& a = weighting[Path::A];
+    const bool first = intervalBlocks == 1;
+    fastMaxA = first ? a.fast : std::max(fastMaxA, a.fast);
+    fastMinA = first ? a.fast : std::min(fastMinA, a.fast);
+    slowMaxA = first ? a.slow : std::max(slowMaxA, a.slow);
 }
 
 void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
@@ -184,28 +176,43 @@ void CLevelAnalyzer::FinishInterval(IntervalRecord& record)
     LevelGroup* group[3] = {&current.levelA, &current.levelC, &current.levelZ};
 
     for (int k = 0; k < kLines; ++k) {
-        current.bandEq[k] = level((bandRunSum[k] + kEpsilonF) / Per(bandRunBlocks[k]), 0.0);
-        current.bandEqs[k] = level(bandIntervalSum[k] / Per(bandIntervalBlocks[k]) + kEpsilonF, 0.0);
-        bandIntervalSum[k] = 0.0f;
-        bandIntervalBlocks[k] = 0;
+        CEnergySums& band = bandSums[k];
+        current.bandEq[k] = level((band.Run() + kEpsilon) / PerD(band.RunBlocks()), 0.0);
+        current.bandEqs[k] = level(band.Interval() / PerD(band.IntervalBlocks()) + kEpsilon, 0.0);
+        band.CloseInterval();
     }
     for (Path p : kPaths)
         group[p]->eq = level(runSum[p] * (1.0 / PerD(blocks)) + kEpsilon, kCorrection[p]);
-    for (Path p : kPaths)
-        group[p]->eqs = level(intervalSum[p] * (1.0 / PerD(intervalBlocks)) + kEpsilon, kCorrection[p]);
+    underRange = false;
+    for (Path p : kPaths) {
+        const double ms = intervalSum[p] * (1.0 / PerD(intervalBlocks)) + kEpsilon;
+        group[p]->eqs = level(ms, kCorrection[p]);
+        underRange = underRange || 10.0 * std::log10(ms) + kCorrection[p] < kLinearFloorDb[p];
+    }
     // Each block of the interval counts in the dose at the interval's own
     // Leq, so the dose figures below include the interval just closed.
     if (current.levelA.eqs >= threshold)
         doseSum += static_cast<double>(intervalBlocks) * doseRule.Term(current.levelA.eqs);
+    const std::int32_t intervalBlocksDone = intervalBlocks;
     intervalBlocks = 0;
     std::fill(std::begin(intervalSum), std::end(intervalSum), 0.0);
 
     for (Path p : kPaths)
         runPeak[p] = std::max(runPeak[p], paths.Peak(p));
     for (Path p : kPaths)
-        group[p]->pk = level(static_cast<float>(runPeak[p]) + kEpsilonF, kCorrection[p]);
+        group[p]->pk = level(static_cast<double>(runPeak[p]) * kPathUnit[p] + kEpsilon, kCorrection[p]);
     for (Path p : kPaths)
-        group[p]->pks = level(static_cast<float>(paths.Peak(p)) + kEpsilonF, kCorrection[p]);
+        group[p]->pks = level(IntervalPeak(p) + kEpsilon, kCorrection[p]);
+    // With no block in the interval, the averages as they stand.
+    if (intervalBlocksDone == 0) {
+        fastMaxA = fastMinA = weighting[Path::A].fast;
+        slowMaxA = weighting[Path::A].slow;
+    }
+    maxima.LAFmax = level(fastMaxA + kEpsilonF, kCorrection[Path::A]);
+    maxima.LAFmin = level(fastMinA + kEpsilonF, kCorrection[Path::A]);
+    maxima.LASmax = level(slowMaxA + kEpsilonF, kCorrection[Path::A]);
+    maxima.LCpeak = current.levelC.pks;
+    maxima.LZpeak = current.levelZ.pks;
     paths.ClearPeaks();
 
     for (Path p : kPaths)

@@ -2,7 +2,9 @@
 
 #include "analysis/DelayLine.h"
 #include "analysis/DoseRule.h"
+#include "analysis/EnergySums.h"
 #include "analysis/FilterDesign.h"
+#include "analysis/IntervalMaxima.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/WeightingPaths.h"
 
@@ -18,6 +20,14 @@ class CLevelAnalyzer {
 public:
     static constexpr int kBlockSamples = 441;
     static constexpr int kLines = kBandCount;
+    // Lower limits of the linear operating range, A, C and Z, in dB of
+    // squared sample units with the weighting correction, before the
+    // calibration. Below them the rounding of the input to counts moves a
+    // reading by up to a dB: a tone of 2 counts' amplitude is a staircase,
+    // and the rounding of a low tone is spread to where A weights it far
+    // more than the tone itself (at 31.5 Hz the A weighting takes 39.5 dB
+    // off the tone, not off its rounding).
+    static constexpr double kLinearFloorDb[3] = {0.5, 3.0, 3.0};
     using Path = CWeightingPaths::Path;
 
     // Exponentially averaged mean squares of one path, squared sample units.
@@ -30,20 +40,32 @@ public:
     CLevelAnalyzer(const CLevelAnalyzer&) = delete;
     CLevelAnalyzer& operator=(const CLevelAnalyzer&) = delete;
 
-    // Starts the run afresh, with nothing of the signal before it: the delay
-    // lines empty, the weighting paths settle on the next block, and dose
-    // parameters set since the last reset take effect. The interval results
-    // (eqs, pks, dose and band levels) stay in the result block until the
-    // next FinishInterval.
+    // Starts the run's figures afresh (maxima, peaks, Leq, dose) and puts
+    // dose parameters set since the last reset into effect. The filters keep
+    // running: the weighting paths, the octave cascade and the Impulse, Fast
+    // and Slow averages hold the signal, not the run, so a run started in
+    // steady sound reads it as steady from its first block. The interval
+    // results (eqs, pks, dose and band levels) stay in the result block
+    // until the next FinishInterval.
     void Reset();
     // dB added to every level; restarts the run.
     void SetCalibration(float offsetDb);
+    // Takes over the filters of another analyzer of the same signal (the
+    // weighting paths, the cascade, the time-weighted averages), so that
+    // feeding passes from one to the other without a step. The run's
+    // figures stay this analyzer's own.
+    void ContinueSignalOf(const CLevelAnalyzer& other);
     // One block of kBlockSamples samples.
     void ProcessBlock(const std::int16_t* samples);
     // Closes the interval and copies the result block into record (links
     // null). With no block since the reset or the last finish, the missing
     // count reads as one silent block: levels are finite, never 0/0.
     void FinishInterval(IntervalRecord& record);
+    // The extremes of the interval last finished.
+    const IntervalMaxima& Maxima() const { return maxima; }
+    // Whether the interval last finished lay below the linear operating
+    // range in any weighting: its Leq there under kLinearFloorDb.
+    bool UnderRange() const { return underRange; }
     // Criterion and threshold in dB, exchange rate 3, 4 or 5 (others count
     // as 3), for the next run: they take effect at the next Reset (or
     // SetCalibration), so that one run's dose is never counted under two
@@ -65,16 +87,17 @@ public:
     double RunSum(Path p) const { return runSum[p]; }
     double IntervalSum(Path p) const { return intervalSum[p]; }
     const TimeWeighting& Weighting(Path p) const { return weighting[p]; }
-    std::int64_t IntervalPeak(Path p) const { return paths.Peak(p); }
+    // Squared sample units.
+    double IntervalPeak(Path p) const;
     double DoseSum() const { return doseSum; }
-    const std::int16_t* BandCoef() const { return bandCoef; }
-    float BandNorm() const { return bandNorm; }
+    const std::int16_t* BandCoef(int k) const { return bandCoef[k]; }
+    float BandNorm(int k) const { return bandNorm[k]; }
     const DelayLine& Line(int k) const { return lines[k]; }
     // E[k] of the last block: 0 when band k produced no output in it.
     float BlockBandEnergy(int k) const { return blockBandEnergy[k]; }
     // Blocks since the reset in which band k produced output: the time its
     // run Leq averages over.
-    std::int32_t BandBlocks(int k) const { return bandRunBlocks[k]; }
+    std::int32_t BandBlocks(int k) const { return bandSums[k].RunBlocks(); }
     const IntervalRecord& Current() const { return current; }
 
 private:
@@ -82,8 +105,12 @@ private:
 
     IntervalRecord current{};
     float calibration = 35.0f;
+    bool underRange = false;
+    IntervalMaxima maxima;
+    // A Fast and Slow mean squares: their extremes over the interval's blocks.
+    float fastMaxA = 0.0f, fastMinA = 0.0f, slowMaxA = 0.0f;
     CWeightingPaths paths;
-    std::int64_t runPeak[3] = {};  // A, C, Z: highest interval peak since the reset
+    std::int64_t runPeak[3] = {};  // A, C, Z: highest interval peak since the reset, path units
     std::int32_t blocks = 0;
     std::int32_t intervalBlocks = 0;
     double runSum[3] = {};       // Σ block mean squares since the reset
@@ -98,19 +125,17 @@ private:
     float nextThreshold = 80.0f;
     int nextExchangeRate = 5;
     double doseSum = 0.0;
-    std::int16_t bandCoef[2 * filterdesign::kBandPairs] = {};
-    float bandNorm = 0.0f;
+    // Each band's own design, at its exact mid-band frequency.
+    std::int16_t bandCoef[kLines][2 * filterdesign::kBandPairs] = {};
+    float bandNorm[kLines] = {};
     DelayLine lines[kLines];
     float bandFastMs[kLines] = {};
     float bandSlowMs[kLines] = {};
-    float bandRunSum[kLines] = {};
-    float bandIntervalSum[kLines] = {};
-    // Blocks with output per band, since the reset and since the last
-    // finish: a band's filter warm-up is no time it measured.
-    std::int32_t bandRunBlocks[kLines] = {};
-    std::int32_t bandIntervalBlocks[kLines] = {};
+    // Counted over the blocks with output: a band's filter warm-up is no
+    // time it measured.
+    CEnergySums bandSums[kLines];
     // Derived at construction: bandCoef laid out for the MAC loop.
-    DelayLine::BandTaps bandTaps;
+    DelayLine::BandTaps bandTaps[kLines];
     float blockBandEnergy[kLines] = {};
     // The block's Z samples, the octave cascade's input.
     std::int16_t zBlock[kBlockSamples] = {};

@@ -16,61 +16,18 @@ void CWeightingPaths::Clear()
 {
     aStage1 = aStage2 = cStage1 = cStage2 = 0;
     zStage = kZHalf;
-    zRunSum = zRunCount = 0;
     std::fill(std::begin(cRing), std::end(cRing), 0);
     cRingIndex = 0;
-    aPrev = aPrev2 = cPrev = cPrev2 = zPrev = zPrev2 = xPrev = xPrev2 = 0;
+    aPrev = aPrev2 = cPrev = cPrev2 = zPrev = zPrev2 = 0;
     ClearPeaks();
-    settled = false;
-}
-
-std::int64_t CWeightingPaths::Mean16(std::int64_t sum, std::int64_t count)
-{
-    std::int64_t scaled = sum * 65536;
-    std::int64_t half = count / 2;
-    return (scaled + (scaled < 0 ? -half : half)) / count;
-}
-
-void CWeightingPaths::Settle(const std::int16_t* x, int n)
-{
-    settled = true;
-    std::int64_t sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += x[i];
-    // The mean in 16.16, to nearest: the first stage's state for a steady
-    // input. Every later state of a steady input is 0.
-    cStage1 = Mean16(sum, n);
 }
 
 CWeightingPaths::Sums CWeightingPaths::Run(const std::int16_t* x, int n, std::int16_t* zOut)
 {
-    if (!settled && n > 0)
-        Settle(x, n);
-    // Until the DC block's time constant has passed, the mean of the run so
-    // far (this run's samples included) estimates a steady offset better
-    // than the stage's own average would: that would keep whatever of the
-    // first block's low-frequency content its mean took for an offset, for
-    // the whole time constant. Across each run the estimate glides to the
-    // new mean, so that its changes make no steps in the bands' input.
-    const bool zHeld = zRunCount < kZWarmUp;
-    std::int64_t from = zStage, step = 0;
-    if (zHeld && n > 0) {
-        for (int i = 0; i < n; ++i)
-            zRunSum += x[i];
-        const bool first = zRunCount == 0;
-        zRunCount += n;
-        zStage = Mean16(zRunSum, zRunCount) + kZHalf;
-        from = first ? zStage : from;
-        step = (zStage - from) / n;
-    }
     Sums sums{0, 0, 0};
     for (int done = 0; done < n; done += kMaxRun) {
         int m = std::min(kMaxRun, n - done);
-        std::int16_t* out = zOut ? zOut + done : nullptr;
-        if (zHeld)
-            RunChunk<false>(x + done, m, sums, out, from + step * done, step);
-        else
-            RunChunk<true>(x + done, m, sums, out, 0, 0);
+        RunChunk(x + done, m, sums, zOut ? zOut + done : nullptr);
     }
     return sums;
 }
@@ -97,21 +54,15 @@ constexpr int kFirHistory = 10;
 void CFirDefault(const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y) { CFirLoop(f, n, h, y); }
 
 // Sum of squares and peak tracking of one path over v[0 .. n), with v[-2]
-// and v[-1] the two outputs before. With kLesser, w is a second reading of
-// the same samples (w[-2] and w[-1] before them), and each sample's term is
-// the smaller of the two readings' terms; the squares are v's.
-template <bool kLesser>
-std::int64_t SquaresAndPeakScalar(const std::int32_t* v, const std::int32_t* w, int n, std::int64_t& peak)
+// and v[-1] the two outputs before.
+std::int64_t SquaresAndPeakScalar(const std::int32_t* v, int n, std::int64_t& peak)
 {
     std::int64_t sum = 0;
     std::int64_t p = peak;
     for (int i = 0; i < n; ++i) {
         std::int64_t x = v[i];
         sum += x * x;
-        std::int64_t term = CWeightingPaths::PeakTerm(v[i - 1], v[i - 2], x);
-        if constexpr (kLesser)
-            term = std::min(term, CWeightingPaths::PeakTerm(w[i - 1], w[i - 2], w[i]));
-        p = CWeightingPaths::Track(p, term);
+        p = CWeightingPaths::Track(p, CWeightingPaths::PeakTerm(v[i - 1], v[i - 2], x));
     }
     peak = p;
     return sum;
@@ -137,10 +88,7 @@ TVK_AVX2 inline void Terms8(const std::int32_t* v, __m256i& even, __m256i& odd)
     odd = _mm256_add_epi64(_mm256_mul_epi32(po, po), _mm256_srli_epi64(_mm256_mul_epi32(dd, dd), 2));
 }
 
-TVK_AVX2 inline __m256i Lesser(__m256i a, __m256i b) { return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)); }
-
-template <bool kLesser>
-TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, const std::int32_t* w, int n, std::int64_t& peak)
+TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int64_t& peak)
 {
     __m256i sum = _mm256_setzero_si256();
     std::int64_t p = peak;
@@ -152,12 +100,6 @@ TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, const std::int32
         sum = _mm256_add_epi64(sum, _mm256_add_epi64(_mm256_mul_epi32(x, x), _mm256_mul_epi32(xo, xo)));
         __m256i even, odd;
         Terms8(v + i, even, odd);
-        if constexpr (kLesser) {
-            __m256i evenW, oddW;
-            Terms8(w + i, evenW, oddW);
-            even = Lesser(even, evenW);
-            odd = Lesser(odd, oddW);
-        }
         __m256i above = _mm256_or_si256(_mm256_cmpgt_epi64(even, pv), _mm256_cmpgt_epi64(odd, pv));
         if (!_mm256_testz_si256(above, above)) {
             alignas(32) std::int64_t e[4], o[4];
@@ -173,7 +115,7 @@ TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, const std::int32
     __m128i s = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
     std::int64_t total = _mm_cvtsi128_si64(s) + _mm_extract_epi64(s, 1);
     peak = p;
-    return total + SquaresAndPeakScalar<kLesser>(v + i, kLesser ? w + i : nullptr, n - i, peak);
+    return total + SquaresAndPeakScalar(v + i, n - i, peak);
 }
 #endif
 
@@ -186,22 +128,18 @@ void CFir(simd::Level level, const std::int32_t* f, int n, const std::int32_t* h
     CFirDefault(f, n, h, y);
 }
 
-template <bool kLesser = false>
-std::int64_t SquaresAndPeak(simd::Level level, const std::int32_t* v, int n, std::int64_t& peak,
-                            const std::int32_t* w = nullptr)
+std::int64_t SquaresAndPeak(simd::Level level, const std::int32_t* v, int n, std::int64_t& peak)
 {
 #if defined(__x86_64__)
     if (level == simd::Level::avx2)
-        return SquaresAndPeakAvx2<kLesser>(v, w, n, peak);
+        return SquaresAndPeakAvx2(v, n, peak);
 #endif
-    return SquaresAndPeakScalar<kLesser>(v, w, n, peak);
+    return SquaresAndPeakScalar(v, n, peak);
 }
 
 }  // namespace
 
-template <bool kZAdapts>
-void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums, std::int16_t* zOut, std::int64_t zFrom,
-                               std::int64_t zStep)
+void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums, std::int16_t* zOut)
 {
     // High-pass outputs after the ring's last ten, and each path's outputs
     // after its two previous ones, in straight runs.
@@ -215,28 +153,16 @@ void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums, std::in
     y[1] = static_cast<std::int32_t>(cPrev);
     a[0] = static_cast<std::int32_t>(aPrev2);
     a[1] = static_cast<std::int32_t>(aPrev);
-    // While the DC block holds, its output is a plain subtraction of the
-    // gliding estimate.
-    std::int64_t zs = zStage;
-    if constexpr (!kZAdapts) {
-        std::int64_t e = zFrom;
-        for (int i = 0; i < n; ++i) {
-            e += zStep;
-            z[2 + i] = x[i] - static_cast<std::int32_t>(e >> 16);
-        }
-    }
 
     // The C stages of batch b run in the same loop as the A stages of batch
     // b - 1, whose FIR input is complete: the two recursions overlap, and
-    // the adapting DC block runs beside them.
-    std::int64_t s1 = cStage1, s2 = cStage2, t1 = aStage1, t2 = aStage2;
+    // the DC block runs beside them.
+    std::int64_t zs = zStage, s1 = cStage1, s2 = cStage2, t1 = aStage1, t2 = aStage2;
     auto cStages = [&](int i) {
-        if constexpr (kZAdapts) {
-            std::int64_t v = x[i] - (zs >> 16);
-            zs += kZStage * v;
-            z[2 + i] = static_cast<std::int32_t>(v);
-        }
-        std::int64_t e = x[i] - (s1 >> 16);
+        std::int64_t v = x[i] - (zs >> 16);
+        zs += kZStage * v;
+        z[2 + i] = static_cast<std::int32_t>(v);
+        std::int64_t e = (std::int64_t{x[i]} << kFraction) - (s1 >> 16);
         std::int64_t g = e - (s2 >> 16);
         s2 += kCStage * g;
         s1 += kCStage * e;
@@ -268,12 +194,11 @@ void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums, std::in
         if (b < batches)
             CFir(level, f + kFirHistory + cFrom, cTo - cFrom, cFir, y + 2 + cFrom);
     }
+    zStage = zs;
     cStage1 = s1;
     cStage2 = s2;
     aStage1 = t1;
     aStage2 = t2;
-    if constexpr (kZAdapts)
-        zStage = zs;
     if (zOut)
         for (int i = 0; i < n; ++i)
             zOut[i] = static_cast<std::int16_t>(std::clamp(z[2 + i], -32768, 32767));
@@ -281,23 +206,7 @@ void CWeightingPaths::RunChunk(const std::int16_t* x, int n, Sums& sums, std::in
         cRing[(cRingIndex + i) & (kRing - 1)] = f[kFirHistory + i];
     cRingIndex = (cRingIndex + n) & (kRing - 1);
 
-    if constexpr (kZAdapts) {
-        sums.z += SquaresAndPeak(level, z + 2, n, peakZ);
-    } else {
-        // While the estimate settles, it may still take a low tone's part
-        // of the run for an offset, or not yet have removed a real one:
-        // either error can only add to a peak term, so a sample's term
-        // counts only as far as its readings with and without the
-        // estimate taken off agree.
-        std::int32_t in[2 + kMaxRun];
-        in[0] = static_cast<std::int32_t>(xPrev2);
-        in[1] = static_cast<std::int32_t>(xPrev);
-        for (int i = 0; i < n; ++i)
-            in[2 + i] = x[i];
-        sums.z += SquaresAndPeak<true>(level, z + 2, n, peakZ, in + 2);
-    }
-    xPrev2 = n >= 2 ? x[n - 2] : xPrev;
-    xPrev = x[n - 1];
+    sums.z += SquaresAndPeak(level, z + 2, n, peakZ);
     sums.c += SquaresAndPeak(level, y + 2, n, peakC);
     sums.a += SquaresAndPeak(level, a + 2, n, peakA);
     zPrev2 = z[n];

@@ -8,8 +8,11 @@
 // high-pass stage far below the audio band), the C path (two one-pole
 // high-pass stages, 16 fractional bits, and an 11-tap FIR roll-off) and the
 // A path (two more high-pass stages on the C signal), each with its sum of
-// squares and its peak tracker. Everything is exact integer arithmetic;
-// states and sums are 64-bit so no input can overflow them.
+// squares and its peak tracker. The C and A paths carry kFraction bits
+// below the sample's last one, so that their own rounding stays far below
+// the quietest signal the 16-bit input holds, even where the weighting
+// takes 40 dB off. Everything is exact integer arithmetic; states and sums
+// are 64-bit so no input can overflow them.
 class CWeightingPaths {
 public:
     enum Path { A = 0, C = 1, Z = 2 };
@@ -22,30 +25,31 @@ public:
     // The Z path's DC block, as a microphone and its input coupling block
     // DC: corner 0.43 Hz, so the path is flat within 0.01 dB down to 10 Hz.
     static constexpr int kZStage = 4;
-    // Samples after a clear over which the DC block takes off the mean of
-    // the run so far instead of adapting: its time constant, 65536 / kZStage
-    // (0.37 s).
-    static constexpr std::int64_t kZWarmUp = 65536 / kZStage;
+    // Fractional bits of the C and A samples: their sums and peaks are in
+    // units of 2^-2·kFraction squared counts.
+    static constexpr int kFraction = 8;
 
     struct Sums {
-        std::int64_t a, c, z;  // Σ of squared outputs, squared sample units
+        std::int64_t a, c, z;  // Σ of squared outputs
     };
 
     explicit CWeightingPaths(simd::Level level = simd::Best());
 
-    // Zeroes the stages, the ring, the histories and the peak trackers. The
-    // next Run first settles the C stages on the mean of its samples, as if
-    // that had been the input for ever: a DC offset then makes no step. The
-    // DC block starts on that mean too; through each later Run it glides to
-    // the mean of everything since the clear, until kZWarmUp samples have
-    // passed; from then on it adapts sample by sample.
+    // Every stage, the ring and the histories at rest, as before any
+    // signal, and the peak trackers at 0.
     void Clear();
     // Runs n samples through the three paths; returns the block's sums.
     // zOut, when given, receives the n Z samples, saturated to 16 bits.
     Sums Run(const std::int16_t* x, int n, std::int16_t* zOut = nullptr);
-    // Interval peak trackers, squared sample units.
+    // Interval peak trackers, in the units of the path's sums.
     std::int64_t Peak(Path p) const { return p == A ? peakA : p == C ? peakC : peakZ; }
-    void ClearPeaks() { peakA = peakC = peakZ = 0; }
+    void ClearPeaks() { SetPeaks(0, 0, 0); }
+    void SetPeaks(std::int64_t a, std::int64_t c, std::int64_t z)
+    {
+        peakA = a;
+        peakC = c;
+        peakZ = z;
+    }
 
     // x[n-1]² + floor((x[n] - x[n-2])² / 4).
     static std::int64_t PeakTerm(std::int64_t prev, std::int64_t prev2, std::int64_t x)
@@ -60,25 +64,17 @@ private:
     static constexpr int kMaxRun = 512;
     static constexpr std::int64_t kZHalf = 1 << 15;
 
-    // zFrom + zStep·(i + 1) is the held DC block's state at sample i.
-    template <bool kZAdapts>
-    void RunChunk(const std::int16_t* x, int n, Sums& sums, std::int16_t* zOut, std::int64_t zFrom, std::int64_t zStep);
-    void Settle(const std::int16_t* x, int n);
-    // sum / count in 16.16, to nearest.
-    static std::int64_t Mean16(std::int64_t sum, std::int64_t count);
+    void RunChunk(const std::int16_t* x, int n, Sums& sums, std::int16_t* zOut);
 
     std::int64_t aStage1 = 0, aStage2 = 0;
     std::int64_t cStage1 = 0, cStage2 = 0;
     // The DC block's state, 16.16 with half a count added, so that its
     // shift rounds the estimate to the nearest count.
-    std::int64_t zStage = 0;
-    std::int64_t zRunSum = 0, zRunCount = 0;  // samples since the clear, while held
+    std::int64_t zStage = kZHalf;
     std::int32_t cRing[kRing] = {};
     std::int32_t cRingIndex = 0;
     std::int32_t cFir[kFirTaps] = {};
     std::int64_t aPrev = 0, aPrev2 = 0, cPrev = 0, cPrev2 = 0, zPrev = 0, zPrev2 = 0;
-    std::int64_t xPrev = 0, xPrev2 = 0;  // the input's, for the Z peak while the DC block holds
     std::int64_t peakA = 0, peakC = 0, peakZ = 0;
-    bool settled = false;
     simd::Level level;
 };

@@ -1,5 +1,6 @@
 #include "formats/IntervalCsv.h"
 
+#include "analysis/IntervalMaxima.h"
 #include "analysis/IntervalRecord.h"
 
 #include <cstdio>
@@ -10,6 +11,8 @@ namespace {
 const char* const kGroupFields[] = {"pk", "I", "F", "S", "eq", "eqs", "pks"};
 const char kWeightings[] = {'A', 'C', 'Z'};
 const char* const kBandArrays[] = {"bandFast", "bandSlow", "bandEq", "bandEqs"};
+const char kMaximaHeader[] = ",LAFmax,LASmax,LAFmin,LCpeak,LZpeak";
+const char kNoMaxima[] = ",,,,,";
 
 void AppendGroup(std::string& out, const LevelGroup& g)
 {
@@ -68,11 +71,14 @@ std::string LevelValues(const IntervalRecord& r)
     return out;
 }
 
-std::string IntervalCsvHeader() { return "interval,time_s,under,over," + LevelHeader() + "\n"; }
+std::string IntervalCsvHeader() { return "interval,time_s,under,over," + LevelHeader() + kMaximaHeader + "\n"; }
 
-std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& r)
+std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& r, const IntervalMaxima& m)
 {
-    return IntervalColumns(interval, std::to_string(r.under), std::to_string(r.over), r) + "\n";
+    std::string row = IntervalColumns(interval, std::to_string(r.under), std::to_string(r.over), r);
+    for (float v : {m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak})
+        row += "," + FormatFloat(v);
+    return row + "\n";
 }
 
 std::string MeasurementCsvHeader() { return "test,job,area," + IntervalCsvHeader(); }
@@ -81,7 +87,7 @@ std::string MeasurementCsvRow(std::int32_t test, std::string_view job, std::stri
                               const IntervalRecord& r)
 {
     return std::to_string(test) + "," + CsvField(job) + "," + CsvField(area) + "," +
-        IntervalColumns(interval, "", "", r) + "\n";
+        IntervalColumns(interval, "", "", r) + kNoMaxima + "\n";
 }
 
 std::string CsvField(std::string_view text)

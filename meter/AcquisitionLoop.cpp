@@ -86,7 +86,9 @@ void MonitorChunk(CMeterCore& core)
     IntervalRecord record{};
     {
         CriticalSection::Lock lock(core.m_analysisLock);
-        AnalyseChunk(core.m_monitorAnalyzer, core.m_samples, record);
+        AnalyseChunk(core.FeedNext(core.m_monitorAnalyzer), core.m_samples, record);
+        core.m_latestMaxima = core.m_monitorAnalyzer.Maxima();
+        core.m_hasMaxima = true;
     }
     core.m_currentLevel.store(record.levelA.F);
 }
@@ -103,13 +105,15 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation)
         return false;
     }
     IntervalRecord result{};
-    AnalyseChunk(core.m_runAnalyzer, core.m_samples, result);
+    AnalyseChunk(core.FeedNext(core.m_runAnalyzer), core.m_samples, result);
+    core.m_latestMaxima = core.m_runAnalyzer.Maxima();
+    core.m_hasMaxima = true;
     core.m_histogram.Add(result.levelA.eqs);
     core.m_currentLevel.store(result.levelA.F);
     if (!record)
         return false;
     *record = result;
-    SetRangeFlags(*record, core.m_samples, kChunkSamples);
+    SetRangeFlags(*record, core.m_runAnalyzer, core.m_samples, kChunkSamples);
     // Still under the analysis lock: a restart either finds the record in
     // the list or comes after it was made.
     core.LinkInterval(record);

@@ -7,6 +7,14 @@ CMeterCore::CMeterCore()
     m_histogram.ResetBase(kHistogramBase);
 }
 
+CLevelAnalyzer& CMeterCore::FeedNext(CLevelAnalyzer& next)
+{
+    if (m_lastFed && m_lastFed != &next)
+        next.ContinueSignalOf(*m_lastFed);
+    m_lastFed = &next;
+    return next;
+}
+
 void CMeterCore::SetCalibration(float offsetDb)
 {
     CriticalSection::Lock lock(m_analysisLock);
@@ -31,6 +39,13 @@ void CMeterCore::SetDoseParameters(float criterion, float threshold, int exchang
 {
     CriticalSection::Lock lock(m_analysisLock);
     m_runAnalyzer.SetDoseParameters(criterion, threshold, exchangeRate);
+}
+
+bool CMeterCore::LatestMaxima(IntervalMaxima& out)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    out = m_latestMaxima;
+    return m_hasMaxima;
 }
 
 float CMeterCore::Percentile(float n)

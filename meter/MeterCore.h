@@ -39,6 +39,18 @@ struct CMeterCore {
     // analysed before a restart reaches the list after it. Held for one
     // chunk's analysis (tens of µs); m_listLock is only ever taken inside it.
     CriticalSection m_analysisLock;
+    CLevelAnalyzer* m_lastFed = nullptr;  // under m_analysisLock
+    // The extremes of the latest interval analysed, monitored or recorded,
+    // and whether there has been one; under m_analysisLock.
+    IntervalMaxima m_latestMaxima;
+    bool m_hasMaxima = false;
+
+    // The analyzer to feed the next chunk, under m_analysisLock: one that
+    // was not fed the chunk before takes over the filters of the one that
+    // was, so that the filters hear the signal without a break whichever
+    // of the two records it, and a test started in steady sound reads it
+    // steady.
+    CLevelAnalyzer& FeedNext(CLevelAnalyzer& next);
 
     // The interface's side of m_analysisLock.
     void SetCalibration(float offsetDb);  // both analyzers
@@ -48,6 +60,8 @@ struct CMeterCore {
     void RestartRun();
     // The dose rule of the run analyzer from its next reset on.
     void SetDoseParameters(float criterion, float threshold, int exchangeRate);
+    // The extremes of the latest interval, false before the first.
+    bool LatestMaxima(IntervalMaxima& out);
     // The level exceeded during n % of the recorded intervals.
     float Percentile(float n);
 

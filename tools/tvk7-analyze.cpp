@@ -84,7 +84,10 @@ public:
         Put(formats::IntervalCsvHeader());
         return true;
     }
-    void Add(std::int64_t interval, const IntervalRecord& r) { Put(formats::IntervalCsvRow(interval, r)); }
+    void Add(std::int64_t interval, const IntervalRecord& r, const IntervalMaxima& m)
+    {
+        Put(formats::IntervalCsvRow(interval, r, m));
+    }
     bool Close(std::string& error)
     {
         bool ok = std::fflush(m_file.get()) == 0 && !std::ferror(m_file.get());
@@ -264,7 +267,7 @@ int main(int argc, char** argv)
         filled = 0;
         const IntervalRecord& r = run.AddChunk(chunk.data());
         if (csv)
-            csv->Add(run.Intervals(), r);
+            csv->Add(run.Intervals(), r, run.LastMaxima());
         if (tvk && !tvk->Add(r, error))
             return g_say.Fail(error);
         progress.Update(read);

@@ -16,6 +16,8 @@ int main(int argc, char** argv)
         s.overSeen = app.m_overSeen != 0;
         s.underSeen = app.m_underSeen != 0;
         s.testNumber = app.m_testNumber;
+        if (IntervalMaxima m; app.LatestMaxima(m))
+            s.interval = web::IntervalExtremes{m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak};
         s.dataFile = app.m_dataPath;
         return s;
     });

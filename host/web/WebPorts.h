@@ -94,6 +94,11 @@ public:
     virtual bool SetSource(const std::string& form, std::string& error) = 0;
 };
 
+// The extremes within the latest interval, over its 10 ms blocks, dB.
+struct IntervalExtremes {
+    float LAFmax = 0.0f, LASmax = 0.0f, LAFmin = 0.0f, LCpeak = 0.0f, LZpeak = 0.0f;
+};
+
 struct MeterState {
     bool running = false;  // a test is running
     bool panelUp = false;  // the soft input panel is raised
@@ -104,7 +109,8 @@ struct MeterState {
     bool overSeen = false;
     bool underSeen = false;
     int testNumber = 0;
-    std::string dataFile;  // the device path of the meter's working file, or empty
+    std::optional<IntervalExtremes> interval;  // once an interval has been analysed
+    std::string dataFile;                      // the device path of the meter's working file, or empty
 };
 
 class MeterStatus {

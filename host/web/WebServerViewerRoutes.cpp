@@ -109,15 +109,27 @@ std::string WebServer::Impl::StateJson() const
         j.Member("running", m.running).Member("panel", m.panelUp);
         if (m.measured) {
             // Tenths of a dB, as the meter shows its levels.
-            j.Key("level");
-            if (std::isfinite(m.level)) {
-                char tenths[32];
-                std::snprintf(tenths, sizeof tenths, "%.1f", double(m.level));
-                j.Raw(tenths);
-            } else {
-                j.Null();
-            }
+            auto level = [&j](const char* key, float v) {
+                j.Key(key);
+                if (std::isfinite(v)) {
+                    char tenths[32];
+                    std::snprintf(tenths, sizeof tenths, "%.1f", double(v));
+                    j.Raw(tenths);
+                } else {
+                    j.Null();
+                }
+            };
+            level("level", m.level);
             j.Member("over", m.overSeen).Member("under", m.underSeen).Member("test", m.testNumber);
+            if (m.interval) {
+                j.Key("interval").BeginObject();
+                level("LAFmax", m.interval->LAFmax);
+                level("LASmax", m.interval->LASmax);
+                level("LAFmin", m.interval->LAFmin);
+                level("LCpeak", m.interval->LCpeak);
+                level("LZpeak", m.interval->LZpeak);
+                j.EndObject();
+            }
         }
     }
     j.Member("viewers", m_roster.Count()).Member("run", m_runId);

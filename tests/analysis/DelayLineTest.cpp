@@ -143,7 +143,7 @@ TEST_P(HeldBack, OutputsStartOnlyPastTheHeldBackSamples)
         EXPECT_EQ(target.Available(0), c.expected);
         EXPECT_EQ(line.Available(0), c.written - 2 * c.expected);
     } else {
-        filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand();
+        filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand(0);
         float out = -1.0f;
         EXPECT_EQ(line.BandEnergy(1, out, d.coef, 50, d.norm, 441, c.step), c.expected);
         EXPECT_EQ(line.Available(1), c.written - c.expected);
@@ -189,7 +189,7 @@ TEST(DelayLine, BandEnergyRefusesOtherReadersAndMissingCoefficients)
     DelayLine line;
     auto v = Ramp(512);
     line.Write(v.data(), 512);
-    filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand();
+    filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand(0);
     float out = -1.0f;
     EXPECT_EQ(line.BandEnergy(0, out, d.coef, 50, d.norm, 441, 6), 0);
     EXPECT_EQ(line.BandEnergy(4, out, d.coef, 50, d.norm, 441, 6), 0);

@@ -11,11 +11,15 @@ namespace {
 constexpr std::int32_t kHour = 360000;  // blocks of 10 ms
 constexpr std::int32_t kEightHours = 2880000;
 
-TEST(Dose, OneHourAt94DbIsOnePascalSquaredHour)
+// 1 Pa² is 93.98 dB re (20 µPa)²; 94 dB is 0.47 % more.
+TEST(Dose, OneHourAt93Point98DbIsOnePascalSquaredHour)
 {
     CDoseRule rule(5);
-    EXPECT_NEAR(rule.Compute(0.0, kHour, 94.0f, 85.0f).exposure, 1.0f, 1e-6f);
-    EXPECT_NEAR(rule.Compute(0.0, 2 * kHour, 97.0f, 85.0f).exposure, 2.0f * std::pow(10.0f, 0.3f), 1e-5f);
+    const float onePa2 = static_cast<float>(10.0 * std::log10(1.0 / (20e-6 * 20e-6)));
+    EXPECT_NEAR(onePa2, 93.98f, 0.005f);
+    EXPECT_NEAR(rule.Compute(0.0, kHour, onePa2, 85.0f).exposure, 1.0f, 1e-6f);
+    EXPECT_NEAR(rule.Compute(0.0, kHour, 94.0f, 85.0f).exposure, 1.00475f, 1e-5f);
+    EXPECT_NEAR(rule.Compute(0.0, 2 * kHour, onePa2 + 3.0f, 85.0f).exposure, 2.0f * std::pow(10.0f, 0.3f), 1e-5f);
 }
 
 class ExchangeRate : public ::testing::TestWithParam<int> {};
@@ -105,7 +109,7 @@ TEST(Dose, EveryIntervalCountsAtItsOwnLeqTheLastOneToo)
     EXPECT_NEAR(r.avgLevel, 119.8, 0.1);
     const double K = static_cast<double>(16.61f);
     EXPECT_NEAR(r.avgLevel, K * std::log10((sum + 0.00005) / 20), 1e-4);
-    EXPECT_NEAR(r.exposure, std::pow(10.0, (r.levelA.eq - 94.0) / 10.0) * 20 / 360000.0, 1e-9);
+    EXPECT_NEAR(r.exposure, std::pow(10.0, r.levelA.eq / 10.0) * 4e-10 * 20 / 360000.0, r.exposure * 1e-6);
     EXPECT_NEAR(r.projectedDose, 100.0 * std::pow(10.0, (r.avgLevel - 85.0f) * 0.060204695966285374),
                 r.projectedDose * 1e-6);
     EXPECT_NEAR(r.dose, 20 * r.projectedDose / 2880000.0, r.dose * 1e-6);

@@ -210,7 +210,7 @@ TEST_P(BandKernel, EveryLevelEqualsThePlainSum)
 {
     const BandCase& c = GetParam();
     std::vector<std::int16_t> ring = Ring(c.pattern, static_cast<unsigned>(c.count * 7 + c.step));
-    filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand();
+    filterdesign::OctaveBandDesign d = filterdesign::DesignOctaveBand(0);
     DelayLine::BandTaps taps = DelayLine::PrepareBandTaps(d.coef, 50);
     ASSERT_TRUE(taps.valid);
     EXPECT_TRUE(taps.in.Exact32());
@@ -263,36 +263,13 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
 {
     struct Plain {
         std::int64_t s1 = 0, s2 = 0, t1 = 0, t2 = 0, ring[32] = {};
-        std::int64_t u = 0, runSum = 0, runCount = 0;  // the Z path's DC block
+        std::int64_t u = 0;  // the Z path's DC block, 16.16
         int index = 0;
-        std::int64_t hist[3][2] = {}, peak[3] = {}, input[2] = {};
-        bool first = true;
+        std::int64_t hist[3][2] = {}, peak[3] = {};
         std::vector<std::int16_t> z16;  // the Z samples, saturated
         CWeightingPaths::Sums Run(const std::int16_t* x, int n)
         {
             z16.assign(static_cast<std::size_t>(n), 0);
-            if (first) {
-                // The first C stage starts at the first run's mean, 16.16.
-                double mean = 0;
-                for (int i = 0; i < n; ++i)
-                    mean += x[i];
-                s1 = std::llround(mean * 65536.0 / n);
-                first = false;
-            }
-            // For its first 16384 samples the DC block takes off the mean of
-            // everything so far, this run included, then adapts.
-            bool hold = runCount < 16384;
-            std::int64_t from = 0, step = 0;
-            if (hold) {
-                for (int i = 0; i < n; ++i)
-                    runSum += x[i];
-                std::int64_t mean =
-                    std::llround(static_cast<double>(runSum) * 65536.0 / static_cast<double>(runCount + n));
-                from = runCount == 0 ? mean : u;
-                step = (mean - from) / n;  // the estimate glides there across the run
-                u = mean;
-                runCount += n;
-            }
             CWeightingPaths::Sums s{0, 0, 0};
             auto track = [&](int p, std::int64_t v) {
                 std::int64_t d = v - hist[p][1];
@@ -304,25 +281,13 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
             };
             for (int i = 0; i < n; ++i) {
                 std::int64_t v = x[i];
-                std::int64_t zv = v - (((hold ? from + step * (i + 1) : u) + 32768) >> 16);
-                if (!hold)
-                    u += 4 * zv;
+                std::int64_t zv = v - ((u + 32768) >> 16);
+                u += 4 * zv;
                 s.z += zv * zv;
-                if (hold) {  // the smaller term, with and without the estimate
-                    std::int64_t d = zv - hist[2][1], dx = v - input[1];
-                    std::int64_t b = std::min(hist[2][0] * hist[2][0] + d * d / 4, input[0] * input[0] + dx * dx / 4);
-                    if (b > peak[2])
-                        peak[2] = (b + peak[2]) / 2;
-                    hist[2][1] = hist[2][0];
-                    hist[2][0] = zv;
-                } else {
-                    track(2, zv);
-                }
-                input[1] = input[0];
-                input[0] = v;
+                track(2, zv);
                 z16[static_cast<std::size_t>(i)] =
                     static_cast<std::int16_t>(std::clamp<std::int64_t>(zv, -32768, 32767));
-                std::int64_t e = v - (s1 >> 16), f = e - (s2 >> 16);
+                std::int64_t e = v * 256 - (s1 >> 16), f = e - (s2 >> 16);  // 8 bits below the count
                 s2 += 192 * f;
                 s1 += 192 * e;
                 ring[index] = f;
@@ -353,8 +318,8 @@ TEST(WeightingPathsLevels, EveryLevelEqualsThePlainRecursion)
         std::vector<std::int16_t> zOut(1100);
         for (int block = 0; block < 300; ++block) {
             float gain = block % 50 < 10 ? 40000.0f : std::pow(10.0f, static_cast<float>(block % 7));
-            // An offset that steps now and then, while the DC block holds and
-            // while it adapts; with full-scale noise its output leaves 16 bits.
+            // An offset that steps now and then; with full-scale noise the DC
+            // block's output leaves 16 bits.
             float offset = static_cast<float>((block / 40) % 3 - 1) * 3000.0f;
             for (auto& v : x)
                 v = static_cast<std::int16_t>(std::clamp(noise(rng) * gain + offset, -32768.0f, 32767.0f));

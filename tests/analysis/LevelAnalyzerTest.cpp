@@ -86,9 +86,6 @@ TEST(LevelAnalyzer, PeakTermsOfASingleSample)
     EXPECT_EQ(P::Track(225000000, 100000000), 225000000);
 }
 
-// The click comes after the DC block's first 0.37 s, once it has settled
-// on the silence: taken from the first block, it would carry the click's
-// share of that block's mean.
 TEST(LevelAnalyzer, SingleSampleOf20000LeavesTheZTrackerAt225Million)
 {
     CLevelAnalyzer an;
@@ -115,44 +112,30 @@ TEST(LevelAnalyzer, SingleSampleOf20000LeavesTheZTrackerAt225Million)
     EXPECT_NEAR(r.levelZ.pks, kSilenceDb, 1e-4);
 }
 
-struct WarmUpCase {
-    const char* name;
-    int firstAveraged;  // first block that uses the exponential average
-    float CLevelAnalyzer::TimeWeighting::*field;
-};
-
-void PrintTo(const WarmUpCase& c, std::ostream* os) { *os << c.name; }
-
-class WarmUp : public ::testing::TestWithParam<WarmUpCase> {};
-
-TEST_P(WarmUp, AveragesEqualTheRunMeanUntilTheirBlockCount)
+// Impulse, Fast and Slow start from rest, as an ideal meter's do, and are
+// filters of the signal: a reset of the run leaves them where they are.
+TEST(LevelAnalyzer, TimeWeightingsStartFromRestAndGoOnThroughAReset)
 {
-    const WarmUpCase& c = GetParam();
     CLevelAnalyzer an;
-    signals::Block b = signals::Silence();
-    for (int block = 1; block <= 120; ++block) {
-        // A level that changes every block, so an average differs from the mean.
-        signals::Tone tone(1000.0, 500.0 + 97.0 * (block % 13) * (block % 7));
-        b = tone.Next();
-        an.ProcessBlock(b.data());
-        for (CLevelAnalyzer::Path p : {CLevelAnalyzer::Path::A, CLevelAnalyzer::Path::C, CLevelAnalyzer::Path::Z}) {
-            float mean = static_cast<float>(an.RunSum(p)) / static_cast<float>(an.Blocks());
-            float value = an.Weighting(p).*c.field;
-            if (block < c.firstAveraged) {
-                ASSERT_EQ(value, mean) << c.name << " block " << block;
-            } else if (block == c.firstAveraged) {
-                EXPECT_NE(value, mean) << c.name << " block " << block;
-            }
-        }
+    signals::Tone tone(1000.0, 3000.0);
+    signals::Feed(an, tone, 1);
+    for (CLevelAnalyzer::Path p : {CLevelAnalyzer::Path::A, CLevelAnalyzer::Path::C, CLevelAnalyzer::Path::Z}) {
+        const float ms = static_cast<float>(an.IntervalSum(p));
+        const CLevelAnalyzer::TimeWeighting& w = an.Weighting(p);
+        EXPECT_EQ(w.fast, ms * 0.07688f);
+        EXPECT_EQ(w.slow, ms * 0.00995f);
+        EXPECT_EQ(w.impulseRise, ms * 0.2485f);
+        EXPECT_EQ(w.impulseHold, w.impulseRise);
     }
+    signals::Feed(an, tone, 40);
+    const CLevelAnalyzer::TimeWeighting before = an.Weighting(CLevelAnalyzer::Path::A);
+    an.Reset();
+    const CLevelAnalyzer::TimeWeighting& after = an.Weighting(CLevelAnalyzer::Path::A);
+    EXPECT_EQ(after.fast, before.fast);
+    EXPECT_EQ(after.slow, before.slow);
+    EXPECT_EQ(after.impulseHold, before.impulseHold);
+    EXPECT_EQ(an.Blocks(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, WarmUp,
-                         ::testing::Values(WarmUpCase{"impulse", 4, &CLevelAnalyzer::TimeWeighting::impulseHold},
-                                           WarmUpCase{"impulseRise", 4, &CLevelAnalyzer::TimeWeighting::impulseRise},
-                                           WarmUpCase{"fast", 13, &CLevelAnalyzer::TimeWeighting::fast},
-                                           WarmUpCase{"slow", 100, &CLevelAnalyzer::TimeWeighting::slow}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 struct GainCase {
     double hz;
@@ -187,18 +170,22 @@ INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, SteadyStateGain,
                                            GainCase{8000, -3.03, -1.15}, GainCase{16000, -8.62, -6.71}),
                          [](const auto& info) { return NumberName(info.param.hz, "Hz"); });
 
-// DC is removed by every path: by the Z path's DC block from the first
-// block on, as the run starts with the offset, by the C and A paths once
-// their high-pass stages have settled.
+// DC is removed by every path once its high-pass stages have settled: the
+// offset's start is a step, which the DC block (0.37 s) forgets exactly
+// within a few seconds.
 TEST(LevelAnalyzer, DirectCurrentIsRemovedByEveryPath)
 {
     CLevelAnalyzer an;
     signals::Block dc(CLevelAnalyzer::kBlockSamples, 10000);
     an.ProcessBlock(dc.data());
-    EXPECT_EQ(an.IntervalSum(CLevelAnalyzer::Path::Z), 0.0);
-    for (int i = 1; i < 200; ++i)
+    EXPECT_GT(an.IntervalSum(CLevelAnalyzer::Path::Z), 1e7);  // the step
+    for (int i = 1; i < 500; ++i)
         an.ProcessBlock(dc.data());
     IntervalRecord r{};
+    an.FinishInterval(r);
+    an.Reset();
+    for (int i = 0; i < 100; ++i)
+        an.ProcessBlock(dc.data());
     an.FinishInterval(r);
     EXPECT_NEAR(r.levelZ.eq, kSilenceDb + 35.0, 1e-4);
     for (int i = 0; i < 10; ++i)
@@ -312,21 +299,23 @@ IntervalRecord SecondOf(CLevelAnalyzer& an, OffsetTone& source)
     return r;
 }
 
-// A steady DC offset makes no step when a run starts, on a new analyzer
-// or after a reset: 300 counts under a 1 kHz tone leave every level where
-// the tone alone puts it, the Z levels and the peaks included, and the
-// tone's band reads it as without the offset.
+// A steady DC offset shows in no level of a run started once the filters
+// have settled on it: 300 counts under a 1 kHz tone leave every level
+// where the tone alone puts it, the Z levels and the peaks included, and
+// the tone's band reads it as without the offset.
 TEST(LevelAnalyzer, ADcOffsetShowsInNoLevel)
 {
     CLevelAnalyzer plain, offset;
     plain.SetCalibration(42.8f);
     offset.SetCalibration(42.8f);
     OffsetTone tone(1000.0, 100.0, 0), dcTone(1000.0, 100.0, 300);
+    for (int second = 0; second < 5; ++second) {
+        SecondOf(plain, tone);
+        SecondOf(offset, dcTone);
+    }
     for (int run = 0; run < 2; ++run) {
-        if (run == 1) {
-            plain.Reset();
-            offset.Reset();
-        }
+        plain.Reset();
+        offset.Reset();
         IntervalRecord a = SecondOf(plain, tone), b = SecondOf(offset, dcTone);
         ASSERT_NEAR(a.levelC.pk, 83.0, 0.2);
         ASSERT_NEAR(a.levelZ.eq, 79.8, 0.1);
@@ -375,11 +364,9 @@ void PrintTo(const LowToneCase& c, std::ostream* os) { *os << Name(c); }
 
 class LowToneAtReset : public ::testing::TestWithParam<LowToneCase> {};
 
-// The DC block's first estimate, from the first block alone, cannot tell a
-// low tone's part of a period from an offset; until it has settled the Z
-// peak does not take its word alone. A tone started at a reset reads its
-// own peak (the tone's amplitude, within the path's two tenths at 20 Hz),
-// and with a small offset under it within three tenths.
+// A low tone going on through a reset reads its own Z peak in the new run
+// (the tone's amplitude, within the path's two tenths at 20 Hz), and with a
+// small offset under it within three tenths.
 TEST_P(LowToneAtReset, KeepsItsZPeak)
 {
     const LowToneCase& c = GetParam();
@@ -449,41 +436,62 @@ INSTANTIATE_TEST_SUITE_P(LevelAnalyzer, ZResponse,
                                            FlatCase{1000.0, 0.0003}),
                          [](const auto& info) { return NumberName(info.param.hz, "Hz"); });
 
-// A reset leaves nothing of the previous run: after a loud run (low and
-// mid tones, DC), a reset analyzer gives the very records of a new one.
-TEST(LevelAnalyzer, ARunAfterAResetIsTheRunOfANewAnalyzer)
+// A reset starts the run's figures, not the filters: after a loud run (low
+// and mid tones, DC), every interval figure of a reset analyzer is that of
+// one that heard the same signal without a reset, and its run figures are
+// those of the intervals since the reset alone.
+TEST(LevelAnalyzer, AResetStartsTheFiguresNotTheFilters)
 {
     for (int after = 0; after < 3; ++after) {
-        CLevelAnalyzer used, fresh;
+        CLevelAnalyzer used, going;
         used.SetCalibration(40.0f);
-        fresh.SetCalibration(40.0f);
+        going.SetCalibration(40.0f);
         signals::Tone low(33.15, 12000.0), mid(1000.0, 8000.0);
+        IntervalRecord r{}, g{};
         for (int i = 0; i < 300; ++i) {
             signals::Block a = low.Next(), b = mid.Next();
             for (std::size_t n = 0; n < a.size(); ++n)
                 a[n] = static_cast<std::int16_t>(a[n] + b[n] + 2000);
             used.ProcessBlock(a.data());
+            going.ProcessBlock(a.data());
             if (i % 10 == 9) {
-                IntervalRecord r{};
                 used.FinishInterval(r);
+                going.FinishInterval(g);
             }
         }
         used.Reset();
         signals::Noise noise(300.0f, 4);
         signals::Tone quiet(500.0, 50.0);
+        double energy = 0.0;
+        float highest = -1000.0f;
         for (int interval = 1; interval <= 15; ++interval) {
             for (int i = 0; i < 10; ++i) {
                 signals::Block x = after == 0 ? signals::Silence() : after == 1 ? noise.Next() : quiet.Next();
                 used.ProcessBlock(x.data());
-                fresh.ProcessBlock(x.data());
+                going.ProcessBlock(x.data());
             }
-            IntervalRecord r{}, f{};
             used.FinishInterval(r);
-            fresh.FinishInterval(f);
-            ASSERT_EQ(std::memcmp(&r, &f, kRecordBlockSize), 0)
-                << "signal " << after << " interval " << interval << ": band 31.5 Hz " << r.bandEqs[8] << " vs "
-                << f.bandEqs[8] << ", average " << r.avgLevel << " vs " << f.avgLevel;
+            going.FinishInterval(g);
+            for (auto [x, y] : {std::pair{r.levelA, g.levelA}, std::pair{r.levelZ, g.levelZ}}) {
+                EXPECT_EQ(x.eqs, y.eqs);
+                EXPECT_EQ(x.pks, y.pks);
+                EXPECT_EQ(x.F, y.F);
+                EXPECT_EQ(x.S, y.S);
+                EXPECT_EQ(x.I, y.I);
+            }
+            for (int k = 0; k < kBandCount; ++k) {
+                EXPECT_EQ(r.bandFast[k], g.bandFast[k]);
+                EXPECT_EQ(r.bandSlow[k], g.bandSlow[k]);
+                EXPECT_EQ(r.bandEqs[k], g.bandEqs[k]);
+            }
+            energy += std::pow(10.0, (r.levelZ.eqs - 40.0) / 10.0);
+            highest = std::max(highest, r.levelZ.pks);
+            EXPECT_NEAR(r.levelZ.eq, 10.0 * std::log10(energy / interval) + 40.0, 1e-3)
+                << "signal " << after << " interval " << interval;
+            EXPECT_EQ(r.levelZ.pk, highest);
+            EXPECT_EQ(used.Blocks(), 10 * interval);
         }
+        EXPECT_LT(r.levelZ.eq, g.levelZ.eq - 10.0);  // the loud run is no part of it
     }
 }
 

@@ -135,76 +135,62 @@ int Line::BandEnergy(int k, float& out, const std::int16_t* coef, int H, float n
 Analyzer::Analyzer()
 {
     Reset();
-    bandCoef[0] = Tap(1.0f);
-    bandCoef[1] = Tap(0.0f);
-    float sum = 1.0f;
-    for (int i = 1; i < 50; ++i) {
-        float w = static_cast<float>(std::sin(i * 0.41709034300152026) / (i * 0.41709034300152026));
-        float cw = static_cast<float>(std::cos(i * 0.03141592654));
-        w = w * cw;
-        w = w * cw;
-        bandCoef[2 * i] = Tap(static_cast<float>(std::cos(i * 1.208943268360703)) * w);
-        bandCoef[2 * i + 1] = Tap(static_cast<float>(std::sin(i * 1.208943268360703)) * w);
-        sum += 2.0f * w;
+    // Band k (8 kHz down): edges at fm·10^(±0.15), fm = 1000·10^(0.3·(3 - k))
+    // Hz, at the line rate 44100 / 2^k; the shifted prototype sits midway
+    // between the edges, 1.035 times half their distance wide.
+    for (int k = 0; k < 9; ++k) {
+        double fm = 1000.0 * std::pow(10.0, 0.3 * (3 - k));
+        double lo = fm / std::pow(10.0, 0.15), hi = fm * std::pow(10.0, 0.15);
+        double perHz = 2.0 * 3.141592653589793 / (44100.0 / std::pow(2.0, k));
+        double centre = 0.5 * (hi + lo) * perHz;
+        double cutoff = 0.5 * (hi - lo) * 1.035 * perHz;
+        std::int16_t* c = bandCoef[k];
+        c[0] = Tap(1.0f);
+        c[1] = Tap(0.0f);
+        float sum = 1.0f;
+        for (int i = 1; i < 50; ++i) {
+            float w = static_cast<float>(std::sin(i * cutoff) / (i * cutoff));
+            float cw = static_cast<float>(std::cos(i * 0.03141592654));
+            w = w * cw;
+            w = w * cw;
+            c[2 * i] = Tap(static_cast<float>(std::cos(i * centre)) * w);
+            c[2 * i + 1] = Tap(static_cast<float>(std::sin(i * centre)) * w);
+            sum += 2.0f * w;
+        }
+        bandNorm[k] = sum * 16383.5f;
     }
-    bandNorm = sum * 16383.5f;
 }
 
 void Analyzer::Reset()
 {
-    for (Line& l : lines)
-        l = Line();
+    // The run's figures only: the filters and averages go on.
     criterion = nextCriterion;
     threshold = nextThreshold;
     rate = nextRate;
-    dcPending = true;
-    zS = zSum = zCount = 0;
     cur.under = cur.over = 0;
     for (LevelGroup* g : {&cur.levelA, &cur.levelC, &cur.levelZ})
         g->pk = g->I = g->F = g->S = g->eq = 0;
-    aS1 = aS2 = cS1 = cS2 = 0;
-    std::memset(ring, 0, sizeof ring);
-    ringIndex = 0;
-    std::memset(hist, 0, sizeof hist);
-    input[0] = input[1] = 0;
     for (int p = 0; p < 3; ++p) {
         peak[p] = runPeak[p] = 0;
         runSum[p] = intervalSum[p] = 0;
-        fast[p] = slow[p] = rise[p] = hold[p] = 0;
     }
     blocks = intervalBlocks = 0;
     doseSum = 0;
     for (int k = 0; k < 9; ++k) {
-        bandFast[k] = bandSlow[k] = bandRun[k] = bandInterval[k] = 0;
+        bandRun[k] = bandInterval[k] = 0;
         bandRunN[k] = bandIntervalN[k] = 0;
     }
 }
 
 void Analyzer::ProcessBlock(const std::int16_t* x)
 {
-    // Z: the DC block. While the run is shorter than 16384 samples it takes
-    // off an estimate that moves in equal steps across the block from where
-    // it stood to the run's mean so far (this block included; the first
-    // block starts there), rounded to a count; then it is a one-pole
-    // high-pass of coefficient 4.
-    bool holding = zCount < 16384;
-    std::int64_t from = 0, stride = 0;
-    if (holding) {
-        for (int n = 0; n < 441; ++n)
-            zSum += x[n];
-        std::int64_t mean = std::llround(static_cast<double>(zSum) * 65536.0 / static_cast<double>(zCount + 441));
-        from = zCount == 0 ? mean : zS;
-        stride = (mean - from) / 441;
-        zS = mean;
-        zCount += 441;
-    }
+    // Z: the DC block, a one-pole high-pass of coefficient 4 from rest,
+    // its estimate rounded to the nearest count.
     std::int64_t z[441];
     std::int16_t z16[441];
     for (int n = 0; n < 441; ++n) {
-        std::int64_t estimate = holding ? from + stride * (n + 1) : zS;
-        z[n] = x[n] - ((estimate + 32768) >> 16);
-        if (!holding)
-            zS += 4 * z[n];
+        z[n] = x[n] - ((zS + 32768) >> 16);
+        zS += 4 * z[n];
         z16[n] = static_cast<std::int16_t>(z[n] > 32767 ? 32767 : z[n] < -32768 ? -32768 : z[n]);
     }
 
@@ -217,34 +203,16 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
     bool output[9];
     for (int k = 0; k < 9; ++k) {
         float envelope = 0;
-        output[k] = lines[k].BandEnergy(1, envelope, bandCoef, 50, bandNorm, 1024, step[k]) > 0;
+        output[k] = lines[k].BandEnergy(1, envelope, bandCoef[k], 50, bandNorm[k], 1024, step[k]) > 0;
         E[k] = envelope / 2.0f;  // mean square of the band signal
     }
-    if (dcPending) {
-        // C stage 1 as after an endless input at the block's mean (16.16).
-        std::int64_t total = 0;
-        for (int n = 0; n < 441; ++n)
-            total += x[n];
-        cS1 = std::llround(static_cast<double>(total) * 65536.0 / 441.0);
-        dcPending = false;
-    }
+    // C and A carry 8 bits below the count: samples times 256.
     std::int64_t sum[3] = {};  // A, C, Z
     for (int n = 0; n < 441; ++n) {
-        std::int64_t v = x[n];
         sum[2] += z[n] * z[n];
-        if (holding) {
-            // The smaller of the terms with and without the estimate.
-            std::int64_t b = std::min(Term(hist[2][0], hist[2][1], z[n]), Term(input[0], input[1], v));
-            if (b > peak[2])
-                peak[2] = (b + peak[2]) / 2;
-            hist[2][1] = hist[2][0];
-            hist[2][0] = z[n];
-        } else {
-            Peak(peak[2], hist[2], z[n]);
-        }
-        input[1] = input[0];
-        input[0] = v;
+        Peak(peak[2], hist[2], z[n]);
 
+        std::int64_t v = 256 * static_cast<std::int64_t>(x[n]);
         std::int64_t e = v - (cS1 >> 16);
         std::int64_t f = e - (cS2 >> 16);
         cS2 += 192 * f;
@@ -265,9 +233,10 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
         sum[0] += a * a;
         Peak(peak[0], hist[0], a);
     }
+    const double unit[3] = {1.0 / 65536.0, 1.0 / 65536.0, 1.0};
     float ms[3];
     for (int p = 0; p < 3; ++p)
-        ms[p] = static_cast<float>(sum[p]) * 0.0022675737f;
+        ms[p] = static_cast<float>(static_cast<double>(sum[p]) * unit[p] / 441.0);
     ++blocks;
     ++intervalBlocks;
     for (int p = 0; p < 3; ++p) {
@@ -282,18 +251,14 @@ void Analyzer::ProcessBlock(const std::int16_t* x)
             ++bandIntervalN[k];
         }
     }
+    // Exponential averages from rest.
     for (int p = 0; p < 3; ++p) {
-        float mean = static_cast<float>(runSum[p]) / blocks;
-        if (blocks >= 4) {
-            hold[p] *= 0.99309248f;
-            rise[p] += (ms[p] - rise[p]) * 0.2485f;
-            if (rise[p] > hold[p])
-                hold[p] = rise[p];
-        } else {
-            rise[p] = hold[p] = mean;
-        }
-        fast[p] = blocks >= 13 ? fast[p] + (ms[p] - fast[p]) * 0.07688f : mean;
-        slow[p] = blocks >= 100 ? slow[p] + (ms[p] - slow[p]) * 0.00995f : mean;
+        hold[p] *= 0.99309248f;
+        rise[p] += (ms[p] - rise[p]) * 0.2485f;
+        if (rise[p] > hold[p])
+            hold[p] = rise[p];
+        fast[p] += (ms[p] - fast[p]) * 0.07688f;
+        slow[p] += (ms[p] - slow[p]) * 0.00995f;
     }
     for (int k = 0; k < 9; ++k) {
         bandFast[k] += (E[k] - bandFast[k]) * 0.07688f;
@@ -309,8 +274,8 @@ void Analyzer::FinishInterval(IntervalRecord& r)
     LevelGroup* g[3] = {&cur.levelA, &cur.levelC, &cur.levelZ};
     for (int k = 0; k < 9; ++k) {
         int runN = bandRunN[k] > 0 ? bandRunN[k] : 1, intervalN = bandIntervalN[k] > 0 ? bandIntervalN[k] : 1;
-        cur.bandEq[k] = static_cast<float>(level((bandRun[k] + 0.00005f) / runN));
-        cur.bandEqs[k] = static_cast<float>(level(bandInterval[k] / intervalN + 0.00005f));
+        cur.bandEq[k] = static_cast<float>(level((bandRun[k] + 0.00005) / runN));
+        cur.bandEqs[k] = static_cast<float>(level(bandInterval[k] / intervalN + 0.00005));
         bandInterval[k] = 0;
         bandIntervalN[k] = 0;
     }
@@ -329,8 +294,9 @@ void Analyzer::FinishInterval(IntervalRecord& r)
         intervalSum[p] = 0;
         if (peak[p] > runPeak[p])
             runPeak[p] = peak[p];
-        g[p]->pk = static_cast<float>(level(static_cast<float>(runPeak[p]) + 0.00005f) + corr[p]);
-        g[p]->pks = static_cast<float>(level(static_cast<float>(peak[p]) + 0.00005f) + corr[p]);
+        const double unit = p == 2 ? 1.0 : 1.0 / 65536.0;
+        g[p]->pk = static_cast<float>(level(static_cast<double>(runPeak[p]) * unit + 0.00005) + corr[p]);
+        g[p]->pks = static_cast<float>(level(static_cast<double>(peak[p]) * unit + 0.00005) + corr[p]);
         peak[p] = 0;
         g[p]->I = static_cast<float>(level(hold[p] + 0.00005f) + corr[p]);
         g[p]->F = static_cast<float>(level(fast[p] + 0.00005f) + corr[p]);
@@ -343,7 +309,9 @@ void Analyzer::FinishInterval(IntervalRecord& r)
     double K = rate == 4 ? 13.288000106811523 : rate == 5 ? 16.610000610351562 : 10.0;
     double k = rate == 4 ? 0.07525586995785671 : rate == 5 ? 0.060204695966285374 : 0.1;
     cur.avgLevel = static_cast<float>(K * std::log10((doseSum + 0.00005) / blocks));
-    cur.exposure = static_cast<float>(std::pow(10.0, (cur.levelA.eq - 94.0) * 0.1) * blocks * 2.777777777777778e-6);
+    // Pa²h: the mean square pressure, (20 µPa)² at 0 dB, times the hours.
+    cur.exposure =
+        static_cast<float>(std::pow(10.0, cur.levelA.eq * 0.1) * (20e-6 * 20e-6) * blocks * 2.777777777777778e-6);
     float diff = cur.avgLevel - criterion;
     cur.projectedDose = static_cast<float>(100.0 * std::pow(10.0, diff * k));
     float bd = static_cast<float>(blocks) * cur.projectedDose;

@@ -51,9 +51,8 @@ private:
     std::int64_t aS1 = 0, aS2 = 0, cS1 = 0, cS2 = 0;
     std::int64_t ring[32] = {};
     int ringIndex = 0;
-    std::int64_t hist[3][2] = {};  // A, C, Z: previous, second previous
-    std::int64_t input[2] = {};    // the input's previous, second previous
-    std::int64_t peak[3] = {}, runPeak[3] = {};
+    std::int64_t hist[3][2] = {};                // A, C, Z: previous, second previous
+    std::int64_t peak[3] = {}, runPeak[3] = {};  // A and C in 1/65536 of a squared count
     int blocks = 0, intervalBlocks = 0;
     double runSum[3] = {}, intervalSum[3] = {};
     float fast[3] = {}, slow[3] = {}, rise[3] = {}, hold[3] = {};
@@ -61,15 +60,14 @@ private:
     int rate = 5;
     float nextCriterion = 85.0f, nextThreshold = 80.0f;
     int nextRate = 5;
-    bool dcPending = true;  // the C stages start on the next block's mean
-    // The Z path's DC block: 16.16 state, and the run's sample sum and count
-    // while it still holds the run's mean (its first 16384 samples).
-    std::int64_t zS = 0, zSum = 0, zCount = 0;
+    std::int64_t zS = 0;  // the Z path's DC block, 16.16
+
     double doseSum = 0;
-    std::int16_t bandCoef[100] = {};
-    float bandNorm = 0;
+    std::int16_t bandCoef[9][100] = {};  // per band
+    float bandNorm[9] = {};
     Line lines[9];
-    float bandFast[9] = {}, bandSlow[9] = {}, bandRun[9] = {}, bandInterval[9] = {};
+    float bandFast[9] = {}, bandSlow[9] = {};
+    double bandRun[9] = {}, bandInterval[9] = {};
     int bandRunN[9] = {}, bandIntervalN[9] = {};  // blocks with output
 };
 

@@ -241,7 +241,10 @@ TEST_F(MeterView, OverAndUnderLatchUntilTheirArrowsOrAClearedRunPutThemOut)
     EXPECT_EQ(Main().UnderLabel()->Text(), "");
 
     // A batch without: the label goes, the arrows stay.
-    ASSERT_TRUE(Record(Sine(1000, 10, 0).data()));  // largest magnitude 10: under
+    // A tone of one count lies below the linear range once the weighting
+    // filters' answer to the loud tone's end has died away, in the second.
+    ASSERT_TRUE(Record(Sine(1000, 1, 0).data()));
+    ASSERT_TRUE(Record(Sine(1000, 1, 0).data()));
     Tick();
     EXPECT_EQ(App().m_overSeen, 0);
     EXPECT_EQ(App().m_underSeen, 1);

@@ -1,4 +1,5 @@
 #include "formats/IntervalCsv.h"
+#include "analysis/IntervalMaxima.h"
 #include "analysis/IntervalRecord.h"
 #include "formats/MeasurementFormats.h"
 #include "storage/MeasurementReader.h"
@@ -35,12 +36,12 @@ TEST(IntervalCsv, HeaderNamesEveryColumnOnceWithTheBandsEightKilohertzFirst)
     EXPECT_NE(header.find(",LZpks,Lavg,dose,projectedDose,exposure,bandFast_8000,bandFast_4000,"), std::string::npos);
     EXPECT_EQ(header.find("avgLevel"), std::string::npos);
     EXPECT_NE(header.find(",bandFast_31.5,bandSlow_8000,"), std::string::npos);
-    EXPECT_EQ(header.substr(header.size() - 14), ",bandEqs_31.5\n");
-    EXPECT_EQ(Columns(header), 4u + 21 + 4 + 36);
+    EXPECT_NE(header.find(",bandEqs_31.5,LAFmax,LASmax,LAFmin,LCpeak,LZpeak\n"), std::string::npos);
+    EXPECT_EQ(Columns(header), 4u + 21 + 4 + 36 + 5);
     EXPECT_EQ(formats::MeasurementCsvHeader(), "test,job,area," + header);
 }
 
-TEST(IntervalCsv, RowsMatchTheHeaderAndOnlyTheAnalyzersCarryTheRangeFlags)
+TEST(IntervalCsv, RowsMatchTheHeaderAndOnlyTheAnalyzersCarryTheRangeFlagsAndMaxima)
 {
     IntervalRecord r{};
     r.under = 0;
@@ -48,16 +49,23 @@ TEST(IntervalCsv, RowsMatchTheHeaderAndOnlyTheAnalyzersCarryTheRangeFlags)
     r.levelA.pk = 3.4e38f;
     r.avgLevel = 80.5f;
     r.bandEqs[8] = std::numeric_limits<float>::quiet_NaN();
-    const std::string row = formats::IntervalCsvRow(7, r);
+    IntervalMaxima m;
+    m.LAFmax = 91.25f;
+    m.LASmax = 88.5f;
+    m.LAFmin = 60.125f;
+    m.LCpeak = 101.0f;
+    m.LZpeak = std::numeric_limits<float>::quiet_NaN();
+    const std::string row = formats::IntervalCsvRow(7, r, m);
     EXPECT_EQ(row.rfind("7,0.7,0,1,3.39999995e+38,0,", 0), 0u) << row;
     EXPECT_EQ(Columns(row), Columns(formats::IntervalCsvHeader()));
-    EXPECT_EQ(row.substr(row.size() - 5), ",nan\n");
+    EXPECT_NE(row.find(",nan,91.25,88.5,60.125,101,nan\n"), std::string::npos) << row;
 
     const std::string stored = formats::MeasurementCsvRow(2, "Site", "Hall", 7, r);
     EXPECT_EQ(stored.rfind("2,Site,Hall,7,0.7,,,3.39999995e+38,0,", 0), 0u) << stored;
     EXPECT_EQ(Columns(stored), Columns(formats::MeasurementCsvHeader()));
     const std::string lavgColumn = ",80.5,";
     EXPECT_NE(stored.find(lavgColumn), std::string::npos);
+    EXPECT_EQ(stored.substr(stored.size() - 10), ",nan,,,,,\n") << stored;
 }
 
 TEST(IntervalCsv, MeasurementTableNumbersTheIntervalsOfEachTestFromOne)

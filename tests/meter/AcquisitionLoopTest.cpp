@@ -213,13 +213,17 @@ TEST(AcquisitionLoop, RecordsAreLinkedNewestFirst)
     CMeterCore::FreeIntervals(newest);
 }
 
-TEST(AcquisitionLoop, OverAndUnderFollowTheChunksLargestMagnitude)
+// Over follows the chunk's largest magnitude; under, the levels: a lone
+// click of a few counts in silence lies below the linear range, one of
+// 2000 counts does not.
+TEST(AcquisitionLoop, OverFollowsTheLargestMagnitudeAndUnderTheLevels)
 {
     struct Case {
         std::int16_t largest;
         std::uint8_t over, under;
     };
-    const Case cases[] = {{31000, 0, 0}, {31001, 1, 0}, {-32768, 1, 0}, {10, 0, 1}, {11, 0, 0}, {0, 0, 1}, {-10, 0, 1}};
+    const Case cases[] = {{31000, 0, 0}, {31001, 1, 0}, {-32768, 1, 0}, {2000, 0, 0},
+                          {10, 0, 1},    {11, 0, 1},    {0, 0, 1},      {-10, 0, 1}};
     for (const auto& c : cases) {
         CMeterCore core;
         core.m_running.store(1);
@@ -314,23 +318,17 @@ std::vector<IntervalRecord> OldestFirst(CMeterCore& core)
     return records;
 }
 
-bool SameRecord(const IntervalRecord& a, const IntervalRecord& b) { return std::memcmp(&a, &b, kRecordBlockSize) == 0; }
+// The first two records of a run: each run figure is the interval's own in
+// the first, and the second has counted twice its time.
+bool FirstTwoOfARun(const IntervalRecord& first, const IntervalRecord& second)
+{
+    return first.levelZ.eq == first.levelZ.eqs && first.levelZ.pk == first.levelZ.pks &&
+        first.levelA.eq == first.levelA.eqs && std::fabs(second.exposure / first.exposure - 2.0f) < 0.01f;
+}
 
 TEST(AcquisitionLoop, NoRecordOfTheRunBeforeARestartReachesTheListAfterIt)
 {
-    // The first two records of any run, from an analyzer just reset.
-    std::int16_t chunk[4410];
-    Steady(0, chunk);
-    CLevelAnalyzer reference;
     PersistedSettings settings;
-    reference.SetCalibration(static_cast<float>(settings.m_calibration[0]));
-    IntervalRecord first{}, second{};
-    AnalyseChunk(reference, chunk, first);
-    SetRangeFlags(first, chunk, 4410);
-    AnalyseChunk(reference, chunk, second);
-    SetRangeFlags(second, chunk, 4410);
-    ASSERT_FALSE(SameRecord(first, second));
-
     CMeterCore core;
     core.m_running.store(1);
     FakeJacket jacket(Steady);
@@ -360,7 +358,7 @@ TEST(AcquisitionLoop, NoRecordOfTheRunBeforeARestartReachesTheListAfterIt)
             core.RestartRun();
         ASSERT_TRUE(WaitFor([&] { return ListLength(core) >= 2; }));
         std::vector<IntervalRecord> records = OldestFirst(core);
-        if (!SameRecord(records[0], first) || !SameRecord(records[1], second))
+        if (!FirstTwoOfARun(records[0], records[1]))
             ++stale;
     }
     ASSERT_TRUE(run.Stop());
@@ -395,14 +393,11 @@ TEST(AcquisitionLoop, AChunkWhoseReadBeganBeforeARestartIsDropped)
     std::vector<IntervalRecord> records = OldestFirst(core);
     ASSERT_TRUE(run.Stop());
 
-    std::int16_t chunk[4410];
-    CLevelAnalyzer fresh;
-    fresh.SetCalibration(static_cast<float>(settings.m_calibration[0]));
-    IntervalRecord expected{};
-    Ramp(inProgress + 1, chunk);
-    AnalyseChunk(fresh, chunk, expected);
-    SetRangeFlags(expected, chunk, 4410);
-    EXPECT_TRUE(SameRecord(records[0], expected)) << "the new run's first record is not of the chunk read after it";
+    // The square wave's mean square is its amplitude squared.
+    const double amplitude = 20.0 * (inProgress + 2);
+    const double own = 10.0 * std::log10(amplitude * amplitude) + settings.m_calibration[0];
+    EXPECT_NEAR(records[0].levelZ.eqs, own, 0.05) << "the new run's first record is not of the chunk read after it";
+    EXPECT_EQ(records[0].levelZ.eq, records[0].levelZ.eqs);
 }
 
 TEST(AcquisitionLoop, AReadThatDeliversNothingIsNotAnalysed)

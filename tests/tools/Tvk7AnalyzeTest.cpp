@@ -103,8 +103,16 @@ TEST_F(Tvk7Analyze, JsonSummaryOfAToneWithTheSettingsUsed)
                             "LAeq",          "LCeq",      "LZeq",          "LAFmax",         "LAFmin",
                             "LASmax",        "LApk",      "LCpk",          "LZpk",           "dose",
                             "projectedDose", "Lavg",      "TWA",           "exposure_Pa2h",  "L10",
-                            "L50",           "L90",       "bandEq"})
+                            "L50",           "L90",       "bandEq",        "lastInterval"})
         EXPECT_NE(j.Find(key), nullptr) << key;
+    // The last interval's extremes over its blocks: a steady tone's (Slow,
+    // from rest, still 0.2 dB short of it after 3 s).
+    for (const char* key : {"LAFmax", "LAFmin"})
+        EXPECT_NEAR(j.Find("lastInterval")->Find(key)->AsNumber(), 77.0 + 42.8, 0.1) << key;
+    EXPECT_NEAR(j.Find("lastInterval")->Find("LASmax")->AsNumber(),
+                77.0 + 42.8 + 10.0 * std::log10(1.0 - std::exp(-3.0)), 0.05);
+    for (const char* key : {"LCpeak", "LZpeak"})
+        EXPECT_NEAR(j.Find("lastInterval")->Find(key)->AsNumber(), 80.0 + 42.8, 0.1) << key;
     for (const char* band : {"31.5", "63", "125", "250", "500", "1000", "2000", "4000", "8000"})
         EXPECT_NE(j.Find("bandEq")->Find(band), nullptr) << band;
     EXPECT_EQ(j.Find("input")->AsString(), wav);
@@ -202,8 +210,9 @@ TEST_F(Tvk7Analyze, CsvEchoesTheSettingsThenHasOneRowPerInterval)
     const std::string& header = lines[1];
     EXPECT_EQ(header.rfind("interval,time_s,under,over,LApk,LAI,LAF,LAS,LAeq,LAeqs,LApks,LCpk,", 0), 0u);
     EXPECT_NE(header.find(",Lavg,dose,projectedDose,exposure,bandFast_8000,bandFast_4000,"), std::string::npos);
+    EXPECT_EQ(header.substr(header.size() - 35), ",LAFmax,LASmax,LAFmin,LCpeak,LZpeak");
     std::size_t columns = std::count(header.begin(), header.end(), ',') + 1;
-    EXPECT_EQ(columns, 4u + 21 + 4 + 36);
+    EXPECT_EQ(columns, 4u + 21 + 4 + 36 + 5);
     for (int i = 1; i <= 10; ++i) {
         const std::string& row = lines[static_cast<std::size_t>(i) + 1];
         EXPECT_EQ(static_cast<std::size_t>(std::count(row.begin(), row.end(), ',') + 1), columns);

@@ -127,12 +127,13 @@ TEST_F(Tvkdump, CsvIsTheAnalyzersTableAfterTheTestJobAndAreaColumns)
     EXPECT_EQ(lines[1].rfind("1,\"Job \"\"1\"\"\",Hall,1,0.1,,,0,0,60,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[3].rfind("1,\"Job \"\"1\"\"\",Hall,3,0.3,,,0,0,62,", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind("2,Job,Yard,1,0.1,,,0,0,70.25,", 0), 0u) << lines[4];
-    EXPECT_EQ(lines[4].substr(lines[4].size() - 5), ",30.5");  // bandEqs_31.5 is the last column
+    // bandEqs_31.5, then the interval maxima, which a file does not store.
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 10), ",30.5,,,,,");
 }
 
 // The table of a measurement file is tvk7-analyze's table of the same
-// recording with the test, job and area columns in front and the flags
-// left empty.
+// recording with the test, job and area columns in front and the flags and
+// the interval maxima left empty.
 TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
 {
     std::vector<short> samples(44100);
@@ -164,6 +165,10 @@ TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
         std::string row = table[i + 1];
         auto flags = row.find(',', row.find(',') + 1) + 1;  // under,over
         row.replace(flags, row.find(',', row.find(',', flags) + 1) - flags, ",");
+        std::size_t maxima = row.size();
+        for (int column = 0; column < 5; ++column)
+            maxima = row.rfind(',', maxima - 1);
+        row.replace(maxima, std::string::npos, ",,,,,");
         EXPECT_EQ(dump[i], "1,\"Site, 7\",Hall," + row) << i;
     }
 }

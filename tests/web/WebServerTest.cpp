@@ -319,6 +319,16 @@ TEST_F(WebServerState, ReportsTheMetersReadings)
         EXPECT_NE(r->body.find(std::string(R"("running":true,"panel":false,)") + c.shown), std::string::npos)
             << r->body;
     }
+    // The latest interval's extremes, once there is one.
+    web::MeterState m;
+    m.measured = true;
+    m.interval = web::IntervalExtremes{71.26f, 68.04f, 60.0f, 90.56f, std::numeric_limits<float>::quiet_NaN()};
+    meter.Set(m);
+    EXPECT_NE(Client()
+                  ->Get("/api/state")
+                  ->body.find(
+                      R"("test":0,"interval":{"LAFmax":71.3,"LASmax":68.0,"LAFmin":60.0,"LCpeak":90.6,"LZpeak":null})"),
+              std::string::npos);
     // A program without a meter behind the page tells no readings.
     meter.Set({});
     EXPECT_EQ(Client()->Get("/api/state")->body.find("level"), std::string::npos);

@@ -27,7 +27,7 @@ void AnalysisRun::TrackBlock(const CLevelAnalyzer& analyzer)
 const IntervalRecord& AnalysisRun::AddChunk(const std::int16_t* samples)
 {
     AnalyseChunk(m_analyzer, samples, m_last, [this](const CLevelAnalyzer& a) { TrackBlock(a); });
-    SetRangeFlags(m_last, samples, kChunkSamples);
+    SetRangeFlags(m_last, m_analyzer, samples, kChunkSamples);
     m_histogram.Add(m_last.levelA.eqs);
     ++m_intervals;
     m_overIntervals += m_last.over ? 1 : 0;

@@ -28,10 +28,12 @@ public:
     const IntervalRecord& AddChunk(const std::int16_t* samples);
 
     int Intervals() const { return m_intervals; }
-    // Intervals whose largest sample set the over or the under flag.
+    // Intervals with the over or the under flag.
     int OverIntervals() const { return m_overIntervals; }
     int UnderIntervals() const { return m_underIntervals; }
     const IntervalRecord& Last() const { return m_last; }
+    // The extremes within the interval last analysed.
+    const IntervalMaxima& LastMaxima() const { return m_analyzer.Maxima(); }
     const CLevelHistogram& Histogram() const { return m_histogram; }
     float MaxLAF() const { return m_maxLAF; }
     float MinLAF() const { return m_minLAF; }

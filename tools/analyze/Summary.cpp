@@ -8,11 +8,15 @@
 
 namespace {
 
+// A value that rounds to zero reads 0, never -0.
 std::string Fixed(float v, int decimals)
 {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
-    return buf;
+    std::string s = buf;
+    if (s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
+        s.erase(0, 1);
+    return s;
 }
 
 }  // namespace
@@ -48,6 +52,7 @@ Summary Summary::Of(const AnalysisRun& run, const RunSettings& settings, std::in
     s.L90 = run.Histogram().Percentile(90);
     for (int k = 0; k < kBandCount; ++k)
         s.bandEq[k] = r.bandEq[k];
+    s.lastInterval = run.LastMaxima();
     return s;
 }
 
@@ -145,6 +150,14 @@ std::string Summary::ToJson() const
     for (int k = kBandCount - 1; k >= 0; --k) {
         j.Key(BandLabel(k));
         level(bandEq[k]);
+    }
+    j.EndObject().Key("lastInterval").BeginObject();
+    const IntervalMaxima& m = lastInterval;
+    for (const auto& [key, v] :
+         {std::pair{"LAFmax", m.LAFmax}, std::pair{"LASmax", m.LASmax}, std::pair{"LAFmin", m.LAFmin},
+          std::pair{"LCpeak", m.LCpeak}, std::pair{"LZpeak", m.LZpeak}}) {
+        j.Key(key);
+        level(v);
     }
     return j.EndObject().EndObject().Take() + "\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/IntervalMaxima.h"
 #include "tools/analyze/RunSettings.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ struct Summary {
     float dose = 0, projectedDose = 0, Lavg = 0, TWA = 0, exposurePa2h = 0;
     float L10 = 0, L50 = 0, L90 = 0;
     float bandEq[9] = {};
+    IntervalMaxima lastInterval;  // the extremes within the last interval
 
     static Summary Of(const AnalysisRun& run, const RunSettings& settings, std::int64_t nonFiniteSamples = 0);
     std::string ToText() const;
