@@ -6,6 +6,7 @@
 #include "analysis/Chunk.h"
 #include "analysis/LevelAnalyzer.h"
 #include "tests/analysis/Signals.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ struct LinearityCase {
     double hz;
     double span[3];  // dB below the over-range point that each weighting reads linearly at least
 };
+
+void PrintTo(const LinearityCase& c, std::ostream* os) { *os << c.hz << " Hz"; }
 
 class Linearity : public ::testing::TestWithParam<LinearityCase> {};
 
@@ -96,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, Linearity,
                          ::testing::Values(LinearityCase{31.5, {45.0, 60.0, 60.0}},
                                            LinearityCase{1000.0, {60.0, 60.0, 60.0}},
                                            LinearityCase{8000.0, {60.0, 60.0, 60.0}}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.hz * 10)) + "dHz"; });
+                         [](const auto& info) { return NumberName(info.param.hz, "Hz"); });
 
 }  // namespace

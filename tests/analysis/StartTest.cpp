@@ -5,6 +5,7 @@
 #include "analysis/LevelAnalyzer.h"
 #include "tests/analysis/IdealMeter.h"
 #include "tests/analysis/Signals.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,8 @@ struct StartCase {
     double startSeconds;  // 0: from rest; else Start in the middle of the tone
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.hz << " Hz, Start at " << c.startSeconds << " s"; }
+
 class StartAgainstIdeal : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartAgainstIdeal, ReadsNoHigherThanTheIdealMeter)
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, StartAgainstIdeal,
                                            StartCase{10.0, 4.0}, StartCase{31.6, 4.0}, StartCase{63.0, 4.0},
                                            StartCase{1000.0, 0.0}, StartCase{1000.0, 2.3}),
                          [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.hz * 10)) + "dHz" +
+                             return NumberName(info.param.hz, "Hz") +
                                  (info.param.startSeconds > 0 ? "StartedDuringTheTone" : "FromRest");
                          });
 
