@@ -23,7 +23,7 @@ std::string HostOptions::Usage()
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen [HOST:]PORT] [--script FILE]\n"
            "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
            "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n"
-           "            [--max-upload MB]\n";
+           "            [--max-upload MB] [--list-devices]\n";
 }
 
 std::string HostOptions::Help()
@@ -57,6 +57,8 @@ std::string HostOptions::Help()
         "  --jacket-rate N         jacket actions a second from one address (default 10)\n"
         "  --max-upload MB         the largest recording the page may upload into \\Sources\n"
         "                          (default 64)\n"
+        "  --list-devices          list the ALSA capture devices (alsa:DEVICE) with the rates\n"
+        "                          and channel counts each offers, then end\n"
         "  --help, --version       this text; the version\n"
         "\n"
         "Jacket sources:\n"
@@ -66,7 +68,12 @@ std::string HostOptions::Help()
         "  calibrator:94, calibrator:114       an acoustic calibrator: 1 kHz at 94 or 114 dB\n"
         "  silence                 nothing at all\n"
         "  wav:PATH                a recording (any format libsndfile reads), looped\n"
-        "  alsa:DEVICE             live capture from an ALSA device, e.g. alsa:default\n"
+        "  alsa:DEVICE[:CHANNEL]   live capture from an ALSA device, e.g. alsa:default or\n"
+        "                          alsa:hw:1,0:1 (channel 1, counted from 0; default 0), at any\n"
+        "                          rate the device runs at (converted to 44100 Hz) in float,\n"
+        "                          32-, 24- or 16-bit samples; an overrun flags its interval\n"
+        "                          over, and a device that goes away pulls the jacket out\n"
+        "                          until it is back\n"
         "\n"
         "Script commands (coordinates are pixels of the 480 x 640 screen):\n"
         "  tap X Y, down X Y, up X Y, dbl X Y   the stylus\n"
@@ -101,6 +108,10 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         }
         if (a == "--version") {
             o.version = true;
+            continue;
+        }
+        if (a == "--list-devices") {
+            o.listDevices = true;
             continue;
         }
         std::string name = a, value;

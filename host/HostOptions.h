@@ -22,6 +22,7 @@ struct HostOptions {
     double inputRate = 0;
     double jacketRate = 0;
     std::size_t maxUpload = 0;  // --max-upload MB: the largest recording the page may send
+    bool listDevices = false;   // --list-devices: the ALSA capture devices, then end
     bool help = false;
     bool version = false;
 

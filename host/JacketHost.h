@@ -27,6 +27,10 @@ public:
     static std::optional<std::uint64_t> ReleaseCount(const std::string& action);
     Jacket& jacket() { return *m_jacket; }
 
+    // `tvk7 --list-devices`: one line per ALSA capture device, its source
+    // form, rates, channels and description.
+    static std::string CaptureDeviceList();
+
 private:
     std::unique_ptr<Jacket> m_jacket;
 };

@@ -16,7 +16,7 @@ public:
     static constexpr std::uint64_t kDefaultSeed = 0x54564B37;
     static constexpr const char* kAcceptedForms =
         "scene:quiet, scene:office, scene:street, scene:factory, tone:HZ:DB, noise:pink:DB, "
-        "noise:white:DB, calibrator:94, calibrator:114, silence, wav:PATH, alsa:DEVICE";
+        "noise:white:DB, calibrator:94, calibrator:114, silence, wav:PATH, alsa:DEVICE, alsa:DEVICE:CHANNEL";
 
     virtual ~SignalSource() = default;
 
@@ -26,6 +26,17 @@ public:
     const std::string& Name() const { return m_name; }
     // The last trouble a live source met (a failed capture), or empty.
     virtual std::string Trouble() const { return {}; }
+    // Whether samples were lost since the last call (a live capture's
+    // overrun): what was generated since then follows a gap.
+    virtual bool TakeGap() { return false; }
+    // A live source whose device went away; it gives silence until Reopen
+    // finds the device again (false, with the reason, while it is not).
+    virtual bool IsGone() const { return false; }
+    virtual bool Reopen(std::string& error)
+    {
+        error = Name() + " cannot be opened again";
+        return false;
+    }
 
     // Makes a source from its form; null with the reason, naming the
     // accepted forms, in `error`. The seed picks the variant of the
