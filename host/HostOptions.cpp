@@ -23,7 +23,7 @@ std::string HostOptions::Usage()
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen [HOST:]PORT] [--script FILE]\n"
            "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
            "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n"
-           "            [--max-upload MB] [--list-devices]\n";
+           "            [--max-upload MB] [--mic PATH] [--list-devices]\n";
 }
 
 std::string HostOptions::Help()
@@ -51,6 +51,8 @@ std::string HostOptions::Help()
         "  --pace realtime|fast    samples at the wall clock's pace (default) or as fast as the\n"
         "                          meter takes them\n"
         "  --jacket-trace FILE     write one line per driver call of the jacket\n"
+        "  --mic PATH              the measurement microphone of the alsa: sources that name\n"
+        "                          none: its correction file (below)\n"
         "  --max-client-connections N  connections one client address may hold (default 32)\n"
         "  --max-viewers N         viewers waiting for frames at once (default 50)\n"
         "  --input-rate N          stylus and key events a second from one address (default 200)\n"
@@ -74,6 +76,13 @@ std::string HostOptions::Help()
         "                          32-, 24- or 16-bit samples; an overrun flags its interval\n"
         "                          over, and a device that goes away pulls the jacket out\n"
         "                          until it is back\n"
+        "  wav:...?mic=PATH, alsa:...?mic=PATH, ?sens=MV, ?sens=MV&mic=PATH\n"
+        "                          heard through a measurement microphone: PATH its correction\n"
+        "                          file (a frequency in Hz and its deviation in dB a line, * or \"\n"
+        "                          comments, an optional Sens Factor =X dB line), applied as its\n"
+        "                          inverse; MV its sensitivity in mV/Pa, a sample of 1.0 being\n"
+        "                          1 V (the reference is 11.05 mV/Pa), used in place of the\n"
+        "                          file's Sens Factor\n"
         "\n"
         "Script commands (coordinates are pixels of the 480 x 640 screen):\n"
         "  tap X Y, down X Y, up X Y, dbl X Y   the stylus\n"
@@ -137,6 +146,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             slot = &o.pace;
         else if (name == "--jacket-trace")
             slot = &o.jacketTrace;
+        else if (name == "--mic")
+            slot = &o.mic;
         else if (name == "--token")
             slot = &o.token;
         else if (name == "--max-client-connections" || name == "--max-viewers" || name == "--input-rate" ||

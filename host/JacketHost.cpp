@@ -1,5 +1,6 @@
 #include "host/JacketHost.h"
 
+#include "host/MicFilter.h"
 #include "jacket/AlsaSource.h"
 
 #include <charconv>
@@ -20,9 +21,12 @@ std::optional<std::uint64_t> JacketHost::ReleaseCount(const std::string& action)
 }
 
 std::unique_ptr<JacketHost> JacketHost::Create(const std::string& source, const std::string& pace,
-                                               const std::string& tracePath, std::string& error)
+                                               const std::string& tracePath, std::string& error,
+                                               const std::string& micPath)
 {
     JacketOptions options;
+    options.mic.load = &MicFilter::Load;
+    options.mic.defaultPath = micPath;
     bool detached = source == "none";
     if (!detached)
         options.source = source;

@@ -13,9 +13,11 @@
 // script's and the web page's jacket commands.
 class JacketHost {
 public:
-    // Null with the reason for a bad source, pace or trace file.
+    // Null with the reason for a bad source, pace or trace file. micPath:
+    // the microphone correction file of live sources that name none.
     static std::unique_ptr<JacketHost> Create(const std::string& source, const std::string& pace,
-                                              const std::string& tracePath, std::string& error);
+                                              const std::string& tracePath, std::string& error,
+                                              const std::string& micPath = {});
 
     // The most chunks one release hands out: 100 days of signal.
     static constexpr std::uint64_t kMostReleased = 86'400'000;

@@ -151,7 +151,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             return kFileError;
         }
     }
-    auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error);
+    auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error, options->mic);
     if (!jacketHost) {
         std::cerr << "tvk7: --jacket " << options->jacket << ": " << error << "\n";
         return kUsageError;

@@ -5,7 +5,7 @@
 
 std::unique_ptr<Jacket> Jacket::Create(const JacketOptions& options, std::string& error)
 {
-    std::unique_ptr<SignalSource> source = SignalSource::Create(options.source, error, options.seed);
+    std::unique_ptr<SignalSource> source = SignalSource::Create(options.source, error, options.seed, options.mic);
     if (!source)
         return nullptr;
     std::shared_ptr<CallTrace> trace = CallTrace::None();
@@ -146,7 +146,7 @@ bool Jacket::LoseCodec()
 
 bool Jacket::SetSource(std::string_view form, std::string& error)
 {
-    std::unique_ptr<SignalSource> source = SignalSource::Create(form, error, m_options.seed);
+    std::unique_ptr<SignalSource> source = SignalSource::Create(form, error, m_options.seed, m_options.mic);
     if (!source)
         return false;
     m_trace->Line("jacket source " + source->Name());

@@ -24,6 +24,7 @@ struct JacketOptions {
     std::string tracePath;             // --jacket-trace FILE; empty: no trace
     std::string deviceName = "KDX1:";  // what the driver registers as
     std::uint64_t seed = SignalSource::kDefaultSeed;
+    MicOptions mic;  // the microphones' corrections, from the host
 };
 
 // The jacket stand-in: plugging it in loads its driver into the kernel's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jacket/PressureFilter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,7 +18,8 @@ public:
     static constexpr std::uint64_t kDefaultSeed = 0x54564B37;
     static constexpr const char* kAcceptedForms =
         "scene:quiet, scene:office, scene:street, scene:factory, tone:HZ:DB, noise:pink:DB, "
-        "noise:white:DB, calibrator:94, calibrator:114, silence, wav:PATH, alsa:DEVICE, alsa:DEVICE:CHANNEL";
+        "noise:white:DB, calibrator:94, calibrator:114, silence, wav:PATH, alsa:DEVICE, alsa:DEVICE:CHANNEL; "
+        "wav: and alsa: take ?mic=PATH, ?sens=MV or ?sens=MV&mic=PATH";
 
     virtual ~SignalSource() = default;
 
@@ -41,8 +44,12 @@ public:
     // Makes a source from its form; null with the reason, naming the
     // accepted forms, in `error`. The seed picks the variant of the
     // synthetic scenes and noises; the same seed gives the same signal.
+    // A recording or a device heard through a measurement microphone
+    // names it after a "?": mic=PATH its correction file (made by
+    // mic.load), sens=MV its sensitivity in mV/Pa; a live source without
+    // a mic= takes mic.defaultPath.
     static std::unique_ptr<SignalSource> Create(std::string_view form, std::string& error,
-                                                std::uint64_t seed = kDefaultSeed);
+                                                std::uint64_t seed = kDefaultSeed, const MicOptions& mic = {});
 
     // The RMS pressure of a level in dB SPL.
     static double PressureOf(double db);
