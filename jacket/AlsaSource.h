@@ -36,6 +36,7 @@ public:
     void Generate(float* pascals, std::size_t count) override;
     std::string Trouble() const override { return m_trouble; }
     bool TakeGap() override;
+    bool PacesItself() const override { return true; }
     bool IsGone() const override { return m_pcm == nullptr; }
     bool Reopen(std::string& error) override;
 

@@ -336,7 +336,10 @@ bool KDXDriver::AwaitSamples(std::size_t frames, std::unique_lock<std::mutex>& l
             if (m_heldLast)
                 m_pacer.Restart();
             m_heldLast = false;
-            const std::int64_t deadline = m_pacer.Take(count, Clock::NowUs());
+            // A live device's reads wait at its own clock; the system's
+            // would drift from it and overrun the device's buffer in time.
+            const std::int64_t deadline =
+                m_source->PacesItself() ? Clock::NowUs() : m_pacer.Take(count, Clock::NowUs());
             lock.unlock();
             const int woke = Wait::ForAnyUntil({&m_removedEvent}, deadline);
             lock.lock();

@@ -23,6 +23,7 @@ public:
     void Generate(float* pascals, std::size_t count) override;
     std::string Trouble() const override { return m_inner->Trouble(); }
     bool TakeGap() override { return m_inner->TakeGap(); }
+    bool PacesItself() const override { return m_inner->PacesItself(); }
     bool IsGone() const override { return m_inner->IsGone(); }
     bool Reopen(std::string& error) override { return m_inner->Reopen(error); }
     double Gain() const { return m_gain; }

@@ -32,6 +32,9 @@ public:
     // Whether samples were lost since the last call (a live capture's
     // overrun): what was generated since then follows a gap.
     virtual bool TakeGap() { return false; }
+    // Whether its samples come at a device's own pace (a live capture), so
+    // that the jacket's realtime pace must not wait for them as well.
+    virtual bool PacesItself() const { return false; }
     // A live source whose device went away; it gives silence until Reopen
     // finds the device again (false, with the reason, while it is not).
     virtual bool IsGone() const { return false; }

@@ -34,6 +34,12 @@ bool SourceSlot::TakeGap()
     return m_source && m_source->TakeGap();
 }
 
+bool SourceSlot::PacesItself() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_source && m_source->PacesItself();
+}
+
 bool SourceSlot::IsGone() const
 {
     std::lock_guard lock(m_mutex);

@@ -18,6 +18,7 @@ public:
     // What the source says of itself (SignalSource): a gap since the last
     // call, a device gone, the device found again, its trouble.
     bool TakeGap();
+    bool PacesItself() const;
     bool IsGone() const;
     bool Reopen(std::string& error);
     std::string Trouble() const;

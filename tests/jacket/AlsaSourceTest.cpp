@@ -1,11 +1,15 @@
 #include "jacket/AlsaSource.h"
 #include "jacket/SignalSource.h"
 #include "jacket/Transducer.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Wait.h"
 #include "tests/jacket/JacketRig.h"
 #include "tests/support/AlsaConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -177,6 +181,31 @@ TEST(AlsaSourceTest, TheDriverFlagsTheReadAfterAnOverrun)
             flagged.push_back(chunk);
     }
     EXPECT_EQ(flagged, std::vector<int>{10}) << "only the read after the gap";
+}
+
+TEST(AlsaSourceTest, ALiveDevicePacesTheJacketsRealtimeReadsByItself)
+{
+    AlsaConfig config;
+    AlsaConfig::Device device;
+    device.name = "capture";
+    config.AddDevice(device, 0, 1000.0, 0.25);
+    config.Apply();
+    // The system's clock stands still: only the device's pace is left.
+    Clock::Freeze();
+    JacketRig rig("alsa:capture", Jacket::Pace::Realtime);
+    rig.SetUp();
+    std::atomic<int> reads{0};
+    Thread reader = Thread::Start([&] {
+        std::vector<std::int16_t> a;
+        for (int i = 0; i < 5; ++i)
+            if (rig.Read(&a, nullptr, 4410))
+                ++reads;
+        return 0u;
+    });
+    const bool done = Eventually([&] { return reads.load() == 5; });
+    Clock::UseRealTime();  // frees a reader held by the system's clock
+    EXPECT_TRUE(done) << "the reads waited for the system's clock";
+    reader.Wait(Wait::kInfinite);
 }
 
 TEST(AlsaSourceTest, ADeviceThatGoesAwayPullsTheJacketOutUntilItIsBack)
