@@ -102,6 +102,7 @@ const snd_pcm_ioplug_callback_t kCallbacks = [] {
 
 extern "C" SND_PCM_PLUGIN_DEFINE_FUNC(tvktest)
 {
+    (void)root;  // the whole configuration: this device needs only its own
     std::string infile, present, formatName;
     long rate = 0, channels = 0, xrunAfter = 0;
     snd_config_iterator_t i, next;
