@@ -35,6 +35,9 @@ public:
     virtual bool Read(std::int16_t* bufA, std::int16_t* bufB, std::int32_t bytes) = 0;
     virtual bool WriteRegister(std::int32_t index, std::uint16_t value);
     virtual bool ReadRegister(std::int32_t index, std::uint16_t& out);
+    // The status register; kStatusGap says the last read's samples follow
+    // samples the jacket lost (an overrun), so their interval is not to be trusted.
+    static constexpr std::uint16_t kStatusGap = 0x0008;
     virtual std::uint16_t ReadStatus() = 0;
     virtual bool ReadDeviceString(std::string& out) = 0;
     virtual bool ReadDeviceInfo(DeviceInfo& out) = 0;

@@ -23,7 +23,7 @@ std::string HostOptions::Usage()
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen [HOST:]PORT] [--script FILE]\n"
            "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
            "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n"
-           "            [--max-upload MB]\n";
+           "            [--max-upload MB] [--mic PATH] [--list-devices]\n";
 }
 
 std::string HostOptions::Help()
@@ -51,12 +51,16 @@ std::string HostOptions::Help()
         "  --pace realtime|fast    samples at the wall clock's pace (default) or as fast as the\n"
         "                          meter takes them\n"
         "  --jacket-trace FILE     write one line per driver call of the jacket\n"
+        "  --mic PATH              the measurement microphone of the alsa: sources that name\n"
+        "                          none: its correction file (below)\n"
         "  --max-client-connections N  connections one client address may hold (default 32)\n"
         "  --max-viewers N         viewers waiting for frames at once (default 50)\n"
         "  --input-rate N          stylus and key events a second from one address (default 200)\n"
         "  --jacket-rate N         jacket actions a second from one address (default 10)\n"
         "  --max-upload MB         the largest recording the page may upload into \\Sources\n"
         "                          (default 64)\n"
+        "  --list-devices          list the ALSA capture devices (alsa:DEVICE) with the rates\n"
+        "                          and channel counts each offers, then end\n"
         "  --help, --version       this text; the version\n"
         "\n"
         "Jacket sources:\n"
@@ -66,7 +70,19 @@ std::string HostOptions::Help()
         "  calibrator:94, calibrator:114       an acoustic calibrator: 1 kHz at 94 or 114 dB\n"
         "  silence                 nothing at all\n"
         "  wav:PATH                a recording (any format libsndfile reads), looped\n"
-        "  alsa:DEVICE             live capture from an ALSA device, e.g. alsa:default\n"
+        "  alsa:DEVICE[:CHANNEL]   live capture from an ALSA device, e.g. alsa:default or\n"
+        "                          alsa:hw:1,0:1 (channel 1, counted from 0; default 0), at any\n"
+        "                          rate the device runs at (converted to 44100 Hz) in float,\n"
+        "                          32-, 24- or 16-bit samples; an overrun flags its interval\n"
+        "                          over, and a device that goes away pulls the jacket out\n"
+        "                          until it is back\n"
+        "  wav:...?mic=PATH, alsa:...?mic=PATH, ?sens=MV, ?sens=MV&mic=PATH\n"
+        "                          heard through a measurement microphone: PATH its correction\n"
+        "                          file (a frequency in Hz and its deviation in dB a line, * or \"\n"
+        "                          comments, an optional Sens Factor =X dB line), applied as its\n"
+        "                          inverse; MV its sensitivity in mV/Pa, a sample of 1.0 being\n"
+        "                          1 V (the reference is 11.05 mV/Pa), used in place of the\n"
+        "                          file's Sens Factor\n"
         "\n"
         "Script commands (coordinates are pixels of the 480 x 640 screen):\n"
         "  tap X Y, down X Y, up X Y, dbl X Y   the stylus\n"
@@ -103,6 +119,10 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             o.version = true;
             continue;
         }
+        if (a == "--list-devices") {
+            o.listDevices = true;
+            continue;
+        }
         std::string name = a, value;
         bool inlineValue = false;
         if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -126,6 +146,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             slot = &o.pace;
         else if (name == "--jacket-trace")
             slot = &o.jacketTrace;
+        else if (name == "--mic")
+            slot = &o.mic;
         else if (name == "--token")
             slot = &o.token;
         else if (name == "--max-client-connections" || name == "--max-viewers" || name == "--input-rate" ||

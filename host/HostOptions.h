@@ -14,6 +14,7 @@ struct HostOptions {
     std::string jacket = "scene:street";    // --jacket SOURCE, "none" starts detached
     std::string pace = "realtime";          // --pace realtime|fast
     std::string jacketTrace;                // --jacket-trace FILE
+    std::string mic;                        // --mic PATH: the live sources' microphone correction file
     std::string token;                      // --token: the web page's access token off loopback
     // Web server limits (--max-client-connections, --max-viewers,
     // --input-rate, --jacket-rate); 0 keeps the server's own.
@@ -22,6 +23,7 @@ struct HostOptions {
     double inputRate = 0;
     double jacketRate = 0;
     std::size_t maxUpload = 0;  // --max-upload MB: the largest recording the page may send
+    bool listDevices = false;   // --list-devices: the ALSA capture devices, then end
     bool help = false;
     bool version = false;
 

@@ -1,6 +1,10 @@
 #include "host/JacketHost.h"
 
+#include "host/MicFilter.h"
+#include "jacket/AlsaSource.h"
+
 #include <charconv>
+#include <cstdio>
 
 std::optional<std::uint64_t> JacketHost::ReleaseCount(const std::string& action)
 {
@@ -17,9 +21,12 @@ std::optional<std::uint64_t> JacketHost::ReleaseCount(const std::string& action)
 }
 
 std::unique_ptr<JacketHost> JacketHost::Create(const std::string& source, const std::string& pace,
-                                               const std::string& tracePath, std::string& error)
+                                               const std::string& tracePath, std::string& error,
+                                               const std::string& micPath)
 {
     JacketOptions options;
+    options.mic.load = &MicFilter::Load;
+    options.mic.defaultPath = micPath;
     bool detached = source == "none";
     if (!detached)
         options.source = source;
@@ -67,4 +74,30 @@ bool JacketHost::Apply(const std::string& action, std::string* error)
     if (!ok && error)
         *error = reason;
     return ok;
+}
+
+namespace {
+
+std::string Span(unsigned low, unsigned high, const char* unit)
+{
+    return (low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high)) + " " + unit;
+}
+
+}  // namespace
+
+std::string JacketHost::CaptureDeviceList()
+{
+    std::vector<AlsaCaptureDevice> devices = AlsaSource::CaptureDevices();
+    if (devices.empty())
+        return "no ALSA capture devices\n";
+    std::string text;
+    for (const AlsaCaptureDevice& d : devices) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%-28s %-16s %-14s %s\n", ("alsa:" + d.name).c_str(),
+                      Span(d.minRate, d.maxRate, "Hz").c_str(),
+                      Span(d.minChannels, d.maxChannels, d.maxChannels == 1 ? "channel" : "channels").c_str(),
+                      d.description.c_str());
+        text += line;
+    }
+    return text;
 }

@@ -105,6 +105,10 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         std::cout << "tvk7 (TVK-7 for Linux) " << TVK_VERSION << "\n";
         return 0;
     }
+    if (options->listDevices) {
+        std::cout << JacketHost::CaptureDeviceList();
+        return 0;
+    }
     std::optional<web::ListenAddress> listen;
     if (options->ui == "web") {
         listen = web::ListenAddress::Parse(options->listen, error);
@@ -147,7 +151,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             return kFileError;
         }
     }
-    auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error);
+    auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error, options->mic);
     if (!jacketHost) {
         std::cerr << "tvk7: --jacket " << options->jacket << ": " << error << "\n";
         return kUsageError;

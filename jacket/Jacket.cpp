@@ -5,7 +5,7 @@
 
 std::unique_ptr<Jacket> Jacket::Create(const JacketOptions& options, std::string& error)
 {
-    std::unique_ptr<SignalSource> source = SignalSource::Create(options.source, error, options.seed);
+    std::unique_ptr<SignalSource> source = SignalSource::Create(options.source, error, options.seed, options.mic);
     if (!source)
         return nullptr;
     std::shared_ptr<CallTrace> trace = CallTrace::None();
@@ -24,13 +24,71 @@ Jacket::Jacket(const JacketOptions& options, std::unique_ptr<SignalSource> sourc
       m_trace(std::move(trace)),
       m_pace(options.pace)
 {
+    m_watch = std::thread([this] { Watch(); });
 }
 
-Jacket::~Jacket() { Detach(); }
+Jacket::~Jacket()
+{
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_stopWatch = true;
+    }
+    m_watchWake.notify_all();
+    m_watch.join();
+    Detach();
+}
+
+void Jacket::Watch()
+{
+    constexpr auto kLook = std::chrono::milliseconds(100);
+    int tries = 0;
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchWake.wait_for(lock, kLook, [this] { return m_stopWatch; })) {
+        lock.unlock();
+        WatchOnce(tries);
+        lock.lock();
+    }
+}
+
+void Jacket::WatchOnce(int& tries)
+{
+    // A device that is back is opened at most twice a second.
+    constexpr int kLooksPerReopen = 5;
+    std::lock_guard lock(m_mutex);
+    if (!m_lost) {
+        if (m_driver && m_source->IsGone()) {
+            m_trace->Line("jacket source lost: " + m_source->Trouble());
+            DetachLocked();
+            m_lost = true;
+            tries = 0;
+        }
+        return;
+    }
+    if (++tries % kLooksPerReopen != 0)
+        return;
+    std::string why;
+    if (!m_source->Reopen(why))
+        return;
+    m_trace->Line("jacket source back");
+    m_lost = false;
+    AttachLocked(nullptr);
+}
+
+bool Jacket::IsSourceLost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lost;
+}
 
 bool Jacket::Attach(std::string* error)
 {
     std::lock_guard lock(m_mutex);
+    m_lost = false;
+    return AttachLocked(error);
+}
+
+bool Jacket::AttachLocked(std::string* error)
+{
     if (m_driver) {
         if (error)
             *error = "the jacket is attached already";
@@ -54,6 +112,12 @@ bool Jacket::Attach(std::string* error)
 bool Jacket::Detach()
 {
     std::lock_guard lock(m_mutex);
+    m_lost = false;
+    return DetachLocked();
+}
+
+bool Jacket::DetachLocked()
+{
     if (!m_driver)
         return false;
     m_trace->Line("jacket detach");
@@ -82,11 +146,17 @@ bool Jacket::LoseCodec()
 
 bool Jacket::SetSource(std::string_view form, std::string& error)
 {
-    std::unique_ptr<SignalSource> source = SignalSource::Create(form, error, m_options.seed);
+    std::unique_ptr<SignalSource> source = SignalSource::Create(form, error, m_options.seed, m_options.mic);
     if (!source)
         return false;
     m_trace->Line("jacket source " + source->Name());
     m_source->Replace(std::move(source));
+    // A new source takes the place of a device that went away.
+    std::lock_guard lock(m_mutex);
+    if (m_lost) {
+        m_lost = false;
+        AttachLocked(nullptr);
+    }
     return true;
 }
 

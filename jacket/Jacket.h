@@ -7,12 +7,14 @@
 #include "jacket/SourceSlot.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class KDXDriver;
 
@@ -22,11 +24,14 @@ struct JacketOptions {
     std::string tracePath;             // --jacket-trace FILE; empty: no trace
     std::string deviceName = "KDX1:";  // what the driver registers as
     std::uint64_t seed = SignalSource::kDefaultSeed;
+    MicOptions mic;  // the microphones' corrections, from the host
 };
 
 // The jacket stand-in: plugging it in loads its driver into the kernel's
 // registry (announced to the device notifications), pulling it out unloads
-// it. Everything here may be called from any thread at any time.
+// it. Everything here may be called from any thread at any time. When a
+// live source's device goes away the jacket is pulled out, as a removal,
+// and plugged in again once the device is back.
 class Jacket {
 public:
     using Pace = CapturePacer::Pace;
@@ -45,6 +50,8 @@ public:
     bool IsAttached() const;
     // The codec loses its set-up and the marker; false when not attached.
     bool LoseCodec();
+    // Whether the jacket was pulled out because its source's device went away.
+    bool IsSourceLost() const;
     // Keeps the old source when the new form is bad.
     bool SetSource(std::string_view form, std::string& error);
     std::string SourceName() const;
@@ -73,6 +80,11 @@ public:
 
 private:
     Jacket(const JacketOptions& options, std::unique_ptr<SignalSource> source, std::shared_ptr<CallTrace> trace);
+    bool AttachLocked(std::string* error);
+    bool DetachLocked();
+    // The watch over the source's device, ten times a second.
+    void Watch();
+    void WatchOnce(int& tries);
 
     JacketOptions m_options;
     std::shared_ptr<SourceSlot> m_source;
@@ -82,4 +94,10 @@ private:
     std::shared_ptr<KDXDriver> m_driver;  // while attached
     Pace m_pace;
     std::uint64_t m_attaches = 0;
+    bool m_lost = false;  // pulled out by the source's device going away
+
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_stopWatch = false;
+    std::thread m_watch;
 };

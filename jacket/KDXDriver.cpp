@@ -183,7 +183,7 @@ bool KDXDriver::WriteRegister(int reg, const void* in, std::uint32_t inBytes, st
 std::uint16_t KDXDriver::StatusLocked() const
 {
     return static_cast<std::uint16_t>((m_codec.IsSetUp() ? 0x1 : 0) | (m_format.set ? 0x2 : 0) | (m_clipped ? 0x4 : 0) |
-                                      (m_pacer.Overruns() ? 0x8 : 0) | ((m_registers[kRoutingSelect] & 0x3) << 8));
+                                      (m_gap ? 0x8 : 0) | ((m_registers[kRoutingSelect] & 0x3) << 8));
 }
 
 bool KDXDriver::ReadRegister(int reg, void* out, std::uint32_t outBytes, std::uint32_t* returned, std::uint16_t& value)
@@ -296,10 +296,12 @@ bool KDXDriver::ReadSamples(void* in, std::uint32_t inBytes, void* out, std::uin
         return false;
     }
     const std::size_t frames = bytes / 2;
+    const std::uint32_t overruns = m_pacer.Overruns();
     if (!AwaitSamples(frames, lock, note))
         return false;
     m_pascals.resize(frames);
     m_source->Generate(m_pascals.data(), frames);
+    m_gap = m_source->TakeGap() || m_pacer.Overruns() != overruns;
     m_clipped = false;
     bool heard = true;
     if (wantA)
@@ -310,6 +312,8 @@ bool KDXDriver::ReadSamples(void* in, std::uint32_t inBytes, void* out, std::uin
     note = "bytes=" + std::to_string(*returned) + " frames=" + std::to_string(frames);
     if (!heard)
         note += " (zeros: the codec is not set up or the channel is off)";
+    if (m_gap)
+        note += " (after a gap: samples were lost)";
     return true;
 }
 
@@ -332,7 +336,10 @@ bool KDXDriver::AwaitSamples(std::size_t frames, std::unique_lock<std::mutex>& l
             if (m_heldLast)
                 m_pacer.Restart();
             m_heldLast = false;
-            const std::int64_t deadline = m_pacer.Take(count, Clock::NowUs());
+            // A live device's reads wait at its own clock; the system's
+            // would drift from it and overrun the device's buffer in time.
+            const std::int64_t deadline =
+                m_source->PacesItself() ? Clock::NowUs() : m_pacer.Take(count, Clock::NowUs());
             lock.unlock();
             const int woke = Wait::ForAnyUntil({&m_removedEvent}, deadline);
             lock.lock();

@@ -32,7 +32,9 @@
 //       microphone socket, 3 the JX 4R preamplifier socket, 0 none, 2 a
 //       spare socket with nothing in it; above 3 refused
 //   9   status, read only: bit 0 codec set up, bit 1 capture format set,
-//       bit 2 the last read clipped, bit 3 an overrun happened, bits 8-9
+//       bit 2 the last read clipped, bit 3 the last read's samples follow
+//       a gap (an overrun: the reader fell behind, or the source lost
+//       samples), so its interval is not to be trusted, bits 8-9
 //       the routing select
 //   10  configuration marker: zero after power-up and after a codec loss
 //   others: plain storage
@@ -100,6 +102,7 @@ private:
     CapturePacer m_pacer;
     bool m_heldLast = false;  // the last read came through the held gate
     bool m_clipped = false;
+    bool m_gap = false;  // the last read follows lost samples
     std::uint32_t m_serial;
     std::vector<float> m_pascals;
     // Per channel: microphone, 4R preamplifier, RCA line, open input.

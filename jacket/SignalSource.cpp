@@ -2,6 +2,7 @@
 
 #include "jacket/AlsaSource.h"
 #include "jacket/FactoryScene.h"
+#include "jacket/MicSource.h"
 #include "jacket/NoiseSource.h"
 #include "jacket/OfficeScene.h"
 #include "jacket/QuietScene.h"
@@ -10,6 +11,7 @@
 #include "jacket/ToneSource.h"
 #include "jacket/WavSource.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -46,11 +48,90 @@ std::optional<double> Level(std::string_view text, std::string_view form, std::s
     return db;
 }
 
+// A recording's or a device's microphone: "?mic=PATH", "?sens=MV" or both
+// joined by "&". A path takes the rest up to the next "&mic=" or "&sens=".
+struct MicForm {
+    std::string base;
+    std::string path;
+    std::optional<double> sens;
+};
+
+std::size_t NextOption(std::string_view text, std::size_t from, char mark)
+{
+    std::size_t a = text.find(std::string(1, mark) + "mic=", from);
+    std::size_t b = text.find(std::string(1, mark) + "sens=", from);
+    return std::min(a, b);
+}
+
+bool SplitMic(std::string_view rest, std::string_view form, MicForm& out, std::string& error)
+{
+    std::size_t at = NextOption(rest, 0, '?');
+    out.base = std::string(rest.substr(0, at));
+    bool seenMic = false;
+    while (at != std::string_view::npos) {
+        std::size_t eq = rest.find('=', at);
+        std::string_view key = rest.substr(at + 1, eq - at - 1);
+        std::size_t next = NextOption(rest, eq, '&');
+        std::string_view value = rest.substr(eq + 1, next == std::string_view::npos ? next : next - eq - 1);
+        if ((key == "mic" && seenMic) || (key == "sens" && out.sens)) {
+            error = WithForms("jacket source " + Quoted(form) + " names its " + std::string(key) + " twice");
+            return false;
+        }
+        if (key == "mic") {
+            seenMic = true;
+            out.path = std::string(value);
+            if (out.path.empty()) {
+                error = WithForms("jacket source " + Quoted(form) + ": mic= needs a correction file's path");
+                return false;
+            }
+        } else {
+            out.sens = Number(value);
+            if (!out.sens || *out.sens <= 0.0 || *out.sens > 10000.0) {
+                error = WithForms("jacket source " + Quoted(form) + ": sensitivity " + Quoted(value) +
+                                  " is not a number of mV/Pa above 0 and up to 10000");
+                return false;
+            }
+        }
+        at = next;
+    }
+    return true;
+}
+
+// The source heard through its microphone, when the form or the options give one.
+std::unique_ptr<SignalSource> WithMic(std::unique_ptr<SignalSource> inner, std::string_view form, const MicForm& m,
+                                      bool live, const MicOptions& mic, std::string& error)
+{
+    std::string path = m.path;
+    std::string name(form);
+    if (path.empty() && live && !mic.defaultPath.empty()) {
+        path = mic.defaultPath;
+        name += std::string(m.sens ? "&" : "?") + "mic=" + path;
+    }
+    if (path.empty() && !m.sens)
+        return inner;
+    std::unique_ptr<PressureFilter> filter;
+    if (!path.empty()) {
+        if (!mic.load) {
+            error = WithForms("jacket source " + Quoted(form) + ": microphone correction files are not read here");
+            return nullptr;
+        }
+        std::string why;
+        filter = mic.load(path, !m.sens, why);
+        if (!filter) {
+            error = WithForms("jacket source " + Quoted(form) + ": " + why);
+            return nullptr;
+        }
+    }
+    const double gain = m.sens ? MicSource::kReferenceMvPerPa / *m.sens : 1.0;
+    return std::make_unique<MicSource>(name, std::move(inner), gain, std::move(filter));
+}
+
 }  // namespace
 
 double SignalSource::PressureOf(double db) { return kReferencePressure * std::pow(10.0, db / 20.0); }
 
-std::unique_ptr<SignalSource> SignalSource::Create(std::string_view form, std::string& error, std::uint64_t seed)
+std::unique_ptr<SignalSource> SignalSource::Create(std::string_view form, std::string& error, std::uint64_t seed,
+                                                   const MicOptions& mic)
 {
     error.clear();
     std::string name(form);
@@ -108,17 +189,20 @@ std::unique_ptr<SignalSource> SignalSource::Create(std::string_view form, std::s
         error = WithForms("jacket source " + Quoted(form) + ": calibrators give 94 or 114 dB at 1 kHz");
         return nullptr;
     }
-    if (kind == "wav" && colon != std::string_view::npos) {
-        std::unique_ptr<WavSource> wav = WavSource::Open(std::string(rest), error);
-        if (!wav)
+    if ((kind == "wav" || kind == "alsa") && colon != std::string_view::npos) {
+        MicForm m;
+        if (!SplitMic(rest, form, m, error))
+            return nullptr;
+        std::unique_ptr<SignalSource> source;
+        if (kind == "wav")
+            source = WavSource::Open(m.base, error);
+        else
+            source = AlsaSource::Open(m.base, error);
+        if (!source) {
             error = WithForms(error);
-        return wav;
-    }
-    if (kind == "alsa" && colon != std::string_view::npos) {
-        std::unique_ptr<AlsaSource> alsa = AlsaSource::Open(std::string(rest), error);
-        if (!alsa)
-            error = WithForms(error);
-        return alsa;
+            return nullptr;
+        }
+        return WithMic(std::move(source), form, m, kind == "alsa", mic, error);
     }
     error = WithForms("unknown jacket source " + Quoted(form));
     return nullptr;

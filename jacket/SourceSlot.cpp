@@ -27,3 +27,33 @@ std::string SourceSlot::Name() const
     std::lock_guard lock(m_mutex);
     return m_source ? m_source->Name() : "silence";
 }
+
+bool SourceSlot::TakeGap()
+{
+    std::lock_guard lock(m_mutex);
+    return m_source && m_source->TakeGap();
+}
+
+bool SourceSlot::PacesItself() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_source && m_source->PacesItself();
+}
+
+bool SourceSlot::IsGone() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_source && m_source->IsGone();
+}
+
+bool SourceSlot::Reopen(std::string& error)
+{
+    std::lock_guard lock(m_mutex);
+    return !m_source || m_source->Reopen(error);
+}
+
+std::string SourceSlot::Trouble() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_source ? m_source->Trouble() : std::string();
+}

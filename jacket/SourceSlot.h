@@ -15,6 +15,13 @@ public:
     void Generate(float* pascals, std::size_t count);
     void Replace(std::unique_ptr<SignalSource> source);
     std::string Name() const;
+    // What the source says of itself (SignalSource): a gap since the last
+    // call, a device gone, the device found again, its trouble.
+    bool TakeGap();
+    bool PacesItself() const;
+    bool IsGone() const;
+    bool Reopen(std::string& error);
+    std::string Trouble() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -73,7 +73,7 @@ std::unique_ptr<WavSource> WavSource::Open(const std::string& path, std::string&
     }
     // The converter reaches ratios of 1/256 to 256 only; beyond them it
     // would play silence.
-    if (info.samplerate != kSampleRate && !src_is_valid_ratio(static_cast<double>(kSampleRate) / info.samplerate)) {
+    if (info.samplerate != kSampleRate && !RateConverter::CanConvert(info.samplerate)) {
         sf_close(file);
         error = "wav:" + path + ": its rate of " + std::to_string(info.samplerate) + " Hz cannot be converted to " +
             std::to_string(kSampleRate) + " Hz (rates from " + std::to_string(kLowestRate) + " to " +
@@ -91,11 +91,10 @@ std::unique_ptr<WavSource> WavSource::Open(const std::string& path, std::string&
     source->m_channels = info.channels;
     source->m_fileRate = info.samplerate;
     if (info.samplerate != kSampleRate) {
-        int status = 0;
-        source->m_converter = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &status);
+        std::string why;
+        source->m_converter = RateConverter::Create(info.samplerate, why);
         if (!source->m_converter) {
-            error = "wav:" + path + ": cannot convert its rate of " + std::to_string(info.samplerate) + " Hz (" +
-                src_strerror(status) + ")";
+            error = "wav:" + path + ": " + why;
             return nullptr;
         }
     }
@@ -104,8 +103,6 @@ std::unique_ptr<WavSource> WavSource::Open(const std::string& path, std::string&
 
 WavSource::~WavSource()
 {
-    if (m_converter)
-        src_delete(m_converter);
     if (m_file)
         sf_close(m_file);
 }
@@ -141,29 +138,11 @@ void WavSource::Generate(float* pascals, std::size_t count)
     if (!m_converter) {
         done = ReadFile(pascals, count);
     } else {
-        while (done < count) {
-            if (m_inputStart >= m_input.size()) {
-                m_input.resize(kChunk);
-                m_input.resize(ReadFile(m_input.data(), kChunk));
-                m_inputStart = 0;
-                if (m_input.empty())
-                    break;
-            }
-            SRC_DATA data{};
-            data.data_in = m_input.data() + m_inputStart;
-            data.input_frames = static_cast<long>(m_input.size() - m_inputStart);
-            data.data_out = pascals + done;
-            data.output_frames = static_cast<long>(count - done);
-            data.src_ratio = static_cast<double>(kSampleRate) / m_fileRate;
-            data.end_of_input = 0;
-            int status = src_process(m_converter, &data);
-            if (status != 0) {
-                m_trouble = Name() + ": rate conversion failed (" + src_strerror(status) + ")";
-                break;
-            }
-            m_inputStart += static_cast<std::size_t>(data.input_frames_used);
-            done += static_cast<std::size_t>(data.output_frames_gen);
-        }
+        std::string why;
+        done =
+            m_converter->Convert([this](float* out, std::size_t n) { return ReadFile(out, n); }, pascals, count, why);
+        if (!why.empty())
+            m_trouble = Name() + ": " + why;
     }
     std::fill(pascals + done, pascals + count, 0.0f);
     // Samples far above full scale stay within what a float holds.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "jacket/RateConverter.h"
 #include "jacket/SignalSource.h"
 
-#include <samplerate.h>
 #include <sndfile.h>
 
 #include <memory>
@@ -30,11 +30,9 @@ private:
     std::size_t ReadFile(float* out, std::size_t frames);
 
     SNDFILE* m_file = nullptr;
-    SRC_STATE* m_converter = nullptr;
+    std::unique_ptr<RateConverter> m_converter;  // for a rate other than 44.1 kHz
     int m_channels = 1;
     int m_fileRate = 44100;
     std::vector<float> m_interleaved;
-    std::vector<float> m_input;  // file-rate samples waiting for conversion
-    std::size_t m_inputStart = 0;
     std::string m_trouble;
 };

@@ -93,7 +93,7 @@ void MonitorChunk(CMeterCore& core)
     core.m_currentLevel.store(record.levelA.F);
 }
 
-bool RecordChunk(CMeterCore& core, std::uint32_t generation)
+bool RecordChunk(CMeterCore& core, std::uint32_t generation, bool afterGap)
 {
     // Without memory the interval's record is lost, not the loop.
     auto* record = new (std::nothrow) IntervalRecord{};
@@ -114,6 +114,8 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation)
         return false;
     *record = result;
     SetRangeFlags(*record, core.m_runAnalyzer, core.m_samples, kChunkSamples);
+    if (afterGap)
+        record->over = 1;
     // Still under the analysis lock: a restart either finds the record in
     // the list or comes after it was made.
     core.LinkInterval(record);
@@ -145,7 +147,7 @@ std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettin
                     continue;
                 }
                 if (core.m_running.load() == 1)
-                    RecordChunk(core, generation);
+                    RecordChunk(core, generation, (device.ReadStatus() & CJacketDevice::kStatusGap) != 0);
                 else
                     MonitorChunk(core);
             }

@@ -26,8 +26,9 @@ std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettin
 // current level only. Recording: the run analyzer, the histogram, the range
 // flags and a record linked into the list, unless the run was restarted
 // since the chunk's read began under `generation`; then the chunk is
-// dropped. False when the chunk made no record.
+// dropped. A chunk that follows a gap (the jacket lost samples before it)
+// is flagged over, as not to be trusted. False when the chunk made no record.
 void MonitorChunk(CMeterCore& core);
-bool RecordChunk(CMeterCore& core, std::uint32_t generation);
+bool RecordChunk(CMeterCore& core, std::uint32_t generation, bool afterGap = false);
 
 }  // namespace acquisition

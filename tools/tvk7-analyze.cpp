@@ -1,4 +1,5 @@
 // tvk7-analyze: the meter's analyzer over a recording.
+#include "analysis/MicCorrection.h"
 #include "formats/IntervalCsv.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
@@ -161,6 +162,8 @@ std::optional<std::string> Clash(const AnalyzeOptions& o)
         inputs.push_back({"the calibrator recording", o.calibratorPath});
     if (!o.settingsPath.empty())
         inputs.push_back({"the settings file", o.settingsPath});
+    if (!o.micPath.empty())
+        inputs.push_back({"the microphone file", o.micPath});
     std::vector<Named> outputs;
     if (!o.csvPath.empty())
         outputs.push_back({"--csv", o.csvPath});
@@ -226,6 +229,15 @@ int main(int argc, char** argv)
         settings.calFile = options->calibratorPath == "-" ? "standard input" : options->calibratorPath;
     }
 
+    // The microphone's correction, fitted before the recording is read.
+    std::optional<MicCorrection> mic;
+    if (!options->micPath.empty()) {
+        std::optional<MicResponse> response = MicResponse::Load(options->micPath, error);
+        if (!response)
+            return g_say.Fail(error);
+        mic.emplace(*response, response->sensFactorDb ? -*response->sensFactorDb : 0.0);
+    }
+
     Recording recording;
     if (!recording.Open(options->input, options->channel, error))
         return g_say.Fail(error);
@@ -265,6 +277,8 @@ int main(int argc, char** argv)
         if (filled < chunk.size())
             continue;
         filled = 0;
+        if (mic)
+            mic->ProcessCounts(chunk.data(), chunk.size());
         const IntervalRecord& r = run.AddChunk(chunk.data());
         if (csv)
             csv->Add(run.Intervals(), r, run.LastMaxima());

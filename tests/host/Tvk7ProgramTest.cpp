@@ -2,6 +2,7 @@
 // what it left behind are each checked.
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/Surface.h"
+#include "tests/support/AlsaConfig.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -64,9 +65,40 @@ TEST_F(Tvk7Program, HelpNamesEveryOptionSourceAndCommand)
     ProgramResult r = Run("--help");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_THAT(r.err, IsEmpty());
-    for (const char* words :
-         {"--max-viewers N", "Jacket sources:", "calibrator:94", "Script commands", "snapshot FILE.png", "Exit status"})
+    for (const char* words : {"--max-viewers N", "Jacket sources:", "calibrator:94", "alsa:DEVICE[:CHANNEL]",
+                              "--list-devices", "Script commands", "snapshot FILE.png", "Exit status"})
         EXPECT_THAT(r.out, HasSubstr(words));
+}
+
+TEST_F(Tvk7Program, ListsTheAlsaCaptureDevicesWithTheirRatesAndChannels)
+{
+    AlsaConfig config;
+    AlsaConfig::Device mono;
+    mono.name = "usbmic";
+    mono.rate = 48000;
+    config.AddDevice(mono, 0, 1000.0, 0.25);
+    AlsaConfig::Device four;
+    four.name = "interface";
+    four.rate = 96000;
+    four.format = "S24_3LE";
+    four.channels = 4;
+    config.AddDevice(four, 0, 1000.0, 0.25);
+    config.Apply();
+    ProgramResult r = Run("--list-devices");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, IsEmpty());
+    EXPECT_THAT(r.out,
+                MatchesRegex("alsa:usbmic +48000 Hz +1 channel +test capture usbmic\n"
+                             "alsa:interface +96000 Hz +4 channels +test capture interface\n"));
+    // The meter starts on one of them, at its own rate, and on a channel of the other.
+    for (const char* source : {"alsa:usbmic", "alsa:interface:3"}) {
+        r = Run(std::string("--ui headless --pace fast --jacket ") + source + " --root '" + root.string() +
+                "' --script '" + Script("quit.script") + "'");
+        EXPECT_EQ(r.exitCode, 0) << source << ": " << r.err;
+    }
+    r = Run("--ui headless --jacket alsa:interface:4 --root '" + root.string() + "'");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr("alsa:interface: has 4 channels, no channel 4"));
 }
 
 TEST_F(Tvk7Program, VersionIsOneLine)

@@ -16,6 +16,12 @@ JacketRig::JacketRig(const std::string& source, Jacket::Pace pace, const std::st
     EXPECT_TRUE(m_handle.IsValid());
 }
 
+bool JacketRig::Reopen()
+{
+    m_handle = DriverHandle::Open("KDX1:", DriverHandle::kRead, 0, DriverHandle::kOpenExisting);
+    return m_handle.IsValid();
+}
+
 int JacketRig::PositionOf(int reg)
 {
     constexpr int regs[] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 12, 13, 14, 15};

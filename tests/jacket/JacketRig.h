@@ -17,6 +17,8 @@ public:
     Jacket& jacket() { return *m_jacket; }
     DriverHandle& handle() { return m_handle; }
 
+    // Opens the driver again, as after the jacket was plugged in again.
+    bool Reopen();
     bool Write(int position, std::uint16_t value);
     bool WriteReg(int reg, std::uint16_t value);  // by register number
     bool ReadReg(int reg, std::uint16_t& value);

@@ -361,7 +361,11 @@ TEST_F(RealtimeTest, AReaderFarBehindLosesTheBacklogAndIsToldSo)
     Clock::Advance(5'000'000);
     ASSERT_TRUE(rig.Read(&a, nullptr, 4410));
     ASSERT_TRUE(rig.ReadReg(9, status));
-    EXPECT_EQ(status & 0x8, 0x8);
+    EXPECT_EQ(status & 0x8, 0x8) << "the read after the lost backlog follows a gap";
+    Clock::Advance(100'000);
+    ASSERT_TRUE(rig.Read(&a, nullptr, 4410));
+    ASSERT_TRUE(rig.ReadReg(9, status));
+    EXPECT_EQ(status & 0x8, 0) << "the next read is whole again";
 }
 
 TEST(KDXDriverTest, ADetachedJacketFailsEveryCallAndComesBackFresh)

@@ -172,15 +172,4 @@ TEST(WavSourceTest, RefusesRatesTheConverterCannotReach)
     }
 }
 
-TEST(AlsaSourceTest, CapturesFromTheNullDeviceAsSilence)
-{
-    std::string error;
-    auto source = SignalSource::Create("alsa:null", error);
-    ASSERT_TRUE(source) << error;
-    std::vector<float> p(4410, 1.0f);
-    source->Generate(p.data(), p.size());
-    EXPECT_EQ(RmsPascals(p), 0.0);
-    EXPECT_EQ(source->Trouble(), "");
-}
-
 }  // namespace

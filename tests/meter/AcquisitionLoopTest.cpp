@@ -69,7 +69,11 @@ public:
         delivered.fetch_add(1);
         return true;
     }
-    std::uint16_t ReadStatus() override { return 0; }
+    // The gap bit after the read of chunk gapAt, as after an overrun.
+    std::uint16_t ReadStatus() override
+    {
+        return gapAt >= 0 && delivered.load() == gapAt + 1 ? CJacketDevice::kStatusGap : 0;
+    }
     bool ReadDeviceString(std::string&) override { return false; }
     bool ReadDeviceInfo(DeviceInfo&) override { return false; }
 
@@ -84,6 +88,7 @@ public:
     std::atomic<bool> held{false};
     int limit = -1;
     int holdAt = -1;
+    int gapAt = -1;
     std::atomic<std::uint32_t> readMs{0};
 
 private:
@@ -210,6 +215,25 @@ TEST(AcquisitionLoop, RecordsAreLinkedNewestFirst)
         EXPECT_EQ(r->next->prev, r);
     EXPECT_EQ(n, 100);  // the read that answered the stop delivered nothing
     EXPECT_EQ(core.m_histogram.Total(), n);
+    CMeterCore::FreeIntervals(newest);
+}
+
+TEST(AcquisitionLoop, AChunkAfterAGapIsFlaggedNotToBeTrustedAndTheLoopCarriesOn)
+{
+    CMeterCore core;
+    core.m_running.store(1);
+    PersistedSettings settings;
+    FakeJacket jacket(Tone);
+    jacket.limit = 20 + 5;
+    jacket.gapAt = 20 + 2;
+    LoopRun run(jacket, core, settings);
+    ASSERT_TRUE(WaitFor([&] { return jacket.held.load(); }));
+    ASSERT_TRUE(run.Stop(&jacket));
+    IntervalRecord* newest = core.TakeIntervals();
+    std::vector<int> over;
+    for (auto* r = newest; r; r = r->next)
+        over.push_back(r->over);
+    EXPECT_EQ(over, (std::vector<int>{0, 0, 1, 0, 0})) << "newest first: the third record only";
     CMeterCore::FreeIntervals(newest);
 }
 

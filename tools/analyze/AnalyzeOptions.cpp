@@ -70,6 +70,10 @@ const char* AnalyzeOptions::Usage()
            "                        settings.dat\n"
            "Analysis:\n"
            "  --channel N           the channel measured, counted from 0 (default 0)\n"
+           "  --mic PATH            the recording's measurement microphone: its correction\n"
+           "                        file (a frequency in Hz and its deviation in dB a\n"
+           "                        line, * or \" comments, an optional Sens Factor =X dB\n"
+           "                        line), applied as its inverse, the Sens Factor taken off\n"
            "  --criterion DB        dose criterion level (default 85)\n"
            "  --threshold DB        dose threshold level (default 80)\n"
            "  --exchange-rate R     dose exchange rate, 3, 4 or 5 dB (default 5)\n"
@@ -158,6 +162,8 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
                 ok = false;
             }
             (a == "--channel" ? o.channel : o.exchangeRate) = static_cast<int>(n);
+        } else if (a == "--mic") {
+            ok = args.Value(o.micPath, error);
         } else if (a == "--csv" || a == "--tvk") {
             ok = args.Value(a == "--csv" ? o.csvPath : o.tvkPath, error);
         } else if (a == "--job" || a == "--area") {

@@ -17,6 +17,7 @@ struct AnalyzeOptions {
     float calibratorDb = 94.0f;
     std::string settingsPath;  // --settings
     int channel = 0;
+    std::string micPath;  // --mic: a measurement microphone's correction file
     float criterion = 85.0f;
     float threshold = 80.0f;
     int exchangeRate = 5;
