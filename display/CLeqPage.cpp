@@ -96,6 +96,7 @@ void CLeqPage::PickMetric(int box, CWnd* view)
     CMeterState& m = TheMeter();
     CMetricPickerPanel panel;
     panel.code = m.m_boxMetric[box];
-    panel.RunModal(view, CMetricPickerPanel::kRect);
+    if (panel.RunModal(view, CMetricPickerPanel::kRect) != 0)
+        return;
     m.m_boxMetric[box] = panel.code;
 }

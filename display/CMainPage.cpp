@@ -179,6 +179,7 @@ void CMainPage::PickMetric(int line, CWnd* view)
     CMeterState& m = TheMeter();
     CMetricPickerPanel panel;
     panel.code = m.m_lineMetric[line];
-    panel.RunModal(view, CMetricPickerPanel::kRect);
+    if (panel.RunModal(view, CMetricPickerPanel::kRect) != 0)
+        return;
     m.m_lineMetric[line] = panel.code;
 }
