@@ -130,7 +130,7 @@ protected:
     };
     void AnswerNextBox(int answer, Asked& asked)
     {
-        WhenIdle([this, answer, &asked] {
+        WhenIdle([answer, &asked] {
             CWnd* box = Box();
             if (!box)
                 return;
