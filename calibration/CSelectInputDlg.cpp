@@ -10,6 +10,8 @@
 #include "storage/PersistedSettings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -155,13 +157,13 @@ bool CSelectInputDlg::TakeConstant(double db)
     return true;
 }
 
-bool CSelectInputDlg::NewestLevel(float* level) const
+std::optional<CSelectInputDlg::Reading> CSelectInputDlg::NewestReading() const
 {
     CriticalSection::Lock lock(m_core.m_listLock);
-    if (!m_core.m_intervalList)
-        return false;
-    *level = m_core.m_intervalList->levelA.F;
-    return true;
+    const IntervalRecord* newest = m_core.m_intervalList;
+    if (!newest)
+        return std::nullopt;
+    return Reading{newest->levelA.F, newest->under == 1, newest->over == 1};
 }
 
 void CSelectInputDlg::OnCalibrate()
@@ -170,12 +172,32 @@ void CSelectInputDlg::OnCalibrate()
     const double s = CalibratorValue::Clamp(CalibratorValue::FromText(m_calibrator.GetWindowText()));
     double reference = constants[input] - kDisplayOffset;
     if (s >= kMeasuredFrom) {
-        float level = 0.0f;
-        if (!NewestLevel(&level))
+        const std::optional<Reading> reading = NewestReading();
+        if (!reading)
             return;
-        reference = level;
+        // A clipped or silent input measures the range, not the calibrator.
+        if (reading->over || reading->under) {
+            MessageBox(std::string("The current reading is ") + (reading->over ? "over-range" : "under-range") +
+                           ", so it cannot be calibrated against: the input keeps its constant of " +
+                           CalibratorValue::Text(constants[input] - kDisplayOffset) +
+                           " dB. Check the calibrator and the input, then tap Calibrate again.",
+                       "Calibration", MB_OK | MB_ICONWARNING);
+            return;
+        }
+        reference = reading->level;
     }
-    TakeConstant(constants[input] + (s - reference));
+    const double next = constants[input] + (s - reference);
+    if (std::fabs(next - constants[input]) > kLargestUnaskedStep && std::isfinite(next)) {
+        char question[256];
+        std::snprintf(question, sizeof question,
+                      "Calibrating would move the constant of %s by %.1f dB, from %.1f to %.1f dB. "
+                      "Is the calibrator on the microphone and set to %.1f dB?",
+                      kInputNames[input], next - constants[input], constants[input] - kDisplayOffset,
+                      next - kDisplayOffset, s);
+        if (MessageBox(question, "Calibration", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    TakeConstant(next);
 }
 
 void CSelectInputDlg::OnClear()
@@ -223,9 +245,8 @@ void CSelectInputDlg::OnTimer(UINT_PTR id)
         CTitledDialog::OnTimer(id);
         return;
     }
-    float level = 0.0f;
-    if (NewestLevel(&level))
-        SetDlgItemText(IDC_CURRENT_SPL, CalibratorValue::Text(level));
+    if (const std::optional<Reading> reading = NewestReading())
+        SetDlgItemText(IDC_CURRENT_SPL, CalibratorValue::Text(reading->level));
 }
 
 void CSelectInputDlg::OnDestroy()
@@ -249,11 +270,12 @@ void CSelectInputDlg::ApplyCalibratorRule(bool fromSpin, bool normalise)
     const double value = CalibratorValue::Clamp(read);
     m_spin.SetPos32(CalibratorValue::SpinPosition(value));
     const std::string text = CalibratorValue::Text(value);
-    // What is being typed stays as typed while it is a plain number in
-    // range, so that "114" can be typed a digit at a time.
+    // What is being typed stays as typed while it is empty or a plain
+    // number in range, so that the field can be cleared and "93.5" typed
+    // a character at a time; leaving the field gives it its form.
     const bool typing = !fromSpin && !normalise && GetFocus() == &m_calibrator;
-    const bool plain = !typed.empty() && typed.find_first_not_of("0123456789.") == std::string::npos &&
-        std::count(typed.begin(), typed.end(), '.') <= 1 && typed != "." && read == value;
+    const bool plain = typed.find_first_not_of("0123456789.") == std::string::npos &&
+        std::count(typed.begin(), typed.end(), '.') <= 1 && read == value;
     if (text != typed && !(typing && plain)) {
         m_calibrator.SetWindowText(text);
         if (typing) {

@@ -7,6 +7,7 @@
 #include "skin/CTitledDialog.h"
 
 #include <cstdint>
+#include <optional>
 
 class CJacketDevice;
 struct CMeterCore;
@@ -28,6 +29,9 @@ public:
     // From this calibrator level on, the measured level is the reference;
     // below it the calibrator value is the displayed constant itself.
     static constexpr double kMeasuredFrom = 80.0;
+    // Calibrate asks before it moves a constant further than this, dB: a
+    // calibrator that is off or set wrong shows as a large step.
+    static constexpr double kLargestUnaskedStep = 10.0;
     static constexpr const char* kQuestion = "You have changed either the current input, or a calibration constant.  "
                                              "Are you sure you want to continue with the new settings?";
 
@@ -75,8 +79,14 @@ private:
     // text. While the field has the focus a plain number within range is
     // left as typed (the spin follows it); `normalise` writes it "%.1f".
     void ApplyCalibratorRule(bool fromSpin, bool normalise);
-    // The A-weighted Fast level of the newest recorded interval.
-    bool NewestLevel(float* level) const;
+    // The newest recorded interval as Calibrate measures against it: its
+    // A-weighted Fast level and whether the input was out of its range.
+    struct Reading {
+        float level;
+        bool under;
+        bool over;
+    };
+    std::optional<Reading> NewestReading() const;
     // Takes a new constant for `input`, or refuses one that is no number.
     bool TakeConstant(double db);
 

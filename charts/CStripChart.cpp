@@ -6,7 +6,9 @@
 #include "platform/gdi/Pen.h"
 #include "platform/ui/CPaintDC.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -15,6 +17,8 @@ constexpr COLORREF kTraceColor = RGB(255, 0, 0);
 constexpr COLORREF kMarkerTextColor = RGB(180, 180, 180);
 constexpr COLORREF kMarkerLineColor = RGB(255, 255, 0);
 constexpr unsigned kLabelFormat = DT_SINGLELINE | DT_NOCLIP | DT_BOTTOM | DT_LEFT;
+// Pixels kept between the numbers of two markers on one line.
+constexpr int kMarkerGap = 3;
 
 using chartaxes::UsableStep;
 
@@ -113,7 +117,12 @@ void CStripChart::DrawTrace(CDC& dc, int width, int height, double yScale, doubl
     CDC t;
     t.CreateCompatibleDC(&dc);
     CBitmap* oldBitmap = t.SelectObject(fresh.get());
+    t.FillSolidRect(0, 0, width, height, kBlack);
 
+    // Drawn from the history every time: a point's place is its own time's,
+    // so the trace, its markers and the time labels agree however many
+    // points came between two paints (moving the old trace by whole pixels
+    // would gain the fractions a step at a time).
     if (hasData && count != 0) {
         int visible = PixelCoord((width - 5) / step);
         if (visible > count)
@@ -122,48 +131,17 @@ void CStripChart::DrawTrace(CDC& dc, int width, int height, double yScale, doubl
 
         CPen pen(PS_SOLID, 1, kTraceColor);
         CPen* oldPen = t.SelectObject(&pen);
-        bool scrolled = false;
-        if (traceBitmap) {
-            const int j = lastIndex - dataOffset;
-            const int xj = PixelCoord((width - 2) - (count - j) * step);
-            const int shift = lastX - xj;
-            // Scrolling needs the last drawn point still in the history and
-            // time running forward; anything else is drawn afresh.
-            if (j >= 0 && j < count && shift >= 0) {
-                t.FillSolidRect(width - shift, 0, shift, height, kBlack);
-                CDC previous;
-                previous.CreateCompatibleDC(&dc);
-                CBitmap* oldPrevious = previous.SelectObject(traceBitmap.get());
-                t.BitBlt(0, 0, width - shift, height, &previous, shift, 0, SRCCOPY);
-                previous.SelectObject(oldPrevious);
-                t.MoveTo(xj, y(data[std::size_t(j)]));
-                for (int i = j + 1; i < count; ++i)
-                    t.LineTo(x(i), y(data[std::size_t(i)]));
-                t.SelectObject(oldPen);
-                DrawMarkers(t, width, height, step, j, false);
-                scrolled = true;
-            }
-        }
-        if (!scrolled) {
-            t.FillSolidRect(0, 0, width, height, kBlack);
-            t.MoveTo(x(first), y(data[std::size_t(first)]));
-            for (int i = first; i < count; ++i)
-                t.LineTo(x(i), y(data[std::size_t(i)]));
-            t.SelectObject(oldPen);
-            DrawMarkers(t, width, height, step, first, true);
-        }
-        lastIndex = int(dataOffset + count - 1);
-        lastX = PixelCoord((width - 2) - step);
-    } else {
-        t.FillSolidRect(0, 0, width, height, kBlack);
-        lastIndex = 0;
-        lastX = width;
+        t.MoveTo(x(first), y(data[std::size_t(first)]));
+        for (int i = first; i < count; ++i)
+            t.LineTo(x(i), y(data[std::size_t(i)]));
+        t.SelectObject(oldPen);
+        DrawMarkers(t, width, height, step, first);
     }
     t.SelectObject(oldBitmap);
     traceBitmap = std::move(fresh);
 }
 
-void CStripChart::DrawMarkers(CDC& t, int width, int height, double step, int fromIndex, bool inclusive)
+void CStripChart::DrawMarkers(CDC& t, int width, int height, double step, int fromIndex)
 {
     if (markers.empty())
         return;
@@ -172,16 +150,33 @@ void CStripChart::DrawMarkers(CDC& t, int width, int height, double step, int fr
     t.SetTextColor(kMarkerTextColor);
     CPen pen(PS_SOLID, 1, kMarkerLineColor);
     CPen* oldPen = t.SelectObject(&pen);
+    TEXTMETRIC tm{};
+    t.GetTextMetrics(&tm);
+    const int lineHeight = tm.tmHeight > 0 ? tm.tmHeight : 16;
+    const int lines = std::max(1, height / lineHeight);
+    // Oldest first, so that a number which would run into the one before
+    // it (markers a second apart, "1" then "0" reading "10") moves a line
+    // down instead.
+    std::vector<const StripMarker*> shown;
     for (const StripMarker& m : markers) {
-        const int p = m.position;
-        if (p >= count || p < fromIndex || (!inclusive && p == fromIndex))
-            continue;
-        const int x = PixelCoord((width - 2) - (count - p) * step);
+        if (m.position < count && m.position >= fromIndex)
+            shown.push_back(&m);
+    }
+    std::vector<int> lineEnds(std::size_t(lines), std::numeric_limits<int>::min());
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        const StripMarker& m = **it;
+        const int x = PixelCoord((width - 2) - (count - m.position) * step);
         t.MoveTo(x, 0);
         t.LineTo(x, height);
         char text[16];
         std::snprintf(text, sizeof text, "%d", m.code);
-        t.DrawText(text, CRect(x - 10, 0, width, height), DT_SINGLELINE | DT_NOCLIP | DT_LEFT | DT_TOP);
+        const int left = x - 10;
+        std::size_t line = 0;
+        while (line + 1 < lineEnds.size() && lineEnds[line] + kMarkerGap > left)
+            ++line;
+        lineEnds[line] = left + t.GetTextExtent(text).cx;
+        const int top = int(line) * lineHeight;
+        t.DrawText(text, CRect(left, top, width, height), DT_SINGLELINE | DT_NOCLIP | DT_LEFT | DT_TOP);
     }
     t.SelectObject(oldPen);
     t.SelectObject(oldFont);

@@ -16,8 +16,8 @@ class CDC;
 // A level history against time: the newest point at the right edge, older
 // points to the left, numbered event markers over the trace. Painting keeps
 // two layers: the background (axis, level lines, labels), built once per
-// change of settings, and the trace of the previous paint, which a later
-// paint scrolls left and extends by the points that came since.
+// change of settings, and the trace with its markers, drawn from the
+// history at every paint so that it never drifts against the time axis.
 class CStripChart : public CWnd {
 private:
     // Declared first: the settings below drop it when assigned.
@@ -29,8 +29,8 @@ public:
 
     // Keeps a copy of the history; the owner invalidates the window.
     void SetData(const float* values, int count, int offset, double secondsPerPoint);
-    // Drops the trace layer, so the next paint draws the visible trace in
-    // full; with clearData the history and every marker go as well.
+    // Drops the trace layer; with clearData the history and every marker go
+    // as well.
     void ResetChart(bool clearData);
     // A marker on the point the history gets next.
     void AddMarker(int code);
@@ -68,7 +68,9 @@ protected:
 
 private:
     void DrawTrace(CDC& dc, int width, int height, double yScale, double step);
-    void DrawMarkers(CDC& t, int width, int height, double step, int fromIndex, bool inclusive);
+    // The markers on the points from fromIndex on; a number that would run
+    // into an older one's goes a line lower.
+    void DrawMarkers(CDC& t, int width, int height, double step, int fromIndex);
     void BuildBackground(CDC& dc, int width, int height, double xScale, double yScale);
 
     int dataOffset = 0;
@@ -78,7 +80,5 @@ private:
     double count = 0;
     CFont font;
     std::unique_ptr<CBitmap> traceBitmap;
-    int lastIndex = 0;
-    int lastX = 0;
     std::forward_list<StripMarker> markers;  // newest first
 };

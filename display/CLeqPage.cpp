@@ -60,9 +60,9 @@ std::vector<WidgetRow> CLeqPage::OwnWidgets() const
     return {
         {.id = 8, .kind = Kind::Label, .rect = {41, 100, 259, 186}},
         {.id = 9, .kind = Kind::Label, .rect = {290, 139, 430, 171}, .color = kCaptionGrey, .text = "dBAL"},
-        {.id = 10, .kind = Kind::Label, .rect = {35, 264, 170, 310}},
+        {.id = 10, .kind = Kind::Label, .rect = {35, 264, 180, 310}},
         {.id = 11, .kind = Kind::Label, .rect = {199, 279, 315, 305}, .color = kCaptionGrey, .text = "dBZS"},
-        {.id = 12, .kind = Kind::Label, .rect = {35, 367, 170, 413}},
+        {.id = 12, .kind = Kind::Label, .rect = {35, 367, 180, 413}},
         {.id = 13, .kind = Kind::Label, .rect = {199, 386, 315, 410}, .color = kCaptionGrey, .text = "dBCI"},
         {.id = kFirstPickId, .kind = Kind::Button, .rect = {22, 80, 282, 207}, .action = Action::PickLeqMetric},
         {.id = kFirstPickId + 1, .kind = Kind::Button, .rect = {25, 241, 190, 335}, .action = Action::PickLeqMetric},
@@ -96,6 +96,7 @@ void CLeqPage::PickMetric(int box, CWnd* view)
     CMeterState& m = TheMeter();
     CMetricPickerPanel panel;
     panel.code = m.m_boxMetric[box];
-    panel.RunModal(view, CMetricPickerPanel::kRect);
+    if (panel.RunModal(view, CMetricPickerPanel::kRect) != 0)
+        return;
     m.m_boxMetric[box] = panel.code;
 }

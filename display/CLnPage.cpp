@@ -105,6 +105,7 @@ void CLnPage::EditPercent(int row, CWnd* view)
     CMeterState& m = TheMeter();
     CKeypadPanel keypad;
     keypad.value = m.m_lnPercent[row];
-    keypad.RunModal(view, CKeypadPanel::kRect);
+    if (keypad.RunModal(view, CKeypadPanel::kRect) != 0)
+        return;
     m.m_lnPercent[row] = keypad.value;
 }

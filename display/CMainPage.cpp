@@ -67,9 +67,9 @@ std::vector<WidgetRow> CMainPage::OwnWidgets() const
         {.id = kStripChartId, .kind = Kind::StripChart, .rect = {24, 64, 450, 254}},
         {.id = 2, .kind = Kind::Label, .rect = {314, 322, 443, 375}, .color = RGB(200, 200, 200)},
         {.id = 3, .kind = Kind::Label, .rect = {317, 390, 436, 418}, .color = RGB(140, 140, 140)},
-        {.id = 4, .kind = Kind::Label, .rect = {150, 340, 278, 360}, .color = RGB(64, 64, 64)},
-        {.id = 5, .kind = Kind::Label, .rect = {150, 395, 250, 410}, .color = RGB(64, 64, 64)},
-        {.id = 6, .kind = Kind::Label, .rect = {150, 440, 250, 455}, .color = RGB(64, 64, 64)},
+        {.id = 4, .kind = Kind::Label, .rect = {150, 340, 253, 360}, .color = RGB(64, 64, 64)},
+        {.id = 5, .kind = Kind::Label, .rect = {150, 395, 228, 410}, .color = RGB(64, 64, 64)},
+        {.id = 6, .kind = Kind::Label, .rect = {150, 440, 227, 455}, .color = RGB(64, 64, 64)},
         {.id = kFirstPickId, .kind = Kind::Button, .rect = {144, 324, 259, 370}, .action = Action::PickMainMetric},
         {.id = kFirstPickId + 1, .kind = Kind::Button, .rect = {144, 381, 234, 419}, .action = Action::PickMainMetric},
         {.id = kFirstPickId + 2, .kind = Kind::Button, .rect = {144, 426, 233, 465}, .action = Action::PickMainMetric},
@@ -179,6 +179,7 @@ void CMainPage::PickMetric(int line, CWnd* view)
     CMeterState& m = TheMeter();
     CMetricPickerPanel panel;
     panel.code = m.m_lineMetric[line];
-    panel.RunModal(view, CMetricPickerPanel::kRect);
+    if (panel.RunModal(view, CMetricPickerPanel::kRect) != 0)
+        return;
     m.m_lineMetric[line] = panel.code;
 }

@@ -74,7 +74,7 @@ std::vector<WidgetRow> COctaveLeqPage::OwnWidgets() const
         {.id = 9, .kind = Kind::Label, .rect = {314, 322, 443, 375}, .color = RGB(200, 200, 200)},
         {.id = 10, .kind = Kind::Label, .rect = {348, 388, 405, 420}, .color = RGB(140, 140, 140), .text = "Leq"},
         {.id = 11, .kind = Kind::Label, .rect = {168, 330, 250, 350}, .color = kBandGrey},
-        {.id = 12, .kind = Kind::Label, .rect = {168, 382, 228, 401}, .color = kBandGrey, .text = BandName(kStartBand)},
+        {.id = 12, .kind = Kind::Label, .rect = {168, 382, 250, 401}, .color = kBandGrey, .text = BandName(kStartBand)},
         {.id = kShortCumId, .kind = Kind::Button, .rect = {156, 419, 244, 458}, .action = Action::ShortCum},
         {.id = 23,
          .kind = Kind::Label,

@@ -68,8 +68,12 @@ void CDoseSettingsPanel::EnterNumber(std::int32_t& field, CSkinLabel* label)
     ShowWindow(SW_HIDE);
     CKeypadPanel keypad;
     keypad.value = field;
-    keypad.RunModal(ParentWindow(), CKeypadPanel::kRect);
+    const int result = keypad.RunModal(ParentWindow(), CKeypadPanel::kRect);
     ShowWindow(SW_SHOW);
+    if (result != 0) {
+        Invalidate();
+        return;  // closed by a tap outside: the field stays as it was
+    }
     field = keypad.value;
     label->SetText(std::to_string(field));
     Invalidate();

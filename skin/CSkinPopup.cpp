@@ -55,9 +55,28 @@ int CSkinPopup::RunModal(CWnd* parent, const CRect& rect)
     BringWindowToTop();
     Build();
     UpdateWindow();
+    // Modal: every stylus event comes here while the panel is up, so that
+    // a tap outside closes it instead of reaching what lies beneath. A
+    // panel opened from this one takes the stylus and gives it back.
+    const HWND before = ::GetCapture();
+    SetCapture();
+    m_cancelOnUp = false;
     const int result = RunModalLoop(0);
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    if (before && ::IsWindow(before))
+        ::SetCapture(before);
+    if (result == kCancelled)
+        return result;
     Apply();
     return result;
+}
+
+bool CSkinPopup::IsOutside(CPoint point) const
+{
+    CRect client;
+    GetClientRect(&client);
+    return !client.PtInRect(point);
 }
 
 int CSkinPopup::OnCreate(LPCREATESTRUCT cs)
@@ -83,6 +102,11 @@ void CSkinPopup::OnMouseMove(UINT, CPoint) {}
 void CSkinPopup::OnLButtonDown(UINT, CPoint point)
 {
     Default();
+    if (IsOutside(point)) {
+        // Closed when the stylus lifts, so the whole tap stays here.
+        m_cancelOnUp = true;
+        return;
+    }
     if (!m_page)
         return;
     m_captured = m_page->HitTest(point);
@@ -97,6 +121,12 @@ void CSkinPopup::OnLButtonDown(UINT, CPoint point)
 void CSkinPopup::OnLButtonUp(UINT, CPoint point)
 {
     Default();
+    if (m_cancelOnUp) {
+        m_cancelOnUp = false;
+        m_captured = nullptr;
+        EndModalLoop(kCancelled);
+        return;
+    }
     if (m_captured) {
         m_captured->Release();
         InvalidateRect(&m_captured->rect, TRUE);
@@ -110,9 +140,13 @@ void CSkinPopup::OnLButtonUp(UINT, CPoint point)
     }
 }
 
-void CSkinPopup::OnLButtonDblClk(UINT, CPoint)
+void CSkinPopup::OnLButtonDblClk(UINT, CPoint point)
 {
     Default();
+    if (IsOutside(point)) {
+        m_cancelOnUp = true;
+        return;
+    }
     // The second tap of a double tap presses nothing; its release clicks the
     // widget of the first tap again.
     if (m_captured && m_captured->kind == CSkinWidget::kLabelKind)

@@ -18,10 +18,16 @@ public:
     CSkinPopup();
     ~CSkinPopup() override;
 
+    // What RunModal returns when a tap outside the panel closed it.
+    static constexpr int kCancelled = 2;
+
     // Creates the window over parent at rect (parent's client coordinates),
     // builds the page and runs until a widget ends the loop; then applies
-    // the choice. Returns the loop's result (0 for OK), or -1 when the window
-    // cannot be made (nothing is built or applied then).
+    // the choice. While it runs, a tap outside the panel reaches nothing
+    // else and closes it as a cancel, without Apply: its caller takes
+    // nothing from it. Returns the loop's result (0 for OK, kCancelled),
+    // or -1 when the window cannot be made (nothing is built or applied
+    // then).
     int RunModal(CWnd* parent, const CRect& rect);
 
     // Creates the page and its widgets; the base makes none.
@@ -50,6 +56,10 @@ protected:
 
 private:
     std::unique_ptr<CSkinPage> m_page;
+    // The point is off the panel (client coordinates).
+    bool IsOutside(CPoint point) const;
+
     CSkinWidget* m_captured = nullptr;  // not owned
+    bool m_cancelOnUp = false;          // the stylus went down outside
     CWnd* m_parentWindow = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "platform/gdi/FontFace.h"
 
 #include "platform/gdi/EmbeddedFonts.h"
+#include "platform/gdi/FallbackFonts.h"
 #include "platform/gdi/GdiConstants.h"
 
 #include <ft2build.h>
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -83,12 +85,21 @@ enum class Embolden {
 struct FontFace::Impl {
     FT_Face face = nullptr;
     Embolden embolden = Embolden::None;
+    bool bold = false;
+    // The installed fonts for characters the face lacks, opened at the
+    // face's size when the first such character comes; null where a file
+    // cannot be opened.
+    std::vector<FT_Face> fallbacks;
+    bool fallbacksOpened = false;
 
     ~Impl()
     {
-        if (face) {
-            std::lock_guard lock(LibraryMutex());
+        std::lock_guard lock(LibraryMutex());
+        if (face)
             FT_Done_Face(face);
+        for (FT_Face f : fallbacks) {
+            if (f)
+                FT_Done_Face(f);
         }
     }
 };
@@ -229,6 +240,7 @@ std::shared_ptr<FontFace> FontFace::Realize(const LOGFONT& lf, std::string* erro
     if (!impl->face)
         return nullptr;
     impl->embolden = embolden;
+    impl->bold = bold;
     if (FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(ppem)) != 0) {
         if (error)
             *error = "the font cannot be scaled to " + std::to_string(ppem) + " pixels";
@@ -293,6 +305,21 @@ std::size_t FontFace::RenderedGlyphs() const
     return m_glyphs.size();
 }
 
+void FontFace::OpenFallbacks()
+{
+    m_impl->fallbacksOpened = true;
+    std::lock_guard lock(LibraryMutex());
+    FT_Library lib = Library();
+    for (const char* path : FallbackFonts::Files(m_impl->bold)) {
+        FT_Face f = nullptr;
+        if (lib && FT_New_Face(lib, path, 0, &f) == 0 && FT_Set_Pixel_Sizes(f, 0, FT_UInt(m_ppem)) != 0) {
+            FT_Done_Face(f);
+            f = nullptr;
+        }
+        m_impl->fallbacks.push_back(f);
+    }
+}
+
 Glyph FontFace::Render(char32_t codepoint)
 {
     Glyph g;
@@ -300,12 +327,28 @@ Glyph FontFace::Render(char32_t codepoint)
     if (codepoint < 0x20 || codepoint == 0x7F)
         return g;
     FT_Face face = m_impl->face;
-    const FT_UInt index = FT_Get_Char_Index(face, codepoint);  // 0: the font's missing-glyph box
+    FT_UInt index = FT_Get_Char_Index(face, codepoint);  // 0: the font's missing-glyph box
+    bool own = true;
+    if (index == 0) {
+        // A character the face lacks comes from the first installed font
+        // that has it; with none, the face's box shows.
+        if (!m_impl->fallbacksOpened)
+            OpenFallbacks();
+        for (FT_Face f : m_impl->fallbacks) {
+            if (const FT_UInt i = f ? FT_Get_Char_Index(f, codepoint) : 0; i != 0) {
+                face = f;
+                index = i;
+                own = false;
+                break;
+            }
+        }
+    }
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0)
         return g;
     FT_GlyphSlot slot = face->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    if (m_impl->embolden != Embolden::None && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // A fallback for bold text is a bold file itself.
+    if (own && m_impl->embolden != Embolden::None && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         // Strokes about 1/14 em thicker, as heavy as a real bold face; the
         // glyph keeps its left edge and its baseline.
         const FT_Pos x = (static_cast<FT_Pos>(m_ppem) * 64 + 7) / 14;

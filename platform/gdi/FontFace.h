@@ -11,7 +11,8 @@
 #include <unordered_map>
 
 // A realised font: one font file at one pixel size, with its metrics and the
-// cache of the glyphs rendered so far (anti-aliased, by FreeType). Shared by
+// cache of the glyphs rendered so far (anti-aliased, by FreeType); characters
+// the file lacks are drawn from the installed fallback fonts. Shared by
 // every CFont of the same file and size; glyphs are never evicted, so a
 // reference to one stays valid for the face's life.
 class FontFace {
@@ -41,6 +42,7 @@ public:
 private:
     explicit FontFace(std::unique_ptr<Impl> impl);
     Glyph Render(char32_t codepoint);
+    void OpenFallbacks();
 
     std::unique_ptr<Impl> m_impl;
     TEXTMETRIC m_metrics{};

@@ -15,14 +15,16 @@ namespace {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 // Placed in dialog units of Tahoma 8 pt (base units 11 x 27 at 192 dpi give
-// the pixel layout of a 480 x 536 client area).
+// the pixel layout of a 480 x 536 client area). The labels end short of
+// their fields, which would otherwise lose their left border (and the
+// folder its leading backslash) under them.
 constexpr DialogItemTemplate kItems[] = {
-    {-1, "STATIC", "Name:", kChild | SS_LEFT, 5, 3, 30, 8},
+    {-1, "STATIC", "Name:", kChild | SS_LEFT, 5, 3, 28, 8},
     {CFileDialog::kNameEdit, "EDIT", "", kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 34, 2, 133, 11},
-    {-1, "STATIC", "Folder:", kChild | SS_LEFT, 5, 18, 30, 8},
+    {-1, "STATIC", "Folder:", kChild | SS_LEFT, 5, 18, 28, 8},
     {CFileDialog::kFolderText, "STATIC", "", kChild | SS_LEFT, 34, 18, 100, 8},
     {CFileDialog::kUpButton, "BUTTON", "Up", kChild | WS_TABSTOP | BS_PUSHBUTTON, 138, 16, 29, 12},
-    {-1, "STATIC", "Type:", kChild | SS_LEFT, 5, 130, 30, 8},
+    {-1, "STATIC", "Type:", kChild | SS_LEFT, 5, 130, 28, 8},
     {CFileDialog::kTypeButton, "BUTTON", "", kChild | WS_TABSTOP | BS_PUSHBUTTON, 34, 128, 133, 12},
     {IDOK, "BUTTON", "OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 44, 145, 40, 13},
     {IDCANCEL, "BUTTON", "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 90, 145, 40, 13},

@@ -4,6 +4,7 @@
 #include "platform/ui/ControlFactory.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StandardClasses.h"
+#include "platform/ui/UiMessageQueue.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowClass.h"
 
@@ -262,11 +263,29 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return ::PostMessage(m_hWnd, message, wParam, lParam);
 }
 
+namespace {
+
+// The main window's bars follow their commands while a modal loop runs too,
+// as the program's own loop keeps them when idle: what the command that
+// opened the loop changed (a test it stopped) shows at once, not afterwards.
+void UpdateMainWindowBars()
+{
+    CWnd* main = CWnd::GetMainWindow();
+    if (main && main->m_hWnd && ::IsWindow(main->m_hWnd))
+        main->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+}
+
+}  // namespace
+
 int CWnd::RunModalLoop(DWORD)
 {
     m_bContinueModal = true;
     HWND self = m_hWnd;
+    auto queue = UiMessageQueue::ForThisThread();
+    UpdateMainWindowBars();
     while (m_bContinueModal) {
+        if (!queue->HasWork())
+            UpdateMainWindowBars();
         if (!PumpMessage()) {
             // Quit stays posted, so the loops outside end as well.
             break;

@@ -107,6 +107,26 @@ bool EditControl::ReplaceSelection(HWND hwnd, const std::string& with)
     return true;
 }
 
+void EditControl::SelectWordAt(HWND hwnd, std::size_t at)
+{
+    const std::string& text = WindowManager::Get().Find(hwnd)->text;
+    auto space = [&](std::size_t i) { return text[i] == ' '; };
+    std::size_t a = std::min(at, text.size());
+    std::size_t b = a;
+    if (a < text.size() && space(a)) {
+        // A tap between words selects the whole text.
+        a = 0;
+        b = text.size();
+    } else {
+        while (a > 0 && !space(a - 1))
+            --a;
+        while (b < text.size() && !space(b))
+            ++b;
+    }
+    m_anchor = a;
+    MoveCaret(hwnd, b, true);
+}
+
 void EditControl::MoveCaret(HWND hwnd, std::size_t to, bool keepSelection)
 {
     WindowRecord* w = WindowManager::Get().Find(hwnd);
@@ -143,10 +163,30 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
     }
     case WM_LBUTTONDOWN:
+        ::SetFocus(hwnd);
+        if (!wm.Find(hwnd))
+            return 0;
+        // A drag from here selects; Shift extends what is selected.
+        MoveCaret(hwnd, OffsetAt(hwnd, LParamToPoint(lParam).x), ::GetKeyState(VK_SHIFT) < 0);
+        m_dragging = true;
+        ::SetCapture(hwnd);
+        return 0;
     case WM_LBUTTONDBLCLK:
         ::SetFocus(hwnd);
-        if ((w = wm.Find(hwnd)))
-            MoveCaret(hwnd, OffsetAt(hwnd, LParamToPoint(lParam).x), false);
+        if (wm.Find(hwnd))
+            SelectWordAt(hwnd, OffsetAt(hwnd, LParamToPoint(lParam).x));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (m_dragging)
+            MoveCaret(hwnd, OffsetAt(hwnd, LParamToPoint(lParam).x), true);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (m_dragging) {
+            m_dragging = false;
+            if (message == WM_LBUTTONUP && ::GetCapture() == hwnd)
+                ::ReleaseCapture();
+        }
         return 0;
     case WM_CHAR: {
         UINT ch = UINT(wParam);
@@ -159,19 +199,29 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     }
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        // Shift with a move key extends the selection from its anchor.
+        const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+        const bool selected = SelStart() != SelEnd();
+        if (::GetKeyState(VK_CONTROL) < 0) {
+            if (wParam == 'A') {
+                m_anchor = 0;
+                MoveCaret(hwnd, w->text.size(), true);
+            }
+            return 0;
+        }
         switch (wParam) {
         case VK_LEFT:
-            MoveCaret(hwnd, SelStart() != SelEnd() ? SelStart() : PrevChar(w->text, m_caret), false);
+            MoveCaret(hwnd, selected && !shift ? SelStart() : PrevChar(w->text, m_caret), shift);
             break;
         case VK_RIGHT:
-            MoveCaret(hwnd, SelStart() != SelEnd() ? SelEnd() : NextChar(w->text, m_caret), false);
+            MoveCaret(hwnd, selected && !shift ? SelEnd() : NextChar(w->text, m_caret), shift);
             break;
         case VK_HOME:
-            MoveCaret(hwnd, 0, false);
+            MoveCaret(hwnd, 0, shift);
             break;
         case VK_END:
-            MoveCaret(hwnd, w->text.size(), false);
+            MoveCaret(hwnd, w->text.size(), shift);
             break;
         case VK_DELETE:
             if (SelStart() == SelEnd())
@@ -182,6 +232,7 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             break;
         }
         return 0;
+    }
     case WM_SETFOCUS:
         wm.Invalidate(w, nullptr, false);
         Notify(hwnd, EN_SETFOCUS);

@@ -8,7 +8,8 @@
 class CFont;
 
 // The "EDIT" class, single line: a caret that typing, backspace, delete,
-// left, right, home and end work at; a selection (the dialog selects all
+// left, right, home and end work at; a selection made by Shift with those
+// keys, ctrl+A, a drag or a double tap (a word; the dialog selects all
 // when it tabs in); scrolling sideways to keep the caret in view with
 // ES_AUTOHSCROLL, refusing text that would not fit without it; no changes
 // at all with ES_READONLY. Offsets are bytes of the UTF-8 text, always at
@@ -25,6 +26,8 @@ private:
     void Notify(HWND hwnd, unsigned short code);
     bool ReplaceSelection(HWND hwnd, const std::string& with);
     void MoveCaret(HWND hwnd, std::size_t to, bool keepSelection);
+    // The word at an offset, or everything when the offset is a space.
+    void SelectWordAt(HWND hwnd, std::size_t at);
     void KeepCaretVisible(HWND hwnd);
     int TextWidth(HWND hwnd, const std::string& s) const;
     std::size_t OffsetAt(HWND hwnd, int x) const;
@@ -35,6 +38,7 @@ private:
     std::size_t m_anchor = 0;  // the other end of the selection
     int m_scroll = 0;          // pixels of text hidden at the left
     std::size_t m_limit = 30000;
+    bool m_dragging = false;  // the stylus went down here and is not up
 };
 
 // The padding between an edit's border and its text.

@@ -320,6 +320,40 @@ TEST_F(MeterCommands, SaveAsCancelledDuringATestLeavesItStoppedAndTheFileAsItWas
     EXPECT_EQ(f.tests[0].intervals.size(), 1u);
 }
 
+TEST_F(MeterCommands, TheMenuBarShowsCalibrateAndJobAreaBackOnceSaveAsOrSetDataPathStoppedTheTest)
+{
+    LaunchWithJacket();
+    CCommandBar* bar = CCommandBar::FromFrame(AfxGetMainWnd());
+    ASSERT_NE(bar, nullptr);
+    auto enabled = [&](const char* name) {
+        for (const MenuItem& item : bar->Items()) {
+            if (item.text.find(name) != std::string::npos)
+                return item.enabled;
+        }
+        ADD_FAILURE() << name << " is not on the bar";
+        return false;
+    };
+    for (UINT command : {ID_FILE_SAVE_AS, ID_FILE_SET_DATA_PATH}) {
+        SCOPED_TRACE(command);
+        View().StartStop();
+        ASSERT_EQ(App().m_running.load(), 1);
+        AfxGetMainWnd()->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        ASSERT_FALSE(enabled("Calibrate"));
+        ASSERT_FALSE(enabled("Job/Area"));
+        // While the dialog is up, the bar beside it already shows them back.
+        bool calibrate = false, jobArea = false;
+        InFront([&](CWnd* dlg) {
+            calibrate = enabled("Calibrate");
+            jobArea = enabled("Job/Area");
+            PostTapOnItem(dlg, IDCANCEL);
+        });
+        Command(command);
+        EXPECT_EQ(App().m_running.load(), 0);
+        EXPECT_TRUE(calibrate);
+        EXPECT_TRUE(jobArea);
+    }
+}
+
 TEST_F(MeterCommands, SaveAsCopiesTheMeasurementAndStartsTheNumberingAgain)
 {
     LaunchWithJacket();

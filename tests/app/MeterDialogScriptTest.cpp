@@ -56,20 +56,22 @@ TEST_F(MeterDialogScript, ACalibrationOnTheCalibratorIsKeptInTheSettings)
     const struct {
         const char* what;
         const char* calibrator;  // what is put into the field before Calibrate
+        bool asked;              // a step of more than 10 dB, confirmed with Yes
         double constant, within;
     } cases[] = {
         // As the field shows it at first: the constant that reads 94.0.
-        {"94.0 as shown", nullptr, 42.8, 0.1},
+        {"94.0 as shown", nullptr, false, 42.8, 0.1},
         // Taken as the displayed constant.
-        {"45, below 80", "45", 45.7, 1e-4},
+        {"45, below 80", "45", false, 45.7, 1e-4},
         // Clamped to 120.0 first: 23.1 dB above the level read.
-        {"130, clamped", "130", 45.7 + 120.0 - 96.9, 0.1},
+        {"130, clamped", "130", true, 45.7 + 120.0 - 96.9, 0.1},
     };
     for (const auto& c : cases) {
         std::string script = "wait 500\nmenu Calibrate\nclick 413\nclick 432\nwait 500\n";
         if (c.calibrator)
             script += std::string("set 427 ") + c.calibrator + "\n";
-        script += "click 429\nwait 200\nclick 1\nclick 6\nwait 200\nquit\n";
+        script += c.asked ? "click 429\nclick 6\n" : "click 429\n";
+        script += "wait 200\nclick 1\nclick 6\nwait 200\nquit\n";
         std::filesystem::remove(root / "Program Files" / "TVK-7" / "settings.dat");
         ProgramResult r = Run(script);
         ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;

@@ -446,6 +446,62 @@ TEST_F(MeterView, TheKeypadOfAnLnRowStoresItsPercentage)
     EXPECT_EQ(View().m_lnPage->Percent(1)->Text(), "45");
 }
 
+TEST_F(MeterView, ATapOutsideAnOpenKeypadClosesItAndReachesNothingBeneath)
+{
+    PlugIn("calibrator:94");
+    Launch();
+    WaitForTheJacket();
+    TapView(350, 515);  // Ln
+    ASSERT_EQ(View().m_currentPage, View().m_lnPage.get());
+    CCommandBar* bar = CCommandBar::FromFrame(AfxGetMainWnd());
+    ASSERT_NE(bar, nullptr);
+    std::size_t calibrate = bar->Items().size();
+    for (std::size_t i = 0; i < bar->Items().size(); ++i) {
+        if (bar->Items()[i].text.find("Calibrate") != std::string::npos)
+            calibrate = i;
+    }
+    ASSERT_LT(calibrate, bar->Items().size());
+    CRect barRect;
+    bar->GetWindowRect(&barRect);
+    const CPoint calibrateItem = bar->ItemRect(calibrate).CenterPoint() + barRect.TopLeft();
+    const CPoint startWidget = [&] {
+        const CPoint c = View().m_lnPage->Find(25)->rect.CenterPoint();
+        return CPoint{c.x + shell::kClientArea.left, c.y + shell::kClientArea.top};
+    }();
+    const struct {
+        const char* what;
+        CPoint at;
+    } outside[] = {
+        {"the Main tab", {29 + shell::kClientArea.left, 515 + shell::kClientArea.top}},
+        {"Start", startWidget},
+        {"Calibrate on the menu bar", calibrateItem},
+        {"a second keypad's row", {112 + shell::kClientArea.left, 240 + shell::kClientArea.top}},
+    };
+    const std::int32_t before = App().m_lnPercent[1];
+    for (const auto& o : outside) {
+        SCOPED_TRACE(o.what);
+        bool panelWasOpen = false;
+        HWND foregroundThen = nullptr;
+        WhenIdle([&] {
+            panelWasOpen = ::GetDlgItem(ViewPtr()->m_hWnd, CSkinPopup::kControlId) != nullptr;
+            foregroundThen = Foreground();
+            // A digit, then the tap outside.
+            Input(InputEvent::Kind::StylusDown, 188 + shell::kClientArea.left, 269 + shell::kClientArea.top);
+            Input(InputEvent::Kind::StylusUp, 188 + shell::kClientArea.left, 269 + shell::kClientArea.top);
+            Input(InputEvent::Kind::StylusDown, o.at.x, o.at.y);
+            Input(InputEvent::Kind::StylusUp, o.at.x, o.at.y);
+        });
+        TapView(112, 207);  // the keypad of row 2
+        PumpPending();
+        EXPECT_TRUE(panelWasOpen);
+        EXPECT_EQ(::GetDlgItem(ViewPtr()->m_hWnd, CSkinPopup::kControlId), nullptr) << "the keypad is closed";
+        EXPECT_EQ(App().m_lnPercent[1], before) << "closed as a cancel";
+        EXPECT_EQ(View().m_currentPage, View().m_lnPage.get());
+        EXPECT_EQ(App().m_running.load(), 0);
+        EXPECT_EQ(Foreground(), foregroundThen) << "no dialog came up";
+    }
+}
+
 TEST_F(MeterView, ClosingTheProgramWhileAPanelIsOpenEndsItCleanly)
 {
     Launch();

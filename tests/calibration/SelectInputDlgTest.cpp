@@ -7,6 +7,7 @@
 #include "platform/ui/SoftInputPanel.h"
 #include "tests/calibration/SelectInputFixture.h"
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -205,6 +206,137 @@ TEST_F(SelectInput, DigitsTypedIntoTheFieldStayAsTypedUntilItIsLeft)
     EXPECT_EQ(Text(IDC_CALIBRATOR_SPL), "101.0");
 }
 
+TEST_F(SelectInput, TheFieldCanBeClearedAndRetypedAsAUserTypes)
+{
+    Open();
+    Click(IDC_CALIBRATE_TOGGLE);
+    LinkRecord(94.0f);
+    TapItem(IDC_CALIBRATOR_SPL);
+    Key(VK_END);
+    // Emptied a character at a time, it stays as typed: empty included.
+    const char* left[] = {"94.", "94", "9", ""};
+    for (const char* expected : left) {
+        Key(VK_BACK);
+        EXPECT_EQ(Text(IDC_CALIBRATOR_SPL), expected);
+    }
+    const char* typed[] = {"9", "93", "93.", "93.5"};
+    for (const char* expected : typed) {
+        Type(std::string(1, expected[std::string(expected).size() - 1]));
+        EXPECT_EQ(Text(IDC_CALIBRATOR_SPL), expected);
+    }
+    TapItem(IDC_CALIBRATE);
+    EXPECT_EQ(Text(IDC_CALIBRATOR_SPL), "93.5");
+    EXPECT_NEAR(Dlg().constants[0], kDefault - 0.5, 1e-5);
+    EXPECT_EQ(Text(IDC_CONSTANT), "41.6");
+}
+
+TEST_F(SelectInput, TheFieldsTextIsSelectedByEveryUsualGesture)
+{
+    Open();
+    Click(IDC_CALIBRATE_TOGGLE);
+    CRect field;
+    Item(IDC_CALIBRATOR_SPL)->GetWindowRect(&field);
+    const int y = field.CenterPoint().y;
+    // Each selects the whole "94.0", which the typed text then replaces.
+    const struct {
+        const char* gesture;
+        std::function<void()> select;
+        const char* typed;
+    } cases[] = {
+        {"double tap",
+         [&] {
+             Tap(field.left + 8, y);
+             Tap(field.left + 8, y);
+         },
+         "101"},
+        {"ctrl+a",
+         [&] {
+             TapItem(IDC_CALIBRATOR_SPL);
+             Chord(VK_CONTROL, 'A');
+         },
+         "114"},
+        {"shift+end",
+         [&] {
+             TapItem(IDC_CALIBRATOR_SPL);
+             Key(VK_HOME);
+             Chord(VK_SHIFT, VK_END);
+         },
+         "104"},
+        {"drag",
+         [&] {
+             Input(InputEvent::Kind::StylusDown, field.left + 1, y);
+             Input(InputEvent::Kind::StylusMove, field.CenterPoint().x, y);
+             Input(InputEvent::Kind::StylusMove, field.right - 1, y);
+             Input(InputEvent::Kind::StylusUp, field.right - 1, y);
+             PumpPending();
+         },
+         "89.5"},
+    };
+    for (const auto& c : cases) {
+        Replace(IDC_CALIBRATOR_SPL, "94.0");
+        // A tap away from the field, so that the next on it is a first one.
+        TapItem(IDC_CONSTANT);
+        c.select();
+        int start = -1, end = -1;
+        static_cast<CEdit*>(Item(IDC_CALIBRATOR_SPL))->GetSel(start, end);
+        EXPECT_EQ(start, 0) << c.gesture;
+        EXPECT_EQ(end, 4) << c.gesture;
+        Type(c.typed);
+        EXPECT_EQ(Text(IDC_CALIBRATOR_SPL), c.typed) << c.gesture;
+    }
+}
+
+TEST_F(SelectInput, CalibrateRefusesAReadingOutOfTheInputsRange)
+{
+    Open();
+    Click(IDC_CALIBRATE_TOGGLE);
+    const struct {
+        bool under;
+        bool over;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        LinkRecord(c.over ? 131.0f : 12.0f, c.under, c.over);
+        Replace(IDC_CALIBRATOR_SPL, "94.0");
+        Asked asked;
+        AnswerNextBox(IDOK, asked);
+        Click(IDC_CALIBRATE);
+        EXPECT_EQ(asked.boxes, 1) << c.over;
+        EXPECT_EQ(asked.caption, "Calibration");
+        EXPECT_FALSE(asked.question) << "a notice, not a question";
+        EXPECT_EQ(Dlg().constants[0], kDefault);
+        EXPECT_EQ(Text(IDC_CONSTANT), "42.1");
+        EXPECT_EQ(RunOffset(), 42.8f);
+        EXPECT_EQ(Dlg().changed, 0);
+    }
+}
+
+TEST_F(SelectInput, CalibrateAsksBeforeMovingTheConstantMoreThanTenDecibels)
+{
+    Open();
+    Click(IDC_CALIBRATE_TOGGLE);
+    // A calibrator of 94 dB heard at 54 dB: a 40 dB step.
+    LinkRecord(54.0f);
+    Replace(IDC_CALIBRATOR_SPL, "94.0");
+    Asked asked;
+    AnswerNextBox(IDNO, asked);
+    Click(IDC_CALIBRATE);
+    EXPECT_EQ(asked.boxes, 1);
+    EXPECT_TRUE(asked.question);
+    EXPECT_EQ(Dlg().constants[0], kDefault) << "No keeps the constant";
+    EXPECT_EQ(Dlg().changed, 0);
+    AnswerNextBox(IDYES, asked);
+    Click(IDC_CALIBRATE);
+    EXPECT_EQ(asked.boxes, 2);
+    EXPECT_NEAR(Dlg().constants[0], kDefault + 40.0, 1e-5);
+    EXPECT_EQ(Text(IDC_CONSTANT), "82.1");
+    EXPECT_EQ(Dlg().changed, 1);
+    // Ten decibels exactly are taken without a question (the box would
+    // hang the test here, unanswered).
+    LinkRecord(84.0f);
+    Click(IDC_CALIBRATE);
+    EXPECT_NEAR(Dlg().constants[0], kDefault + 50.0, 1e-4);
+}
+
 TEST_F(SelectInput, CalibrateShiftsTheConstantByTheCalibratorLessTheMeasuredLevel)
 {
     Open();
@@ -233,9 +365,13 @@ TEST_F(SelectInput, BelowEightyTheCalibratorValueIsTheDisplayedConstant)
         EXPECT_EQ(Text(IDC_CONSTANT), "45.0") << level;
         EXPECT_NEAR(Dlg().constants[2], 45.7, 1e-9) << level;
     }
-    // 79.9 is still below; 80.0 is measured against.
+    // 79.9 is still below (a step of 34.9 dB, so asked first); 80.0 is
+    // measured against.
     Replace(IDC_CALIBRATOR_SPL, "79.9");
+    Asked asked;
+    AnswerNextBox(IDYES, asked);
     Click(IDC_CALIBRATE);
+    EXPECT_EQ(asked.boxes, 1);
     EXPECT_EQ(Text(IDC_CONSTANT), "79.9");
     LinkRecord(79.9f + 0.5f);
     Replace(IDC_CALIBRATOR_SPL, "80.0");

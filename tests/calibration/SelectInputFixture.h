@@ -98,12 +98,48 @@ protected:
         Item(id)->GetWindowRect(&r);
         Tap(r.CenterPoint().x, r.CenterPoint().y);
     }
-    // The newest interval, with the A-weighted Fast level `laf`.
-    void LinkRecord(float laf)
+    // The newest interval, with the A-weighted Fast level `laf`, measured
+    // out of the input's range when `under` or `over`.
+    void LinkRecord(float laf, bool under = false, bool over = false)
     {
         auto* r = new IntervalRecord{};
         r->levelA.F = laf;
+        r->under = under ? 1 : 0;
+        r->over = over ? 1 : 0;
         m_core.LinkInterval(r);
+    }
+    // A key pressed while `modifier` (VK_SHIFT, VK_CONTROL) is held.
+    void Chord(UINT modifier, UINT vk)
+    {
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyDown;
+        e.code = modifier;
+        WindowManager::Get().PostInput(e);
+        PostKey(vk);
+        e.kind = InputEvent::Kind::KeyUp;
+        WindowManager::Get().PostInput(e);
+        PumpPending();
+    }
+    // The next message box that comes up is answered with its button
+    // `answer`; what it asked is noted: its caption and whether it was a
+    // question (Yes and No) or a notice (OK alone).
+    struct Asked {
+        int boxes = 0;
+        std::string caption;
+        bool question = false;
+    };
+    void AnswerNextBox(int answer, Asked& asked)
+    {
+        WhenIdle([answer, &asked] {
+            CWnd* box = Box();
+            if (!box)
+                return;
+            ++asked.boxes;
+            asked.caption = box->GetWindowText();
+            asked.question = box->GetDlgItem(IDYES) && box->GetDlgItem(IDNO) && !box->GetDlgItem(IDOK);
+            if (CWnd* button = box->GetDlgItem(answer))
+                ::SendMessage(button->m_hWnd, BM_CLICK);
+        });
     }
     float RunOffset() const { return m_core.m_runAnalyzer.Calibration(); }
     float MonitorOffset() const { return m_core.m_monitorAnalyzer.Calibration(); }

@@ -3,6 +3,7 @@
 
 #include "tests/display/ChartHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -155,29 +156,80 @@ TEST_F(StripChart, AMarkerWaitsForItsPointAndIsDrawnAtItsX)
     EXPECT_GT(text, 5);
 }
 
-TEST_F(StripChart, ScrollingMovesTheOldTraceAndDrawsOnlyTheNewPoints)
+TEST_F(StripChart, ALongRunDrawsAtEveryTickWhatAFullRedrawDraws)
 {
-    // No labels or lines, so the window shows the trace alone.
-    chart.xStep = 100.0;
-    chart.yStep = 200.0;
-    Feed(Wavy(300));
-    const Surface before = Shot();
-    Feed(Wavy(302));
-    const Surface after = Shot();
-    ASSERT_TRUE(chart.HasTrace());
-    // The point drawn last moves from 423 to 421: the trace scrolls by two.
+    // 100 s of a run as the view feeds it: two points a tick, the 300
+    // oldest dropped once the history passes 950, a marker at 75 s.
+    std::vector<float> history;
+    const std::vector<float> wavy = Wavy(1000);
+    int offset = 0;
     int compared = 0;
-    for (int y = 0; y < m_size.cy; ++y) {
-        for (int x = 2; x <= 420; ++x) {
-            ASSERT_EQ(after.At(x, y), before.At(x + 2, y)) << x << ", " << y;
+    for (int tick = 1; tick <= 500; ++tick) {
+        for (int k = 0; k < 2; ++k)
+            history.push_back(wavy[std::size_t(offset) + history.size()]);
+        if (history.size() > 950) {
+            history.erase(history.begin(), history.begin() + 300);
+            offset += 300;
+            chart.ShiftMarkers(300);
+        }
+        Feed(history, offset);
+        if (tick == 375)
+            chart.AddMarker(4);
+        if (tick == 175) {
+            // 35 s: 350 points, the oldest at (W - 2) - 350 x s = 128.6.
+            int oldest = m_size.cx;
+            for (int y = 0; y < m_size.cy; ++y) {
+                const std::vector<int> xs = RedColumns(y);
+                if (!xs.empty())
+                    oldest = std::min(oldest, xs.front());
+            }
+            EXPECT_EQ(oldest, 128);
+        }
+        if (tick % 25 == 0) {
+            const Surface ticked = Shot();
+            chart.ResetChart(false);
+            Repaint(chart);
+            ASSERT_EQ(Shot().Pixels(), ticked.Pixels()) << "at " << tick * 0.2 << " s";
             ++compared;
         }
     }
-    EXPECT_GT(compared, 0);
+    EXPECT_EQ(compared, 20);
+    // At 100 s the marker of 75 s stands 25 s back: 424 - 25 x 8.44 = 213,
+    // between the labels 0:24 (x = 221) and 0:30 (x = 170).
+    ASSERT_EQ(chart.Markers().front().position, 750 - 300);
+    for (int y = 20; y < m_size.cy; ++y)
+        ASSERT_EQ(At(213, y) & kYellow, kYellow) << "row " << y;
+}
 
-    // Nothing new: the trace stays where it is.
-    Repaint(chart);
-    EXPECT_EQ(Shot().Pixels(), after.Pixels());
+TEST_F(StripChart, NumbersOfMarkersCloseTogetherDoNotRunIntoEachOther)
+{
+    // Markers 1 and 0 a second (ten points, 8.4 px) apart, then 7 far off.
+    Feed(std::vector<float>(100, 72.0f));
+    chart.AddMarker(1);
+    Feed(std::vector<float>(110, 72.0f));
+    chart.AddMarker(0);
+    Feed(std::vector<float>(200, 72.0f));
+    chart.AddMarker(7);
+    Feed(std::vector<float>(300, 72.0f));
+    const int x1 = int(424 - 200 * 0.844), x0 = int(424 - 190 * 0.844), x7 = int(424 - 100 * 0.844);
+    for (int x : {x1, x0, x7})
+        ASSERT_EQ(At(x, 100) & kYellow, kYellow) << x;
+    const COLORREF text = RGB(180, 180, 180);
+    auto inks = [&](int top, int left, int right) {
+        int n = 0;
+        for (int y = top; y < top + 16; ++y) {
+            for (int x = left; x < right; ++x)
+                n += At(x, y) == text;
+        }
+        return n;
+    };
+    // "1" on the first line, "0" on the second; 7 is clear of both, on the first.
+    EXPECT_GT(inks(0, x1 - 10, x1), 3);
+    EXPECT_EQ(inks(16, x1 - 10, x0 - 11), 0);
+    EXPECT_GT(inks(16, x0 - 10, x0), 3);
+    EXPECT_EQ(inks(0, x0 - 10 + 3, x0 + 10), 0) << "nothing of the 0 beside the 1";
+    EXPECT_GT(inks(0, x7 - 10, x7), 3);
+    EXPECT_EQ(inks(16, x7 - 10, x7 + 10), 0);
 }
 
 TEST_F(StripChart, DroppedHistoryKeepsTheTraceInPlace)

@@ -220,3 +220,40 @@ TEST(FontTest, Utf8SequencesDrawTheGlyphOfTheirCodePoint)
         EXPECT_EQ(differing, 0) << c.utf8;
     }
 }
+
+TEST(FontTest, CharactersTheFontLacksComeFromAnInstalledFontThatHasThem)
+{
+    for (int weight : {FW_NORMAL, FW_BOLD}) {
+        const LOGFONT lf = Logical("Tahoma", -20, weight);
+        auto face = FontFace::Realize(lf, nullptr);
+        ASSERT_NE(face, nullptr);
+        // A private-use character no font has: the face's missing-glyph box.
+        const Glyph box = face->GetGlyph(U'\U0010FFFD');
+        ASSERT_FALSE(box.coverage.empty());
+        const struct {
+            char32_t c;
+            const char* what;
+        } cases[] = {
+            {U'\u2713', "check mark (DejaVu)"},
+            {U'\u65E5', "CJK 日"},
+            {U'\u672C', "CJK 本"},
+            {U'\uD55C', "Hangul 한"},
+            {U'\u30AB', "katakana カ"},
+            {U'\u00E9', "é, Tahoma's own"},
+            {U'\u0416', "Cyrillic Ж"},
+            {U'\u2211', "n-ary sum (DejaVu)"},
+        };
+        for (const auto& c : cases) {
+            const Glyph& g = face->GetGlyph(c.c);
+            EXPECT_FALSE(g.coverage.empty()) << c.what << " " << weight;
+            EXPECT_GT(g.advance, 0) << c.what;
+            EXPECT_FALSE(g.width == box.width && g.height == box.height && g.coverage == box.coverage)
+                << c.what << " drew the missing-glyph box";
+        }
+        // An ideograph is about one em wide, as tall as the capitals.
+        const Glyph& sun = face->GetGlyph(U'\u65E5');
+        EXPECT_GE(sun.advance, 18);
+        EXPECT_LE(sun.advance, 22);
+        EXPECT_GE(sun.top, 12);
+    }
+}

@@ -313,3 +313,21 @@ TEST(GoldenTest, LabelsFittedToTheirRectangles)
     }
     EXPECT_TRUE(MatchesGolden(c.Pixels(), "labels"));
 }
+
+namespace {
+
+TEST(Golden, AJobNameInJapaneseAndAMarkDrawnByTheFallbackFonts)
+{
+    Canvas c(300, 64, RGB(102, 102, 102));
+    CFont tahoma = MakeFont("Tahoma", -21);
+    CFont bold = MakeFont("Arial", -17, FW_BOLD);
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(RGB(190, 190, 190));
+    c.dc.SelectObject(&tahoma);
+    c.dc.TextOut(4, 4, "Job: \xE6\x9D\xB1\xE4\xBA\xAC\xE5\xB7\xA5\xE5\xA0\xB4 \xE2\x9C\x93 3");
+    c.dc.SelectObject(&bold);
+    c.dc.TextOut(4, 36, "\xED\x95\x9C \xE5\xB7\xA5\xE5\xA0\xB4 \xE2\x9C\x93");
+    EXPECT_TRUE(MatchesGolden(c.Pixels(), "text_fallback"));
+}
+
+}  // namespace

@@ -392,3 +392,107 @@ TEST_F(Panels, LitPicturesLieExactlyOverTheirFaces)
 }
 
 }  // namespace
+
+namespace {
+
+// A window that counts the stylus events it is given: beside a panel it
+// stands for the page's buttons, the tabs and the menu bar.
+class StylusCounter : public CWnd {
+public:
+    void OnLButtonDown(UINT, CPoint) { ++events; }
+    void OnLButtonUp(UINT, CPoint) { ++events; }
+    void OnLButtonDblClk(UINT, CPoint) { ++events; }
+    int events = 0;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(StylusCounter, CWnd)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(Panels, ATapOutsideAnOpenPanelClosesItAsACancelAndReachesNothingElse)
+{
+    // Beneath the panels: a button of the page (a child of the view) and the
+    // menu bar (a window of its own).
+    StylusCounter onPage, menuBar;
+    ASSERT_TRUE(onPage.Create(nullptr, "page button", WS_CHILD | WS_VISIBLE, {10, 10, 120, 120}, &m_view, 50));
+    ASSERT_TRUE(menuBar.CreateEx(0, nullptr, "menu bar", WS_POPUP | WS_VISIBLE, shell::kMenuBar, nullptr, 0));
+    PumpPending();
+    const CPoint pageButton = OnScreen(60, 60);
+    const CPoint menu = shell::kMenuBar.CenterPoint();
+    struct Case {
+        const char* what;
+        CPoint at;
+    };
+    const Case cases[] = {{"page button", pageButton}, {"menu bar", menu}};
+    auto tapAt = [](CPoint p) {
+        for (auto kind : {InputEvent::Kind::StylusDown, InputEvent::Kind::StylusUp}) {
+            InputEvent e;
+            e.kind = kind;
+            e.pt = p;
+            WindowManager::Get().PostInput(e);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onPage.events = menuBar.events = 0;
+        {
+            CKeypadPanel keypad;
+            keypad.value = 42;
+            Tap(kKeypad, "7");
+            tapAt(c.at);
+            EXPECT_EQ(keypad.RunModal(&m_view, CKeypadPanel::kRect), CSkinPopup::kCancelled);
+            EXPECT_EQ(keypad.value, 42) << "the digit typed is not taken";
+        }
+        {
+            CMetricPickerPanel picker;
+            picker.code = 1;
+            Tap(kPicker, "Z");
+            tapAt(c.at);
+            EXPECT_EQ(picker.RunModal(&m_view, CMetricPickerPanel::kRect), CSkinPopup::kCancelled);
+            EXPECT_EQ(picker.code, 1);
+        }
+        {
+            CDoseSettingsPanel settings;
+            Tap(kSettings, "5");
+            tapAt(c.at);
+            // The page takes nothing from a cancelled panel.
+            EXPECT_EQ(settings.RunModal(&m_view, CDoseSettingsPanel::kRect), CSkinPopup::kCancelled);
+        }
+        PumpPending();
+        EXPECT_EQ(onPage.events, 0);
+        EXPECT_EQ(menuBar.events, 0);
+        // With the panel gone, the same tap arrives.
+        tapAt(c.at);
+        PumpPending();
+        EXPECT_EQ(onPage.events + menuBar.events, 2);
+    }
+    menuBar.DestroyWindow();
+}
+
+TEST_F(Panels, ATapOutsideTheKeypadOfTheDoseSettingsLeavesTheFieldAndThePanelOpen)
+{
+    CDoseSettingsPanel settings;
+    std::string labelAfter = "unset";
+    bool backAfter = false;
+    Tap(kSettings, "threshold");
+    WhenIdle([&] {
+        Tap(kKeypad, "8");
+        PostTapAt(5, 5);  // off the keypad
+        WhenIdle([&] {
+            backAfter = settings.IsWindowVisible();
+            labelAfter = settings.ThresholdLabel()->Text();
+            Tap(kSettings, "OK");
+        });
+    });
+    EXPECT_EQ(settings.RunModal(&m_view, CDoseSettingsPanel::kRect), 0);
+    EXPECT_TRUE(backAfter);
+    EXPECT_EQ(labelAfter, "");
+    EXPECT_EQ(settings.threshold, -1);
+}

@@ -295,6 +295,22 @@ TEST_F(Demo, SaveDialogBrowsesAndPromptsBeforeOverwriting)
         ASSERT_NE(list, nullptr);
         for (const auto& e : list->Entries())
             listed.push_back(e.name);
+        // No control covers a piece of another (a label over a field's
+        // border, over the first character of the folder).
+        std::vector<std::pair<int, CRect>> controls;
+        for (CWnd* c = dlg->GetWindow(GW_CHILD); c; c = c->GetNextWindow()) {
+            CRect r;
+            c->GetWindowRect(&r);
+            controls.push_back({c->GetDlgCtrlID(), r});
+        }
+        EXPECT_GE(controls.size(), 10u);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(controls[i].second, controls[j].second))
+                    << "controls " << controls[i].first << " and " << controls[j].first << " overlap";
+            }
+        }
         EXPECT_TRUE(ScreenMatchesGolden("demo_save_dialog"));
         ::SetWindowText(::GetDlgItem(d, CFileDialog::kNameEdit), "old");
         PostTapOn(::GetDlgItem(d, IDOK));
