@@ -19,6 +19,8 @@
 namespace {
 
 const cli::Diagnostics g_say("tvkdump");
+// Where a settings file's calibration constants start, in every version.
+constexpr int kFirstConstantOffset = 60;
 
 const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
                                "\n"
@@ -123,10 +125,13 @@ int main(int argc, char** argv)
         PersistedSettings s;
         settingsfile::ReadReport report = settingsfile::Read(ar, s, "");
         Print(json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report));
-        if (report.version < 1 || report.version > settingsfile::kVersion)
-            g_say.Warn(name + ": version " + std::to_string(report.version) + ", read as version 4");
         if (!report.complete)
             return g_say.Fail(name + ": offset " + std::to_string(report.offset) + ": " + report.error);
+        for (int i = 0; i < report.constantsRead; ++i)
+            if (!PersistedSettings::IsUsableCalibration(s.m_calibration[i]))
+                return g_say.Fail(name + ": offset " + std::to_string(kFirstConstantOffset + 8 * i) +
+                                  ": the calibration constant of input " + std::to_string(i) +
+                                  " is not a usable number");
         return Finish();
     }
 

@@ -255,6 +255,43 @@ TEST_F(Tvkdump, SettingsFilesOfEveryVersion)
     EXPECT_NE(r.out.find("settings version 4"), std::string::npos);
 }
 
+// Every value of a measurement file's first byte: never listed as settings,
+// always a file error (1) naming the damage or the unknown kind.
+TEST_F(Tvkdump, AMeasurementFileWithAnyFirstByteIsNeverTakenForSettings)
+{
+    IntervalRecord r{};
+    const std::string good = MakeAwkward("J", r);
+    ASSERT_EQ(static_cast<unsigned char>(Slurp(good)[0]), items::kStartOfTest);
+    auto expected = [](int first) -> std::string {
+        switch (first) {
+        case items::kInterval:
+            return ": offset 0: ";
+        case items::kMarker:
+            return ": offset 2: unknown item tag";
+        case items::kEnd:
+            return ": offset 1: data after the end item";
+        default:
+            return ": not a measurement file or a settings file";
+        }
+    };
+    for (int first = 0; first < 256; ++first) {
+        if (first == items::kStartOfTest)
+            continue;
+        const std::string path = Patched(good, 0, static_cast<char>(first));
+        // The values a settings file could start with once passed, with --csv too.
+        const bool smallVersion = first >= 1 && first <= 0x7F;
+        for (const char* mode : {"", " --csv"}) {
+            if (*mode && !smallVersion)
+                continue;
+            Result dumped = Run(path + mode);
+            EXPECT_EQ(dumped.exitCode, 1) << first << mode << ": " << dumped.err;
+            EXPECT_EQ(dumped.out.find("settings"), std::string::npos) << first << mode;
+            EXPECT_NE(dumped.err.find(path + expected(first)), std::string::npos)
+                << first << mode << ": " << dumped.err;
+        }
+    }
+}
+
 TEST_F(Tvkdump, JsonStaysValidForNaNAndInfinities)
 {
     IntervalRecord r{};
@@ -280,8 +317,11 @@ TEST_F(Tvkdump, JsonStaysValidForNaNAndInfinities)
         settingsfile::Write(ar, s);
         ASSERT_TRUE(ar.Close());
     }
+    // Constants that are not numbers make the file damaged; its JSON stays valid.
     Result s = Run(settings.string() + " --json");
-    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_EQ(s.exitCode, 1) << s.err;
+    EXPECT_NE(s.err.find("offset 60: the calibration constant of input 0 is not a usable number"), std::string::npos)
+        << s.err;
     EXPECT_NE(s.out.find("\"calibration\":[null,null,42.799999999999997,"), std::string::npos) << s.out;
     EXPECT_TRUE(formats::JsonValue::ParseObject(s.out, error)) << error;
 }
