@@ -3,6 +3,7 @@
 #include "host/HeadlessBackend.h"
 #include "host/HostOptions.h"
 #include "host/JacketHost.h"
+#include "host/RootLock.h"
 #include "host/ScriptPlayer.h"
 #include "host/WebDisplay.h"
 #include "host/web/JacketPort.h"
@@ -138,6 +139,12 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     }
     if (rootIsNew)
         std::cerr << "tvk7: made the device root " << DeviceFileSystem::Root().string() << "\n";
+    // Before anything on the root is touched: another meter may be using it.
+    std::unique_ptr<RootLock> rootLock = RootLock::Take(DeviceFileSystem::Root(), error);
+    if (!rootLock) {
+        std::cerr << "tvk7: --root " << options->root << ": " << error << "\n";
+        return kFileError;
+    }
     // The device has the program's own folder and the user's documents.
     for (const char* folder : {"Program Files/TVK-7", "My Documents"}) {
         std::error_code ec;
