@@ -162,4 +162,24 @@ TEST_F(Tvk7Program, ASecondMeterOnTheSameRootRefusesToStartNamingTheFirst)
     EXPECT_EQ(again.exitCode, 0) << again.err;
 }
 
+// A meter's start removes what an earlier one left when it did not end
+// cleanly, says so, and keeps every other file.
+TEST_F(Tvk7Program, TheStartRemovesTheLeftoversOfACrash)
+{
+    const std::filesystem::path upload = root / "Sources" / ".upload-Ab12Cd.wav";
+    const std::filesystem::path copy = root / "My Documents" / "m.tvk.new";
+    const std::filesystem::path kept = root / "My Documents" / "m.tvk";
+    for (const auto& p : {upload, copy, kept}) {
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << "left";
+    }
+    ProgramResult r = Play("quit.script");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(upload));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_THAT(r.err, HasSubstr("tvk7: removed " + upload.string() + ", left by a meter that did not end cleanly\n"));
+    EXPECT_THAT(r.err, HasSubstr("tvk7: removed " + copy.string() + ", left by a meter that did not end cleanly\n"));
+}
+
 }  // namespace
