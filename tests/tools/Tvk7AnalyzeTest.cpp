@@ -379,7 +379,8 @@ TEST_F(Tvk7Analyze, ARecordingCutShortIsSaidSo)
             EXPECT_EQ(j.Find("framesDeclared"), nullptr);
             EXPECT_EQ(r.err.find("cut short"), std::string::npos) << r.err;
         }
-        EXPECT_EQ(j.Find("intervals")->AsNumber(), static_cast<double>(c.read / 4410));
+        const std::int64_t intervals = c.read / 4410;  // whole intervals only
+        EXPECT_EQ(j.Find("intervals")->AsNumber(), static_cast<double>(intervals));
     }
 }
 
