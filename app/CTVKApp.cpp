@@ -7,6 +7,7 @@
 #include "meter/AcquisitionLoop.h"
 #include "platform/afx/CSingleDocTemplate.h"
 #include "platform/kernel/DeviceFileSystem.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellApi.h"
 #include "res/ProgramBitmaps.h"
 #include "res/tables/ResourceIds.h"
@@ -15,9 +16,11 @@
 #include "storage/UnsavedMeasurement.h"
 
 #include <ctime>
+#include <iostream>
 
 BEGIN_MESSAGE_MAP(CTVKApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CTVKApp::OnAppAbout)
+    ON_COMMAND(ID_APP_EXIT, &CTVKApp::OnExitCommand)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
@@ -34,6 +37,13 @@ std::uint32_t AcquisitionThread(void* argument)
 {
     auto& app = *static_cast<CTVKApp*>(argument);
     return acquisition::Run(app.m_device, app, app);
+}
+
+// What the user is told when the settings cannot be saved.
+std::string NotSaved(const std::string& programDirectory, const std::string& reason)
+{
+    return "The settings cannot be saved (" + reason + "). The settings file " + programDirectory +
+        settingsfile::kFileName + " keeps the settings saved before.";
 }
 
 }  // namespace
@@ -77,11 +87,35 @@ int CTVKApp::ExitInstance()
             Thread::Sleep(kStopPollMs);
         while (m_stopRequest.load() != 0);
     }
-    // At exit there is no one left to tell.
+    // The screen is gone: a save that keeps failing is told on the
+    // standard error and in the exit code.
     std::string error;
-    settingsfile::Save(*this, m_programDirectory, error);
+    bool saved = false;
+    for (int attempt = 0; attempt < kSaveTries && !saved; ++attempt) {
+        if (attempt > 0)
+            Thread::Sleep(kStopPollMs);
+        error.clear();
+        saved = settingsfile::Save(*this, m_programDirectory, error);
+    }
     m_acquisitionThread = Thread();
-    return CWinApp::ExitInstance();
+    int code = CWinApp::ExitInstance();
+    if (saved)
+        return code;
+    std::cerr << "tvk7: " << NotSaved(m_programDirectory, error) << "\n";
+    return code == 0 ? kSettingsNotSaved : code;
+}
+
+void CTVKApp::OnExitCommand()
+{
+    std::string error;
+    while (!settingsfile::Save(*this, m_programDirectory, error)) {
+        HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+        if (::MessageBox(owner, NotSaved(m_programDirectory, error) + " Try again? No ends the program without them.",
+                         "Settings", MB_YESNO | MB_ICONWARNING) != IDYES)
+            break;
+        error.clear();
+    }
+    CWinApp::OnAppExit();
 }
 
 void CTVKApp::OnAppAbout()

@@ -18,6 +18,10 @@
 class CTVKApp : public CWinApp, public CMeterState {
 public:
     static constexpr int kStopPollMs = 100;
+    // Tries of the settings save at shut-down, kStopPollMs apart.
+    static constexpr int kSaveTries = 3;
+    // The exit code when the settings could not be saved at shut-down.
+    static constexpr int kSettingsNotSaved = 1;
 
     CTVKApp();
     ~CTVKApp() override;
@@ -25,6 +29,9 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     void OnAppAbout();
+    // Exit: the settings are saved first, and the user may try again when
+    // they cannot be.
+    void OnExitCommand();
 
     CKDXJacket m_device;
     Thread m_acquisitionThread;

@@ -99,6 +99,23 @@ void WriteMarkers(JsonWriter& j, const std::vector<MeasurementFile::Marker>& mar
 
 }  // namespace
 
+std::string ListingName(const std::string& text) { return Quoted(text); }
+
+std::string ListingRow(std::int64_t interval, const IntervalRecord& r)
+{
+    std::string t = "  " + Number("%8.0f", static_cast<double>(interval));
+    for (float v : {r.levelA.F, r.levelA.S, r.levelA.eq, r.levelA.eqs, r.levelA.pk, r.levelC.pk, r.levelZ.eq})
+        t += " " + Fixed(v);
+    return t + " " + Number("%9.4f", static_cast<double>(r.dose)) + "\n";
+}
+
+std::string IntervalJson(const IntervalRecord& r)
+{
+    JsonWriter j;
+    WriteInterval(j, r);
+    return j.Take();
+}
+
 std::string MeasurementListing(const MeasurementFile& file)
 {
     std::string t;
@@ -108,7 +125,7 @@ std::string MeasurementListing(const MeasurementFile& file)
         t += "test " + std::to_string(test.number) + "  job " + Quoted(test.job) + "  area " + Quoted(test.area) +
             "  " + std::to_string(test.intervals.size()) + " intervals (" + Tenths(std::ssize(test.intervals)) +
             " s)\n";
-        t += "  interval   LAF    LAS   LAeq  LAeqs   LApk   LCpk   LZeq    dose %\n";
+        t += kListingColumns;
         std::size_t nextMarker = 0;
         for (std::size_t i = 0; i <= test.intervals.size(); ++i) {
             while (nextMarker < test.markers.size() &&
@@ -116,11 +133,7 @@ std::string MeasurementListing(const MeasurementFile& file)
                 t += "  marker " + std::to_string(test.markers[nextMarker++].number) + "\n";
             if (i == test.intervals.size())
                 break;
-            const IntervalRecord& r = test.intervals[i];
-            t += "  " + Number("%8.0f", static_cast<double>(i + 1));
-            for (float v : {r.levelA.F, r.levelA.S, r.levelA.eq, r.levelA.eqs, r.levelA.pk, r.levelC.pk, r.levelZ.eq})
-                t += " " + Fixed(v);
-            t += " " + Number("%9.4f", static_cast<double>(r.dose)) + "\n";
+            t += ListingRow(static_cast<std::int64_t>(i + 1), test.intervals[i]);
         }
     }
     t += file.ended ? "end\n" : "(no end item)\n";

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+struct IntervalRecord;
 struct MeasurementFile;
 struct PersistedSettings;
 namespace settingsfile {
@@ -17,6 +19,14 @@ std::string MeasurementListing(const MeasurementFile& file);
 // with its test number, job and area.
 std::string MeasurementCsv(const MeasurementFile& file);
 std::string MeasurementJson(const MeasurementFile& file);
+
+// Pieces of the listing and the JSON, for those that write them item by
+// item: a name in quotes, the column line of a test, one interval's row
+// and one interval's JSON object.
+std::string ListingName(const std::string& text);
+inline constexpr const char* kListingColumns = "  interval   LAF    LAS   LAeq  LAeqs   LApk   LCpk   LZeq    dose %\n";
+std::string ListingRow(std::int64_t interval, const IntervalRecord& record);
+std::string IntervalJson(const IntervalRecord& record);
 
 std::string SettingsListing(const PersistedSettings& s, const settingsfile::ReadReport& report);
 std::string SettingsJson(const PersistedSettings& s, const settingsfile::ReadReport& report);

@@ -23,7 +23,7 @@ std::string HostOptions::Usage()
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen [HOST:]PORT] [--script FILE]\n"
            "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
            "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n"
-           "            [--max-upload MB] [--mic PATH] [--list-devices]\n";
+           "            [--max-upload MB] [--max-sources MB] [--mic PATH] [--list-devices]\n";
 }
 
 std::string HostOptions::Help()
@@ -59,6 +59,8 @@ std::string HostOptions::Help()
         "  --jacket-rate N         jacket actions a second from one address (default 10)\n"
         "  --max-upload MB         the largest recording the page may upload into \\Sources\n"
         "                          (default 64)\n"
+        "  --max-sources MB        what the recordings of \\Sources may take in all; an upload\n"
+        "                          past it is refused (default 1024)\n"
         "  --list-devices          list the ALSA capture devices (alsa:DEVICE) with the rates\n"
         "                          and channel counts each offers, then end\n"
         "  --help, --version       this text; the version\n"
@@ -151,7 +153,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         else if (name == "--token")
             slot = &o.token;
         else if (name == "--max-client-connections" || name == "--max-viewers" || name == "--input-rate" ||
-                 name == "--jacket-rate" || name == "--max-upload")
+                 name == "--jacket-rate" || name == "--max-upload" || name == "--max-sources")
             slot = &number;
         else
             return fail("unknown option " + a);
@@ -176,6 +178,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
                 o.inputRate = v;
             else if (name == "--max-upload")
                 o.maxUpload = std::size_t(v * 1024 * 1024);
+            else if (name == "--max-sources")
+                o.maxSources = static_cast<std::uint64_t>(v * 1024 * 1024);
             else
                 o.jacketRate = v;
         }

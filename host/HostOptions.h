@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ struct HostOptions {
     std::size_t maxViewers = 0;
     double inputRate = 0;
     double jacketRate = 0;
-    std::size_t maxUpload = 0;  // --max-upload MB: the largest recording the page may send
-    bool listDevices = false;   // --list-devices: the ALSA capture devices, then end
+    std::size_t maxUpload = 0;     // --max-upload MB: the largest recording the page may send
+    std::uint64_t maxSources = 0;  // --max-sources MB: what \Sources may hold in all
+    bool listDevices = false;      // --list-devices: the ALSA capture devices, then end
     bool help = false;
     bool version = false;
 

@@ -1,8 +1,10 @@
 #include "host/Tvk7Main.h"
 
+#include "host/CrashLeftovers.h"
 #include "host/HeadlessBackend.h"
 #include "host/HostOptions.h"
 #include "host/JacketHost.h"
+#include "host/RootLock.h"
 #include "host/ScriptPlayer.h"
 #include "host/WebDisplay.h"
 #include "host/web/JacketPort.h"
@@ -142,6 +144,14 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     }
     if (rootIsNew)
         std::cerr << "tvk7: made the device root " << DeviceFileSystem::Root().string() << "\n";
+    // Before anything on the root is touched: another meter may be using it.
+    std::unique_ptr<RootLock> rootLock = RootLock::Take(DeviceFileSystem::Root(), error);
+    if (!rootLock) {
+        std::cerr << "tvk7: --root " << options->root << ": " << error << "\n";
+        return kFileError;
+    }
+    for (const std::filesystem::path& left : crashleftovers::Remove(DeviceFileSystem::Root()))
+        std::cerr << "tvk7: removed " << left.string() << ", left by a meter that did not end cleanly\n";
     // The device has the program's own folder and the user's documents.
     for (const char* folder : {"Program Files/TVK-7", "My Documents"}) {
         std::error_code ec;
@@ -188,6 +198,8 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             limits.jacketRate = options->jacketRate;
         if (options->maxUpload)
             limits.maxUpload = options->maxUpload;
+        if (options->maxSources)
+            limits.maxSources = options->maxSources;
         server = std::make_unique<web::WebServer>(ports, limits);
         if (!server->Start(listen->host, listen->port, options->token, error)) {
             std::cerr << "tvk7: cannot listen on " << options->listen << ": " << error << "\n";

@@ -7,8 +7,9 @@
 // The program's entry point around the application object the executable
 // defines: reads the options, sets up the device root, the resources and the
 // display backend (the web server, or headless), plays the script, runs the
-// application, and returns its exit code (2 for bad options, a bad script, a
-// script command that failed or an address it cannot listen on).
+// application, and returns its exit code (2 for bad options, a bad script or
+// a script command that failed; 1 for a root it cannot use, an address it
+// cannot listen on, or settings the application could not save at exit).
 // sampleMeter reads the meter's state for the web page; it is called on the
 // user-interface thread only. Null: the page shows no readings.
 int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr);

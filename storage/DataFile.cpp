@@ -67,14 +67,58 @@ std::string CheckCopy(const std::string& path, std::int64_t length)
     return {};
 }
 
+// How long `intervals` of 100 ms last, for a message.
+std::string Duration(std::uint64_t intervals)
+{
+    std::uint64_t seconds = intervals / 10;
+    std::string tenths = std::to_string(seconds) + "." + std::to_string(intervals % 10) + " s";
+    if (seconds < 60)
+        return tenths;
+    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+}
+
 }  // namespace
 
-DataFile::~DataFile() { FlushItems(); }
+std::uint64_t DataFile::Item::Bytes() const
+{
+    switch (kind) {
+    case Kind::startOfTest:
+        return items::StartOfTestBytes(job, area);
+    case Kind::interval:
+        return items::kIntervalBytes;
+    case Kind::marker:
+        return items::kMarkerBytes;
+    case Kind::end:
+        break;
+    }
+    return items::kEndBytes;
+}
+
+void DataFile::Item::Store(CArchive& ar) const
+{
+    switch (kind) {
+    case Kind::startOfTest:
+        items::WriteStartOfTest(ar, job, area, testNumber);
+        return;
+    case Kind::interval:
+        items::WriteInterval(ar, record);
+        return;
+    case Kind::marker:
+        items::WriteMarker(ar, marker);
+        return;
+    case Kind::end:
+        break;
+    }
+    items::WriteEnd(ar);
+}
+
+DataFile::~DataFile() { WriteOut(); }
 
 void DataFile::Attach()
 {
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::store);
     m_flushedAt = 0;
+    m_inBuffer = 0;
 }
 
 // The state of an empty data file.
@@ -83,18 +127,34 @@ void DataFile::Forget()
     m_whole = 0;
     m_failing = false;
     m_tell = false;
-    m_test = PendingTest{};
+    ForgetHeld();
+}
+
+void DataFile::ForgetHeld()
+{
+    m_unwritten.clear();
+    m_inBuffer = 0;
+    m_heldIntervals = 0;
+    m_dropping = false;
+    m_droppedIntervals = 0;
+}
+
+void DataFile::Tell(const std::string& problem)
+{
+    m_problem = problem;
+    m_tell = true;
 }
 
 std::uint64_t DataFile::Buffered() const { return m_archive->Offset() - m_flushedAt; }
 
 bool DataFile::Open(const std::string& devicePath, std::string& error, Start start)
 {
-    FlushItems();
+    WriteOut();
     m_archive.reset();
     m_file.reset();
     m_path = devicePath;
     Forget();
+    m_lastTest.reset();
     auto file = std::make_unique<CFile>();
     unsigned flags = start == Start::empty ? kOpenFlags : kOpenFlags | CFile::modeNoTruncate;
     if (!file->Open(devicePath, flags))
@@ -120,21 +180,74 @@ bool DataFile::Open(const std::string& devicePath, std::string& error, Start sta
     return true;
 }
 
-template <class Write> bool DataFile::WriteItem(std::uint64_t bytes, std::string& error, Write&& write)
+bool DataFile::Add(Item item, std::string& error)
 {
     if (!m_archive)
         return true;
-    // The buffer goes out before an item would spill over it, so that the
-    // file only ever receives whole items.
-    if (Buffered() + bytes > CArchive::kDefaultBufferSize)
-        FlushItems();
-    if (m_archive) {
-        write(*m_archive);
-        // An item larger than the buffer went out in parts: finish it now.
-        if (Buffered() > CArchive::kDefaultBufferSize || m_archive->Failed())
-            FlushItems();
+    if (m_dropping && Drain() && !m_failing)
+        Resume();
+    bool full = m_failing && item.kind == Item::Kind::interval && m_heldIntervals >= m_heldLimit;
+    if (full && !m_dropping) {
+        m_dropping = true;
+        Tell("The data file " + m_path + " has had no room for " + Duration(m_heldIntervals) +
+             " of measured data, all held in memory: what is measured from now on is lost until there is room.");
+    }
+    if (m_dropping && item.kind != Item::Kind::end) {
+        if (item.kind == Item::Kind::interval)
+            ++m_droppedIntervals;
+        else if (item.kind == Item::Kind::startOfTest)
+            m_lastTest = item;
+    } else {
+        if (item.kind == Item::Kind::interval)
+            ++m_heldIntervals;
+        else if (item.kind == Item::Kind::startOfTest)
+            m_lastTest = item;
+        m_unwritten.push_back(std::move(item));
+        Drain();
     }
     return !std::exchange(m_tell, false) || Fail(error, m_problem);
+}
+
+// The file takes items again after some were dropped: the test goes on
+// behind a start-of-test item of its own, so that its times count from now.
+void DataFile::Resume()
+{
+    m_dropping = false;
+    if (m_lastTest) {
+        m_unwritten.push_back(*m_lastTest);
+        Drain();
+    }
+    Tell("The data file " + m_path + " takes measured data again. " + Duration(m_droppedIntervals) + " (" +
+         std::to_string(m_droppedIntervals) + " intervals) could not be saved; the test goes on in the file from now.");
+    m_droppedIntervals = 0;
+}
+
+bool DataFile::Drain()
+{
+    if (!m_archive)
+        return false;
+    while (m_inBuffer < m_unwritten.size()) {
+        const Item& item = m_unwritten[m_inBuffer];
+        // The buffer goes out before an item would spill over it, so that
+        // the file only ever receives whole items.
+        if (Buffered() + item.Bytes() > CArchive::kDefaultBufferSize && !FlushItems())
+            return false;
+        item.Store(*m_archive);
+        ++m_inBuffer;
+        // An item larger than the buffer went out in parts: finish it now.
+        if ((Buffered() > CArchive::kDefaultBufferSize || m_archive->Failed()) && !FlushItems())
+            return false;
+    }
+    return true;
+}
+
+bool DataFile::WriteOut()
+{
+    if (!m_archive)
+        return false;
+    if (m_dropping && Drain() && !m_failing)
+        Resume();
+    return !m_dropping && Drain() && FlushItems();
 }
 
 bool DataFile::FlushItems()
@@ -150,53 +263,72 @@ bool DataFile::FlushItems()
     }
     m_whole += static_cast<std::int64_t>(pending);
     m_flushedAt = m_archive->Offset();
-    m_test.pending = false;
+    for (; m_inBuffer > 0; --m_inBuffer) {
+        if (m_unwritten.front().kind == Item::Kind::interval)
+            --m_heldIntervals;
+        m_unwritten.pop_front();
+    }
     m_failing = false;
     return true;
 }
 
 // A write-out failed: what reached the file of the buffer is cut off again,
-// and writing goes on after the last whole item with a fresh buffer.
+// its items stay held, and writing goes on after the last whole item with a
+// fresh buffer.
 void DataFile::LoseBuffer(const std::string& reason)
 {
     std::string why = Reason(reason, m_path);
     if (!(m_file->SetLength(m_whole) && m_file->Seek(m_whole, CFile::begin) == m_whole)) {
         // The file cannot be put right: it takes nothing more.
         m_archive.reset();
-        m_problem = "The data file " + m_path + " cannot be written (" + why +
-            ") and cannot be cut back to its last whole item (" + Reason(m_file->LastError(), m_path) +
-            "). Nothing more is written to it; Save As still saves what it held.";
-        m_tell = true;
+        std::string lost = m_heldIntervals == 0
+            ? ""
+            : " " + Duration(m_heldIntervals) + " of measured data held in memory for it is lost.";
+        ForgetHeld();
+        Tell("The data file " + m_path + " cannot be written (" + why +
+             ") and cannot be cut back to its last whole item (" + Reason(m_file->LastError(), m_path) +
+             "). Nothing more is written to it; Save As still saves what it held." + lost);
         return;
     }
     Attach();
-    if (m_test.pending)
-        items::WriteStartOfTest(*m_archive, m_test.job, m_test.area, m_test.number);
-    if (!m_failing) {
-        m_problem = "The data file " + m_path + " cannot be written (" + why +
-            "). It keeps everything written before; measured data is saved again once there is room.";
-        m_tell = true;
-    }
+    if (!m_failing)
+        Tell("The data file " + m_path + " cannot be written (" + why +
+             "). Measured data is held in memory, up to an hour of it, and written once there is room.");
     m_failing = true;
 }
 
 bool DataFile::WriteStartOfTest(const std::string& job, const std::string& area, std::int32_t testNumber,
                                 std::string& error)
 {
-    return WriteItem(items::StartOfTestBytes(job, area), error, [&](CArchive& ar) {
-        items::WriteStartOfTest(ar, job, area, testNumber);
-        m_test = PendingTest{true, job, area, testNumber};
-    });
+    Item item(Item::Kind::startOfTest);
+    item.job = job;
+    item.area = area;
+    item.testNumber = testNumber;
+    return Add(std::move(item), error);
 }
 
 bool DataFile::WriteInterval(const IntervalRecord& record, std::string& error)
 {
-    return WriteItem(items::kIntervalBytes, error, [&](CArchive& ar) { items::WriteInterval(ar, record); });
+    Item item(Item::Kind::interval);
+    item.record = record;
+    item.record.next = item.record.prev = nullptr;
+    return Add(std::move(item), error);
 }
 
 bool DataFile::WriteMarker(std::uint8_t number, std::string& error)
 {
-    return WriteItem(items::kMarkerBytes, error, [&](CArchive& ar) { items::WriteMarker(ar, number); });
+    Item item(Item::Kind::marker);
+    item.marker = number;
+    return Add(std::move(item), error);
+}
+
+// Why what was held in memory cannot be written now.
+std::string DataFile::HeldProblem() const
+{
+    std::string held =
+        m_heldIntervals == 0 ? "" : "; " + Duration(m_heldIntervals) + " of measured data is held in memory";
+    return "the data file " + m_path + " cannot be written yet" + held + (m_dropping ? " and newer data is lost" : "") +
+        " until there is room";
 }
 
 bool DataFile::SaveAs(const std::string& destination, std::string& error)
@@ -212,9 +344,9 @@ bool DataFile::SaveAs(const std::string& destination, std::string& error)
         return Fail(error,
                     "The measurement cannot be saved as " + destination + ": its temporary copy " + temporary +
                         " would be the data file.");
-    if (m_archive && !FlushItems()) {
+    if (m_archive && !WriteOut()) {
         m_tell = false;  // told by this answer
-        return Fail(error, "The measurement cannot be saved: " + m_problem);
+        return Fail(error, "The measurement cannot be saved: " + HeldProblem() + ". The data file keeps it.");
     }
 
     CFile copy;
@@ -259,8 +391,9 @@ bool DataFile::Restart(std::string& error)
 {
     if (!IsOpen())
         return Fail(error, "The data file " + Named(m_path) + " is not open.");
-    // What is still buffered belongs to the measurement being dropped.
+    // What is still buffered or held belongs to the measurement being dropped.
     m_archive.reset();
+    ForgetHeld();
     bool ok = m_file->SetLength(0) && m_file->Seek(0, CFile::begin) == 0;
     std::string what = ok ? "" : Reason(m_file->LastError(), m_path);
     if (ok)
@@ -281,8 +414,9 @@ bool DataFile::Move(const std::string& devicePath, std::string& error)
                     "The data file cannot be moved to " + Named(devicePath) + " (" +
                         Reason(next->LastError(), devicePath) + "). It stays " + Named(m_path) + ".");
     std::string what;
-    if (m_archive && !FlushItems())
-        what = m_problem;
+    if (m_archive && !WriteOut())
+        what = "The old data file " + m_path + " keeps only what it could take: " + HeldProblem() +
+            ", and that is lost now.";
     m_archive.reset();
     if (m_file && !m_file->Close() && what.empty())
         what = "The old data file " + m_path + " could not be closed (" + Reason(m_file->LastError(), m_path) + ").";
@@ -299,11 +433,10 @@ bool DataFile::Close(std::string& error)
         return true;
     std::string what;
     if (m_archive) {
-        // A buffer lost on the way is told below when the last write-out fails as well.
-        std::string lost;
-        WriteItem(items::kEndBytes, lost, [](CArchive& ar) { items::WriteEnd(ar); });
-        if (!FlushItems())
-            what = m_problem;
+        std::string told;
+        Add(Item(Item::Kind::end), told);
+        if (!WriteOut())
+            what = "The data file " + m_path + " cannot be written: " + HeldProblem() + ", and that is lost now.";
     }
     m_archive.reset();
     m_tell = false;

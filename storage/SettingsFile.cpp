@@ -44,6 +44,31 @@ bool TakeUsableConstants(PersistedSettings& s, ReadReport& report)
     return !refused;
 }
 
+// The ranges of the integer fields, in the file's order: metric codes,
+// the large box's choice, the band mode the toggle writes, two-digit
+// percentages and the input.
+struct IntRange {
+    const char* name;
+    std::int32_t low, high;
+};
+constexpr std::int32_t kMetricLow = 1, kMetricHigh = 39;
+constexpr IntRange kIntRanges[] = {
+    {"box metric 1", kMetricLow, kMetricHigh},
+    {"box metric 2", kMetricLow, kMetricHigh},
+    {"box metric 3", kMetricLow, kMetricHigh},
+    {"line metric 1", kMetricLow, kMetricHigh},
+    {"line metric 2", kMetricLow, kMetricHigh},
+    {"line metric 3", kMetricLow, kMetricHigh},
+    {"large box choice", 0, 5},
+    {"octave band mode", 0, 1},
+    {"Ln percentage 1", 0, 99},
+    {"Ln percentage 2", 0, 99},
+    {"Ln percentage 3", 0, 99},
+    {"Ln percentage 4", 0, 99},
+    {"Ln percentage 5", 0, 99},
+    {"input", 0, PersistedSettings::kInputs - 1},
+};
+
 }  // namespace
 
 ReadReport Read(CArchive& ar, PersistedSettings& s, const std::string& programDirectory)
@@ -65,15 +90,34 @@ ReadReport Read(CArchive& ar, PersistedSettings& s, const std::string& programDi
         return report;
     };
 
+    // A value outside its field's range is damage: the field and those
+    // after it keep their defaults.
+    auto outOfRange = [&](const char* name, std::int32_t value) -> ReadReport& {
+        report.error = std::string(name) + " " + std::to_string(value) + " is out of range";
+        report.offset = fieldStart;
+        return report;
+    };
+
     if (!ar.ReadI32(report.version))
         return stop();
+    if (report.version < 1 || report.version > kVersion) {
+        report.error = "version " + std::to_string(report.version) + " is not a settings version (1 to " +
+            std::to_string(kVersion) + ")";
+        return report;
+    }
     std::int32_t* ints[] = {&s.m_boxMetric[0],  &s.m_boxMetric[1],  &s.m_boxMetric[2], &s.m_lineMetric[0],
                             &s.m_lineMetric[1], &s.m_lineMetric[2], &s.m_bigBoxChoice, &s.m_octaveCumulative,
                             &s.m_lnPercent[0],  &s.m_lnPercent[1],  &s.m_lnPercent[2], &s.m_lnPercent[3],
                             &s.m_lnPercent[4],  &s.m_input};
-    for (std::int32_t* field : ints)
-        if (!(at() && ar.ReadI32(*field)))
+    static_assert(std::size(ints) == std::size(kIntRanges));
+    for (std::size_t i = 0; i < std::size(ints); ++i) {
+        std::int32_t value = 0;
+        if (!(at() && ar.ReadI32(value)))
             return stop();
+        if (value < kIntRanges[i].low || value > kIntRanges[i].high)
+            return outOfRange(kIntRanges[i].name, value);
+        *ints[i] = value;
+    }
     int constants = report.version >= 3 ? 8 : 7;
     for (int i = 0; i < constants; ++i, ++report.constantsRead)
         if (!(at() && ar.ReadF64(s.m_calibration[i])))

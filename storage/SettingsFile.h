@@ -23,8 +23,11 @@ struct ReadReport {
     int constantsFileRefused = 0;  // constants of the constants file that were not taken
 };
 
-// Reads one settings stream; fields the stream does not reach keep the
-// defaults, and an input outside 0..7 becomes 0.
+// Reads one settings stream. A version other than 1 to 4 is no settings; a
+// field outside its range (a metric code 1 to 39, the large box's choice 0
+// to 5, the band mode 0 or 1, a percentage 0 to 99, the input 0 to 7) is
+// damage, told with its offset. Fields the stream does not reach, and a
+// field out of range with those after it, keep the defaults.
 ReadReport Read(CArchive& ar, PersistedSettings& s, const std::string& programDirectory);
 void Write(CArchive& ar, const PersistedSettings& s);
 

@@ -301,6 +301,9 @@ int main(int argc, char** argv)
         g_say.Warn("the last " + std::to_string(filled) + " samples (" + seconds +
                    " s) do not fill an interval and were dropped");
     }
+    if (recording.Truncated())
+        g_say.Warn(recording.Name() + ": cut short: it declares " + std::to_string(recording.DeclaredFrames()) +
+                   " frames and holds " + std::to_string(recording.FramesRead()) + "; what it holds was analysed");
     if (recording.NonFiniteSamples() > 0)
         g_say.Warn(std::to_string(recording.NonFiniteSamples()) + " samples of channel " +
                    std::to_string(recording.Channel()) +
@@ -310,6 +313,9 @@ int main(int argc, char** argv)
                    " intervals were overloaded (a sample beyond 31000); their levels are not to be trusted");
 
     Summary summary = Summary::Of(run, settings, recording.NonFiniteSamples());
+    summary.truncated = recording.Truncated();
+    summary.framesDeclared = recording.DeclaredFrames();
+    summary.framesRead = recording.FramesRead();
     const std::string text = options->json ? summary.ToJson() : summary.ToText();
     const bool stdoutTaken = options->csvPath == "-" || options->tvkPath == "-";
     std::FILE* to = stdoutTaken ? stderr : stdout;

@@ -1,8 +1,10 @@
 // tvkdump: reads measurement files and settings files, checks their
 // structure and prints or converts them.
 #include "formats/MeasurementFormats.h"
+#include "formats/MeasurementStream.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/MeasurementItemReader.h"
 #include "storage/MeasurementItems.h"
 #include "storage/MeasurementReader.h"
 #include "storage/SettingsFile.h"
@@ -19,6 +21,8 @@
 namespace {
 
 const cli::Diagnostics g_say("tvkdump");
+// Where a settings file's calibration constants start, in every version.
+constexpr int kFirstConstantOffset = 60;
 
 const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
                                "\n"
@@ -123,18 +127,42 @@ int main(int argc, char** argv)
         PersistedSettings s;
         settingsfile::ReadReport report = settingsfile::Read(ar, s, "");
         Print(json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report));
-        if (report.version < 1 || report.version > settingsfile::kVersion)
-            g_say.Warn(name + ": version " + std::to_string(report.version) + ", read as version 4");
         if (!report.complete)
             return g_say.Fail(name + ": offset " + std::to_string(report.offset) + ": " + report.error);
+        for (int i = 0; i < report.constantsRead; ++i)
+            if (!PersistedSettings::IsUsableCalibration(s.m_calibration[i]))
+                return g_say.Fail(name + ": offset " + std::to_string(kFirstConstantOffset + 8 * i) +
+                                  ": the calibration constant of input " + std::to_string(i) +
+                                  " is not a usable number");
         return Finish();
     }
 
-    MeasurementFile m = ReadMeasurementFile(ar);
-    Print(csv ? formats::MeasurementCsv(m) : json ? formats::MeasurementJson(m) : formats::MeasurementListing(m));
-    if (!m.error.empty())
-        return g_say.Fail(name + ": offset " + std::to_string(m.errorOffset) + ": " + m.error);
-    if (!m.ended)
+    // Item by item: the first lines go out at once and memory stays flat,
+    // however long the file.
+    using Form = formats::MeasurementStream::Form;
+    bool written = true;
+    formats::MeasurementStream stream(csv        ? Form::csv
+                                          : json ? Form::json
+                                                 : Form::listing,
+                                      [&written](std::string_view text) {
+                                          written = written &&
+                                              std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+                                      });
+    MeasurementItemReader reader(ar);
+    MeasurementItemReader::Item item;
+    MeasurementItemReader::Step step;
+    std::string damage;
+    bool ended = false;
+    while (written && (step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item) {
+        ended = ended || item.kind == MeasurementItemReader::Kind::EndItem;
+        stream.Add(item);
+    }
+    if (!written)
+        return g_say.Fail("standard output: write failed");
+    stream.Finish(ended, damage, item.offset);
+    if (!damage.empty())
+        return g_say.Fail(name + ": offset " + std::to_string(item.offset) + ": " + damage);
+    if (!ended)
         g_say.Warn(name + ": no end item: a data file still being written, or a file cut short");
     return Finish();
 }

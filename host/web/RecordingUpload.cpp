@@ -52,6 +52,26 @@ void SyncFolder(const fs::path& folder)
     }
 }
 
+// Bytes the regular files below folder hold.
+std::uint64_t FolderBytes(const fs::path& folder)
+{
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (it->is_regular_file(fileEc))
+            total += it->file_size(fileEc);
+    }
+    return total;
+}
+
+std::string QuotaFull(std::uint64_t quota)
+{
+    return "the recordings may take " + std::to_string(quota / (1024 * 1024)) +
+        " MB in all, and this one does not fit; remove some first";
+}
+
 }  // namespace
 
 bool RecordingUpload::Taken(const fs::path& folder, const std::string& name)
@@ -66,7 +86,7 @@ bool RecordingUpload::Taken(const fs::path& folder, const std::string& name)
 }
 
 std::unique_ptr<RecordingUpload> RecordingUpload::Begin(const fs::path& folder, const std::string& name,
-                                                        std::string& error, Failure& failure)
+                                                        std::uint64_t quota, std::string& error, Failure& failure)
 {
     failure = Failure::Storage;
     std::error_code ec;
@@ -78,6 +98,11 @@ std::unique_ptr<RecordingUpload> RecordingUpload::Begin(const fs::path& folder, 
     if (Taken(folder, name)) {
         failure = Failure::Exists;
         error = "a recording named \"" + name + "\" is there already; give this one another name";
+        return nullptr;
+    }
+    const std::uint64_t used = FolderBytes(folder);
+    if (used >= quota) {
+        error = QuotaFull(quota);
         return nullptr;
     }
     // Hidden, and with the recording's own extension, which is what some
@@ -95,6 +120,8 @@ std::unique_ptr<RecordingUpload> RecordingUpload::Begin(const fs::path& folder, 
     u->m_folder = folder;
     u->m_target = folder / name;
     u->m_name = name;
+    u->m_room = quota - used;
+    u->m_quota = quota;
     failure = Failure::None;
     return u;
 }
@@ -119,6 +146,11 @@ bool RecordingUpload::Write(const char* data, std::size_t size, std::string& err
 {
     if (m_fd < 0) {
         error = "the recording could not be stored";
+        return false;
+    }
+    if (size > m_room - m_size) {
+        error = QuotaFull(m_quota);
+        Discard();
         return false;
     }
     while (size > 0) {

@@ -16,10 +16,11 @@ class RecordingUpload {
 public:
     enum class Failure { None, Exists, Unplayable, Storage };
 
-    // Starts the upload of `name` (checked already) into the host folder;
-    // null with the reason when the folder cannot take it.
+    // Starts the upload of `name` (checked already) into the host folder,
+    // whose files may hold `quota` bytes in all; null with the reason when
+    // the folder cannot take it. A write past the quota fails as storage.
     static std::unique_ptr<RecordingUpload> Begin(const std::filesystem::path& folder, const std::string& name,
-                                                  std::string& error, Failure& failure);
+                                                  std::uint64_t quota, std::string& error, Failure& failure);
     ~RecordingUpload();
     RecordingUpload(const RecordingUpload&) = delete;
     RecordingUpload& operator=(const RecordingUpload&) = delete;
@@ -43,6 +44,8 @@ private:
     std::filesystem::path m_temp, m_target, m_folder;
     std::string m_name;
     std::uint64_t m_size = 0;
+    std::uint64_t m_room = 0;  // what the quota leaves for this recording
+    std::uint64_t m_quota = 0;
     bool m_committed = false;
 };
 

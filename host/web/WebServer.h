@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct WebServerOptions {
     // A recording sent into \Sources may be this large; a larger one gets
     // 413 and leaves nothing behind.
     std::size_t maxUpload = 64 * 1024 * 1024;
+    // What \Sources may hold in all; an upload that would pass it gets 507.
+    std::uint64_t maxSources = std::uint64_t(1024) * 1024 * 1024;
     // The request line and the headers, each and all together; more gets
     // 431 (or 414 for the line), and no more than this is ever kept.
     std::size_t maxHeaderBytes = 8 * 1024;

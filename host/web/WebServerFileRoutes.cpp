@@ -43,7 +43,7 @@ std::optional<WebReply> WebServer::Impl::BeginUpload(MHD_Connection* c, Exchange
     if (!target || target->parent_path() != *folder)
         return Fail(400, "\"" + name + "\" is not a name a recording can have");
     RecordingUpload::Failure failure;
-    ex.upload = RecordingUpload::Begin(*folder, name, error, failure);
+    ex.upload = RecordingUpload::Begin(*folder, name, m_options.maxSources, error, failure);
     if (!ex.upload)
         return Fail(failure == RecordingUpload::Failure::Exists ? 409 : 507, error);
     return std::nullopt;

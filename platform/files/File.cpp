@@ -1,5 +1,6 @@
 #include "platform/files/File.h"
 
+#include "platform/files/FileFaults.h"
 #include "platform/kernel/DeviceFileSystem.h"
 
 #include <cerrno>
@@ -128,7 +129,10 @@ bool CFile::Write(const void* buffer, std::size_t count)
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(m_fd, in + done, count - done);
+        std::size_t room = FileFaults::Take(count - done);
+        if (room == 0)
+            return FailErrno(ENOSPC);
+        ssize_t n = ::write(m_fd, in + done, room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

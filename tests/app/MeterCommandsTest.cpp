@@ -4,6 +4,7 @@
 
 #include "calibration/CSelectInputDlg.h"
 #include "meter/AcquisitionLoop.h"
+#include "platform/files/FileFaults.h"
 #include "platform/kernel/Thread.h"
 #include "platform/ui/CCommandBar.h"
 #include "platform/ui/CFileDialog.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/StandardClasses.h"
 #include "res/tables/ResourceIds.h"
 #include "skin/CSkinStripChart.h"
+#include "storage/SettingsFile.h"
 #include "tests/app/MeterAppFixture.h"
 #include "tests/support/RunProgram.h"
 
@@ -475,5 +477,47 @@ TEST_F(MeterCommands, SetDataPathAsksBeforeTakingAnExistingFileAndMovesThere)
     ASSERT_EQ(left.tests.size(), 1u);
     EXPECT_EQ(left.tests[0].intervals.size(), 2u);
 }
+
+// Exit on a full disk: the settings file keeps the settings saved before,
+// and the user may try again; Yes with room again saves the new ones.
+class MeterExit : public MeterCommands, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MeterExit, OnAFullDiskOffersToSaveTheSettingsAgain)
+{
+    const int answer = GetParam();
+    PersistedSettings before;
+    before.m_jobName = "Before";
+    before.m_dataPath = PersistedSettings::DefaultDataPath(DeviceFileSystem::ProgramDirectory());
+    std::string error;
+    ASSERT_TRUE(settingsfile::Save(before, DeviceFileSystem::ProgramDirectory(), error)) << error;
+    const std::string old = Slurp(ProgramFile("settings.dat"));
+    Launch();
+    App().m_jobName = "After";
+    FileFaults::LimitSpace(0);
+    std::string caption;
+    InFront([&](CWnd* box) {
+        ASSERT_EQ(ClassOf(box), MessageBoxWindow::kClassName);
+        caption = box->GetWindowText();
+        if (answer == IDYES)
+            FileFaults::Clear();
+        PostTapOnItem(box, answer);
+    });
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(caption, "Settings");
+    EXPECT_EQ(AfxGetMainWnd(), nullptr) << "the program ends either way";
+    PersistedSettings after;
+    ASSERT_EQ(settingsfile::Load(after, DeviceFileSystem::ProgramDirectory()), settingsfile::LoadResult::loaded);
+    if (answer == IDNO) {
+        EXPECT_EQ(Slurp(ProgramFile("settings.dat")), old);
+        EXPECT_FALSE(std::filesystem::exists(ProgramFile("settings.dat.new")));
+        EXPECT_EQ(App().ExitInstance(), CTVKApp::kSettingsNotSaved);
+    } else {
+        EXPECT_EQ(after.m_jobName, "After");
+    }
+    FileFaults::Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MeterExit, ::testing::Values(IDNO, IDYES),
+                         [](const auto& info) { return std::string(info.param == IDYES ? "Yes" : "No"); });
 
 }  // namespace

@@ -59,6 +59,26 @@ TEST_F(MeterProgram, QuitsPromptlyWithTheJacketAbsent)
     EXPECT_TRUE(std::filesystem::exists(ProgramFile("settings.dat")));
 }
 
+// Settings that cannot be saved at exit: the previous file stays whole, the
+// reason is told on the standard error and the exit code is not success.
+TEST_F(MeterProgram, SettingsThatCannotBeSavedAtExitAreToldAndKeepTheOldFile)
+{
+    ASSERT_TRUE(DeviceFileSystem::SetRoot(root));
+    std::filesystem::create_directories(root / "Program Files" / "TVK-7");
+    PersistedSettings s;
+    s.m_jobName = "Before";
+    std::string error;
+    ASSERT_TRUE(settingsfile::Save(s, DeviceFileSystem::ProgramDirectory(), error)) << error;
+    const std::string before = Slurp(ProgramFile("settings.dat"));
+    // The save's temporary file cannot be made: a folder holds its name.
+    std::filesystem::create_directories(ProgramFile("settings.dat.new") / "in the way");
+    ProgramResult r = Run("wait 200\nquit\n", "--jacket none");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("tvk7: The settings cannot be saved ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("keeps the settings saved before"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(ProgramFile("settings.dat")), before);
+}
+
 TEST_F(MeterProgram, AnUnopenableDataFileIsToldAndTheRunGoesOn)
 {
     ASSERT_TRUE(DeviceFileSystem::SetRoot(root));

@@ -155,4 +155,63 @@ TEST_F(Tvk7Program, AHeadlessScriptDrivesTheMenusAndDialogsAndItsScreensMatchThe
     EXPECT_TRUE(std::filesystem::is_regular_file(root / "My Documents" / "first run.tvk")) << "Save As wrote it";
 }
 
+// A second meter on a root in use refuses to start, naming the first, and
+// touches nothing of it: the first's data file is not taken for an unsaved
+// measurement. Once the first has ended, the root is free again.
+TEST_F(Tvk7Program, ASecondMeterOnTheSameRootRefusesToStartNamingTheFirst)
+{
+    std::filesystem::create_directories(root);
+    const auto longRun = dir.path() / "long.script", shortRun = dir.path() / "short.script";
+    std::ofstream(longRun) << "wait 60000\nquit\n";
+    std::ofstream(shortRun) << "wait 100\nquit\n";
+    const std::string meter =
+        std::string(TVK7) + " --ui headless --jacket none --root '" + root.string() + "' --script ";
+    const auto lock = root / ".tvk7.lock";
+    const auto shell = dir.path() / "two-meters.sh";
+    std::ofstream(shell) << "cd '" << dir.path().string() << "'\n"
+                         << meter << "'" << longRun.string() << "' 2>first.err & first=$!\n"
+                         << "while [ ! -s '" << lock.string() << "' ]; do sleep 0.05; done\n"
+                         << meter << "'" << shortRun.string() << "' 2>second.err; echo $? >second.code\n"
+                         << "echo $first >first.pid\n"
+                         << "kill -TERM $first; wait $first; echo $? >first.code\n";
+    ProgramResult r = RunProgram("sh", "'" + shell.string() + "'", dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto line = [&](const char* name) {
+        std::string text = Slurp(dir.path() / name);
+        return text.substr(0, text.find('\n'));
+    };
+    EXPECT_EQ(line("second.code"), "1");
+    EXPECT_EQ(Slurp(dir.path() / "second.err"),
+              "tvk7: --root " + root.string() + ": another meter is running on this root (pid " + line("first.pid") +
+                  ")\n");
+    EXPECT_EQ(line("first.code"), "0") << Slurp(dir.path() / "first.err");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr("Unsaved"))) << entry.path();
+
+    // The lock went with the first meter, its file left behind.
+    ProgramResult again =
+        Run("--ui headless --jacket none --root '" + root.string() + "' --script '" + shortRun.string() + "'");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+// A meter's start removes what an earlier one left when it did not end
+// cleanly, says so, and keeps every other file.
+TEST_F(Tvk7Program, TheStartRemovesTheLeftoversOfACrash)
+{
+    const std::filesystem::path upload = root / "Sources" / ".upload-Ab12Cd.wav";
+    const std::filesystem::path copy = root / "My Documents" / "m.tvk.new";
+    const std::filesystem::path kept = root / "My Documents" / "m.tvk";
+    for (const auto& p : {upload, copy, kept}) {
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << "left";
+    }
+    ProgramResult r = Play("quit.script");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(upload));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_THAT(r.err, HasSubstr("tvk7: removed " + upload.string() + ", left by a meter that did not end cleanly\n"));
+    EXPECT_THAT(r.err, HasSubstr("tvk7: removed " + copy.string() + ", left by a meter that did not end cleanly\n"));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "analysis/IntervalRecord.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "platform/files/FileFaults.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "storage/MeasurementReader.h"
 #include "tests/support/TempDir.h"
@@ -49,6 +50,31 @@ MeasurementFile ReadBack(const std::string& device)
     return ReadMeasurementFile(ar);
 }
 
+// An interval told apart from the others by its dose.
+IntervalRecord Numbered(int n)
+{
+    IntervalRecord r{};
+    r.dose = static_cast<float>(n);
+    return r;
+}
+
+// The numbers of a test's intervals, in file order.
+std::vector<int> Numbers(const MeasurementFile::Test& test)
+{
+    std::vector<int> out;
+    for (const auto& r : test.intervals)
+        out.push_back(static_cast<int>(r.dose));
+    return out;
+}
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> out;
+    for (int n = from; n < to; ++n)
+        out.push_back(n);
+    return out;
+}
+
 std::size_t IntervalCount(const MeasurementFile& m)
 {
     std::size_t n = 0;
@@ -64,6 +90,7 @@ protected:
         ASSERT_TRUE(DeviceFileSystem::SetRoot(dir.path()));
         std::filesystem::create_directories(dir.path() / "My Documents");
     }
+    void TearDown() override { FileFaults::Clear(); }
     std::string Bytes(const std::string& device)
     {
         std::ifstream in(*DeviceFileSystem::ToHost(device), std::ios::binary);
@@ -175,7 +202,7 @@ TEST_F(DataFileTest, AFullDiskCutsTheFileBackToItsLastWholeItemAndWritingResumes
         }
         EXPECT_EQ(refused, 1) << "told once, not once per item";
         EXPECT_EQ(told.rfind("The data file \\tempdata.tvk cannot be written (", 0), 0u) << told;
-        EXPECT_NE(told.find("saved again once there is room"), std::string::npos) << told;
+        EXPECT_NE(told.find("written once there is room"), std::string::npos) << told;
         MeasurementFile now = ReadBack("\\tempdata.tvk");
         EXPECT_EQ(now.error, "") << "at offset " << now.errorOffset;
         EXPECT_LE(Bytes("\\tempdata.tvk").size(), 6000u);
@@ -191,8 +218,110 @@ TEST_F(DataFileTest, AFullDiskCutsTheFileBackToItsLastWholeItemAndWritingResumes
     EXPECT_TRUE(m.ended);
     ASSERT_EQ(m.tests.size(), 1u);
     EXPECT_EQ(m.tests[0].job, "A");
-    EXPECT_GE(IntervalCount(m), 20u + 11u) << "what fitted before the disk filled, and all after";
-    EXPECT_LT(IntervalCount(m), 60u);
+    EXPECT_EQ(IntervalCount(m), 60u) << "held while the disk was full, written once it had room";
+}
+
+// A test of 45.8 s whose disk is full from 30 s to 46 s: every interval
+// reaches the file, in order, and the user is told once.
+TEST_F(DataFileTest, AFullDiskFreedMidTestLosesNoInterval)
+{
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    ASSERT_TRUE(data.WriteStartOfTest("Job", "Area", 4, error));
+    std::vector<std::string> told;
+    auto write = [&](int from, int to) {
+        for (int n = from; n < to; ++n)
+            if (!data.WriteInterval(Numbered(n), error))
+                told.push_back(error);
+    };
+    write(0, 300);
+    FileFaults::LimitSpace(0);
+    write(300, 460);
+    EXPECT_GE(data.HeldIntervals(), 160u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("No space left on device"), std::string::npos) << told[0];
+    MeasurementFile during = ReadBack("\\tempdata.tvk");
+    EXPECT_EQ(during.error, "") << "at offset " << during.errorOffset;
+    EXPECT_LT(IntervalCount(during), 300u) << "the full buffer was cut back to its last whole item";
+    FileFaults::Clear();
+    write(460, 458 + 160);
+    EXPECT_LE(data.HeldIntervals(), 12u) << "no more than one buffer once there is room";
+    EXPECT_EQ(told.size(), 1u);
+    ASSERT_TRUE(data.Close(error)) << error;
+
+    MeasurementFile m = ReadBack("\\tempdata.tvk");
+    EXPECT_EQ(m.error, "") << "at offset " << m.errorOffset;
+    EXPECT_TRUE(m.ended);
+    ASSERT_EQ(m.tests.size(), 1u);
+    EXPECT_EQ(m.tests[0].number, 4);
+    EXPECT_EQ(Numbers(m.tests[0]), Range(0, 618));
+}
+
+// Past what may be held, the test goes on in the file behind a start-of-test
+// item of the same number, so that every interval's time stays true, and the
+// user is told how much was lost.
+TEST_F(DataFileTest, PastTheHeldLimitTheTestGoesOnBehindANewStartItem)
+{
+    DataFile small(50);
+    ASSERT_TRUE(small.Open("\\tempdata.tvk", error));
+    ASSERT_TRUE(small.WriteStartOfTest("Job", "Area", 7, error));
+    std::vector<std::string> told;
+    auto write = [&](int from, int to) {
+        for (int n = from; n < to; ++n)
+            if (!small.WriteInterval(Numbered(n), error))
+                told.push_back(error);
+    };
+    write(0, 20);
+    FileFaults::LimitSpace(0);
+    write(20, 140);  // 50 held, 70 dropped
+    EXPECT_EQ(small.HeldIntervals(), 50u);
+    EXPECT_TRUE(small.WriteMarker(2, error)) << "dropped with the intervals, nothing more to tell";
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("no room for 5.0 s of measured data"), std::string::npos) << told[1];
+    FileFaults::Clear();
+    write(140, 170);
+    ASSERT_TRUE(small.Close(error)) << error;
+
+    MeasurementFile m = ReadBack("\\tempdata.tvk");
+    EXPECT_EQ(m.error, "") << "at offset " << m.errorOffset;
+    EXPECT_TRUE(m.ended);
+    ASSERT_EQ(m.tests.size(), 2u);
+    for (const auto& test : m.tests) {
+        EXPECT_EQ(test.number, 7);
+        EXPECT_EQ(test.job, "Job");
+        EXPECT_EQ(test.area, "Area");
+        EXPECT_TRUE(test.markers.empty());
+    }
+    // The file held what the buffer had written out when the disk filled,
+    // then 50 intervals more; the rest until there was room is lost.
+    const int kept = static_cast<int>(m.tests[0].intervals.size());
+    EXPECT_GE(kept, 50);
+    EXPECT_LE(kept, 20 + 50);
+    EXPECT_EQ(Numbers(m.tests[0]), Range(0, kept));
+    EXPECT_EQ(Numbers(m.tests[1]), Range(140, 170));
+    ASSERT_EQ(told.size(), 3u);
+    const std::string lost = std::to_string(140 - kept) + " intervals) could not be saved";
+    EXPECT_NE(told[2].find(lost), std::string::npos) << told[2];
+}
+
+TEST_F(DataFileTest, AnHourOfIntervalsIsHeldWhileTheDiskIsFull)
+{
+    ASSERT_TRUE(data.Open("\\tempdata.tvk", error));
+    ASSERT_TRUE(data.WriteStartOfTest("A", "B", 1, error));
+    FileFaults::LimitSpace(0);
+    int told = 0;
+    for (int n = 0; n < static_cast<int>(DataFile::kHeldIntervals); ++n)
+        told += data.WriteInterval(Numbered(n), error) ? 0 : 1;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(data.HeldIntervals(), DataFile::kHeldIntervals);
+    // Save As cannot succeed yet and says what is held.
+    EXPECT_FALSE(data.SaveAs("\\My Documents\\m.tvk", error));
+    EXPECT_NE(error.find("60 min 0 s of measured data is held in memory"), std::string::npos) << error;
+    FileFaults::Clear();
+    ASSERT_TRUE(data.SaveAs("\\My Documents\\m.tvk", error)) << error;
+    MeasurementFile m = ReadBack("\\My Documents\\m.tvk");
+    EXPECT_EQ(m.error, "") << "at offset " << m.errorOffset;
+    ASSERT_EQ(m.tests.size(), 1u);
+    EXPECT_EQ(Numbers(m.tests[0]), Range(0, static_cast<int>(DataFile::kHeldIntervals)));
 }
 
 TEST_F(DataFileTest, SaveAsWhileTheDiskIsFullNeverReportsSuccess)

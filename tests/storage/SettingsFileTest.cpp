@@ -1,8 +1,10 @@
 #include "storage/SettingsFile.h"
 
+#include "analysis/IntervalRecord.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
+#include "storage/MeasurementItems.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +200,7 @@ TEST_F(SettingsFileTest, DamagedFilesKeepWhatWasReadAndDefaultTheRest)
     // Ends inside the constants.
     WriteSettings([](CArchive& ar) {
         ar.WriteI32(4);
-        WriteFields2To15(ar, 12);  // an input outside 0..7
+        WriteFields2To15(ar);
         ar.WriteF64(41.0);
     });
     PersistedSettings s;
@@ -206,7 +208,7 @@ TEST_F(SettingsFileTest, DamagedFilesKeepWhatWasReadAndDefaultTheRest)
     EXPECT_EQ(settingsfile::Load(s, kDir, &report), settingsfile::LoadResult::damaged);
     EXPECT_EQ(report.offset, 68u);
     EXPECT_EQ(s.m_boxMetric[0], 2);
-    EXPECT_EQ(s.m_input, 0);
+    EXPECT_EQ(s.m_input, 3);
     EXPECT_EQ(s.m_calibration[0], 41.0);
     EXPECT_EQ(s.m_calibration[1], 42.8);
     EXPECT_EQ(s.m_jobName, "Untitled Job");
@@ -226,6 +228,86 @@ TEST_F(SettingsFileTest, DamagedFilesKeepWhatWasReadAndDefaultTheRest)
     EXPECT_NE(report.error.find("offset 124"), std::string::npos) << report.error;
     EXPECT_EQ(s.m_calibration[7], 40.0);
     EXPECT_EQ(s.m_jobName, "Untitled Job");
+}
+
+// A field outside its range is damage at its offset: the fields before it
+// are kept, it and those after it are set as at a first start.
+TEST_F(SettingsFileTest, EveryFieldOutsideItsRangeIsDamage)
+{
+    struct Case {
+        int field;  // 0 the version, then the integer fields 2 to 15 of the layout
+        std::int32_t value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {0, 0, "version 0 is not a settings version"},
+        {0, 5, "version 5 is not a settings version"},
+        {0, 0x7A, "version 122 is not a settings version"},
+        {0, -1, "version -1 is not a settings version"},
+        {1, 0, "box metric 1 0 is out of range"},
+        {2, 40, "box metric 2 40 is out of range"},
+        {4, -65792, "line metric 1 -65792 is out of range"},
+        {6, 40, "line metric 3 40 is out of range"},
+        {7, 6, "large box choice 6 is out of range"},
+        {8, 2, "octave band mode 2 is out of range"},
+        {9, 100, "Ln percentage 1 100 is out of range"},
+        {13, -1, "Ln percentage 5 -1 is out of range"},
+        {14, 8, "input 8 is out of range"},
+        {14, -1, "input -1 is out of range"},
+    };
+    const std::int32_t good[] = {4, 2, 3, 4, 5, 6, 7, 1, 1, 95, 90, 50, 20, 5, 3};
+    const PersistedSettings defaults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        WriteSettings([&](CArchive& ar) {
+            for (int i = 0; i < 15; ++i)
+                ar.WriteI32(i == c.field ? c.value : good[i]);
+            for (int i = 0; i < 8; ++i)
+                ar.WriteF64(40.0);
+            ar.WriteString("J");
+            ar.WriteString("A");
+            ar.WriteString("\\My Documents\\d.tvk");
+        });
+        PersistedSettings s;
+        settingsfile::ReadReport report;
+        EXPECT_EQ(settingsfile::Load(s, kDir, &report), settingsfile::LoadResult::damaged);
+        EXPECT_EQ(report.offset, 4u * static_cast<unsigned>(c.field));
+        EXPECT_NE(report.error.find(c.says), std::string::npos) << report.error;
+        EXPECT_EQ(s.m_boxMetric[0], c.field > 1 ? 2 : defaults.m_boxMetric[0]);
+        EXPECT_EQ(s.m_input, defaults.m_input);
+        EXPECT_EQ(s.m_calibration[0], 42.8) << "the first start's constant, not the file's";
+        EXPECT_EQ(s.m_jobName, defaults.m_jobName);
+        EXPECT_EQ(s.m_dataPath, kDir + "tempdata.tvk");
+        EXPECT_NE(settingsfile::DamageMessage(kDir, report).find("is damaged"), std::string::npos);
+    }
+}
+
+// A measurement file, its first byte damaged into any value, is never
+// taken for settings.
+TEST_F(SettingsFileTest, AMeasurementFileIsNeverReadAsSettings)
+{
+    std::string tvk;
+    {
+        WriteSettings([](CArchive& ar) {
+            items::WriteStartOfTest(ar, "Job", "Area", 1);
+            IntervalRecord r{};
+            r.levelA.F = 60.0f;
+            items::WriteInterval(ar, r);
+            items::WriteEnd(ar);
+        });
+        std::ifstream in(Host(kDir + "settings.dat"), std::ios::binary);
+        tvk.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(tvk.size(), 1u + 8 + 10 + 12 + 4 + 345 + 1);
+    for (int first = 0; first < 256; ++first) {
+        tvk[0] = static_cast<char>(first);
+        std::ofstream(Host(kDir + "settings.dat"), std::ios::binary | std::ios::trunc) << tvk;
+        PersistedSettings s;
+        settingsfile::ReadReport report;
+        EXPECT_EQ(settingsfile::Load(s, kDir, &report), settingsfile::LoadResult::damaged) << first;
+        EXPECT_EQ(report.offset, first >= 1 && first <= 4 ? 4u : 0u) << first;
+        EXPECT_EQ(s.m_boxMetric[0], 1) << first;
+    }
 }
 
 TEST_F(SettingsFileTest, FailedSaveLeavesThePreviousFileWhole)

@@ -6,6 +6,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -336,6 +337,60 @@ TEST_F(Tvk7Analyze, NonFiniteFloatSamplesAreCountedAndWarnedAbout)
     formats::JsonValue k = Json(resampled.out);
     EXPECT_EQ(k.Find("nonFiniteSamples")->AsNumber(), 5);
     EXPECT_EQ(k.Find("LAeq")->type(), formats::JsonValue::Type::Number);
+}
+
+// A WAV that holds less than its data chunk declares (written in part, or
+// its header wrong) is analysed as far as it goes, with a warning and
+// `truncated` in the JSON; a whole one says `truncated: false`.
+TEST_F(Tvk7Analyze, ARecordingCutShortIsSaidSo)
+{
+    const std::string whole = Slurp(Tone("whole.wav", 1.0, 10000));
+    const std::size_t data = whole.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const std::size_t samples = data + 8;
+    ASSERT_EQ(whole.size(), samples + 2 * 44100);
+    auto declaring = [&](std::uint32_t bytes) {
+        std::string b = whole;
+        for (int i = 0; i < 4; ++i)
+            b[data + 4 + static_cast<std::size_t>(i)] = static_cast<char>(bytes >> (8 * i));
+        return b;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::int64_t declared, read;  // read == declared: whole
+    } cases[] = {
+        {"whole", whole, 44100, 44100},
+        {"cut in half", whole.substr(0, samples + 44100), 44100, 22050},
+        {"cut inside a frame", whole.substr(0, samples + 1001), 44100, 500},
+        {"declaring 2 GiB", declaring(0x80000000u), 0x40000000, 44100},
+        // A stream's "length unknown" is no promise.
+        {"of unknown length", declaring(0xFFFFFFFFu), 44100, 44100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("case.wav");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        Result r = Run(path + " --json");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        formats::JsonValue j = Json(r.out);
+        const bool cut = c.read < c.declared;
+        EXPECT_EQ(j.Find("truncated")->type(), formats::JsonValue::Type::Bool);
+        EXPECT_EQ(j.Find("truncated")->AsBool(), cut);
+        if (cut) {
+            EXPECT_EQ(j.Find("framesDeclared")->AsNumber(), static_cast<double>(c.declared));
+            EXPECT_EQ(j.Find("framesRead")->AsNumber(), static_cast<double>(c.read));
+            EXPECT_THAT(r.err,
+                        ::testing::HasSubstr("tvk7-analyze: warning: " + path + ": cut short: it declares " +
+                                             std::to_string(c.declared) + " frames and holds " +
+                                             std::to_string(c.read) + "; what it holds was analysed\n"));
+        } else {
+            EXPECT_EQ(j.Find("framesDeclared"), nullptr);
+            EXPECT_EQ(r.err.find("cut short"), std::string::npos) << r.err;
+        }
+        const std::int64_t intervals = c.read / 4410;  // whole intervals only
+        EXPECT_EQ(j.Find("intervals")->AsNumber(), static_cast<double>(intervals));
+    }
 }
 
 // A recording at 48 kHz is converted to the meter's rate and reads as its

@@ -2,9 +2,11 @@
 #include "analysis/IntervalRecord.h"
 #include "formats/IntervalCsv.h"
 #include "formats/JsonValue.h"
+#include "formats/MeasurementFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItems.h"
+#include "storage/MeasurementReader.h"
 #include "storage/SettingsFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -107,9 +109,11 @@ TEST_F(Tvkdump, ListsTestsIntervalsAndMarkers)
     Result r = Run(MakeMeasurement());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("marker 4 (no test running)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("test 1  job \"Job \\\"1\\\"\"  area \"Hall\"  3 intervals (0.3 s)\n"), std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("test 2  job \"Job\"  area \"Yard\"  1 intervals"), std::string::npos) << r.out;
+    // Each test's count follows its intervals, where a listing made as the
+    // file is read knows it.
+    EXPECT_NE(r.out.find("test 1  job \"Job \\\"1\\\"\"  area \"Hall\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  3 intervals (0.3 s)\ntest 2  job \"Job\"  area \"Yard\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1 intervals (0.1 s)\nend\n"), std::string::npos) << r.out;
     EXPECT_LT(r.out.find("  marker 7"), r.out.find("         3   62.0")) << r.out;
     EXPECT_NE(r.out.find("end\n"), std::string::npos);
 }
@@ -173,18 +177,89 @@ TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
     }
 }
 
+// Written as the file is read, the CSV is the table of the whole file, and
+// the JSON parses, for files that start without a test, end without their
+// end item, are damaged or empty.
+TEST_F(Tvkdump, StreamedFormsMatchTheWholeFilesContent)
+{
+    const std::string good = MakeMeasurement();
+    const std::string bytes = Slurp(good);
+    auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(Path(name), std::ios::binary) << content;
+        return Path(name);
+    };
+    IntervalRecord r{};
+    r.levelA.F = 50.5f;
+    std::string loose;  // intervals before any test, as after a Save As
+    {
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(Path("loose.tvk"), CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(file, CArchive::store);
+        items::WriteInterval(ar, r);
+        items::WriteMarker(ar, 3);
+        items::WriteInterval(ar, r);
+        items::WriteEnd(ar);
+        ASSERT_TRUE(ar.Close());
+        loose = Path("loose.tvk");
+    }
+    const struct {
+        std::string path;
+        int exitCode;
+    } cases[] = {
+        {good, 0},
+        {loose, 0},
+        {write("noend.tvk", bytes.substr(0, bytes.size() - 1)), 0},
+        {write("damaged.tvk", bytes.substr(0, 737) + "\x01" + bytes.substr(738)), 1},
+        {write("empty.tvk", ""), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(c.path, CFile::modeRead));
+        CArchive ar(file, CArchive::load);
+        const MeasurementFile whole = ReadMeasurementFile(ar);
+        Result csv = Run(c.path + " --csv");
+        EXPECT_EQ(csv.exitCode, c.exitCode) << csv.err;
+        EXPECT_EQ(csv.out, formats::MeasurementCsv(whole));
+        Result json = Run(c.path + " --json");
+        EXPECT_EQ(json.exitCode, c.exitCode) << json.err;
+        std::string error;
+        auto parsed = formats::JsonValue::ParseObject(json.out, error);
+        ASSERT_TRUE(parsed) << error << "\n" << json.out;
+        ASSERT_EQ(parsed->Find("tests")->Items().size(), whole.tests.size());
+        for (std::size_t t = 0; t < whole.tests.size(); ++t) {
+            const auto& test = parsed->Find("tests")->Items()[t];
+            EXPECT_EQ(test.Find("number")->AsNumber(), whole.tests[t].number);
+            EXPECT_EQ(test.Find("intervals")->Items().size(), whole.tests[t].intervals.size());
+            EXPECT_EQ(test.Find("markers")->Items().size(), whole.tests[t].markers.size());
+        }
+        EXPECT_EQ(parsed->Find("markers")->Items().size(), whole.markers.size());
+        EXPECT_EQ(parsed->Find("ended")->AsBool(), whole.ended);
+        EXPECT_EQ(parsed->Find("error") != nullptr, !whole.error.empty());
+    }
+}
+
 TEST_F(Tvkdump, JsonCarriesTheWholeStructure)
 {
     Result r = Run(MakeMeasurement() + " --json");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"markers\":[{\"number\":4,\"offset\":0}],\"tests\":[{\"job\":\"Job \\\"1\\\"\","
-                          "\"area\":\"Hall\",\"number\":1,\"offset\":2,\"markers\":[{\"number\":7,"
-                          "\"afterIntervals\":2,\"offset\":735}],\"intervals\":[{\"levelA\":{\"pk\":0,\"I\":0,"
+                          "\"area\":\"Hall\",\"number\":1,\"offset\":2,\"intervals\":[{\"levelA\":{\"pk\":0,\"I\":0,"
                           "\"F\":60,",
                           0),
               0u)
         << r.out.substr(0, 300);
-    EXPECT_NE(r.out.find("\"ended\":true}"), std::string::npos);
+    // A test's markers follow its intervals.
+    EXPECT_NE(r.out.find("}],\"markers\":[{\"number\":7,\"afterIntervals\":2,\"offset\":735}]},{\"job\":\"Job\","),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"ended\":true}\n"), std::string::npos);
+    std::string error;
+    auto parsed = formats::JsonValue::ParseObject(r.out, error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(parsed->Find("tests")->Items().size(), 2u);
+    EXPECT_EQ(parsed->Find("tests")->Items()[0].Find("intervals")->Items().size(), 3u);
+    EXPECT_EQ(parsed->Find("tests")->Items()[1].Find("markers")->Items().size(), 0u);
 }
 
 TEST_F(Tvkdump, DamageNamesTheOffsetAndKeepsWhatCameBefore)
@@ -260,6 +335,43 @@ TEST_F(Tvkdump, SettingsFilesOfEveryVersion)
     EXPECT_NE(r.out.find("settings version 4"), std::string::npos);
 }
 
+// Every value of a measurement file's first byte: never listed as settings,
+// always a file error (1) naming the damage or the unknown kind.
+TEST_F(Tvkdump, AMeasurementFileWithAnyFirstByteIsNeverTakenForSettings)
+{
+    IntervalRecord r{};
+    const std::string good = MakeAwkward("J", r);
+    ASSERT_EQ(static_cast<unsigned char>(Slurp(good)[0]), items::kStartOfTest);
+    auto expected = [](int first) -> std::string {
+        switch (first) {
+        case items::kInterval:
+            return ": offset 0: ";
+        case items::kMarker:
+            return ": offset 2: unknown item tag";
+        case items::kEnd:
+            return ": offset 1: data after the end item";
+        default:
+            return ": not a measurement file or a settings file";
+        }
+    };
+    for (int first = 0; first < 256; ++first) {
+        if (first == items::kStartOfTest)
+            continue;
+        const std::string path = Patched(good, 0, static_cast<char>(first));
+        // The values a settings file could start with once passed, with --csv too.
+        const bool smallVersion = first >= 1 && first <= 0x7F;
+        for (const char* mode : {"", " --csv"}) {
+            if (*mode && !smallVersion)
+                continue;
+            Result dumped = Run(path + mode);
+            EXPECT_EQ(dumped.exitCode, 1) << first << mode << ": " << dumped.err;
+            EXPECT_EQ(dumped.out.find("settings"), std::string::npos) << first << mode;
+            EXPECT_NE(dumped.err.find(path + expected(first)), std::string::npos)
+                << first << mode << ": " << dumped.err;
+        }
+    }
+}
+
 TEST_F(Tvkdump, JsonStaysValidForNaNAndInfinities)
 {
     IntervalRecord r{};
@@ -285,8 +397,11 @@ TEST_F(Tvkdump, JsonStaysValidForNaNAndInfinities)
         settingsfile::Write(ar, s);
         ASSERT_TRUE(ar.Close());
     }
+    // Constants that are not numbers make the file damaged; its JSON stays valid.
     Result s = Run(settings.string() + " --json");
-    ASSERT_EQ(s.exitCode, 0) << s.err;
+    EXPECT_EQ(s.exitCode, 1) << s.err;
+    EXPECT_NE(s.err.find("offset 60: the calibration constant of input 0 is not a usable number"), std::string::npos)
+        << s.err;
     EXPECT_NE(s.out.find("\"calibration\":[null,null,42.799999999999997,"), std::string::npos) << s.out;
     EXPECT_TRUE(formats::JsonValue::ParseObject(s.out, error)) << error;
 }
@@ -301,12 +416,13 @@ TEST_F(Tvkdump, ListingEscapesNamesAndPrintsHugeValuesInFull)
     Result l = Run(MakeAwkward(std::string("Night\0shift", 11), r));
     ASSERT_EQ(l.exitCode, 0) << l.err;
     std::vector<std::string> lines = Lines(l.out);
-    ASSERT_EQ(lines.size(), 4u) << l.out;
-    EXPECT_EQ(lines[0], "test 1  job \"Night\\x00shift\"  area \"Yard\"  1 intervals (0.1 s)");
+    ASSERT_EQ(lines.size(), 5u) << l.out;
+    EXPECT_EQ(lines[0], "test 1  job \"Night\\x00shift\"  area \"Yard\"");
     EXPECT_EQ(lines[2],
               "         1 339999995214436424907732413799364296704.0    0.0    0.0    0.0    0.0    0.0    "
               "0.0 -339999995214436424907732413799364296704.0000");
-    EXPECT_EQ(lines[3], "end");
+    EXPECT_EQ(lines[3], "  1 intervals (0.1 s)");
+    EXPECT_EQ(lines[4], "end");
 }
 
 // A pipe, a FIFO or /dev/stdin is read to its end: the listing is that of

@@ -4,8 +4,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,41 @@ std::int16_t ToSample(float v)
     if (scaled <= -32768.0f)
         return -32768;
     return static_cast<std::int16_t>(std::lrintf(scaled));
+}
+
+std::uint32_t U32(const unsigned char* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24); }
+
+// The frames a WAV file's data chunk declares, from its RIFF header; -1 for
+// another kind of file, a stream's "unknown" length or a header that does
+// not say.
+std::int64_t WavDeclaredFrames(int fd)
+{
+    constexpr int kMaxChunks = 64;
+    constexpr std::uint32_t kUnknownLength = 0xFFFFFFFF;
+    unsigned char head[12];
+    if (::pread(fd, head, sizeof head, 0) != sizeof head || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return -1;
+    std::uint32_t blockAlign = 0;
+    off_t at = 12;
+    for (int i = 0; i < kMaxChunks; ++i) {
+        unsigned char chunk[8];
+        if (::pread(fd, chunk, sizeof chunk, at) != sizeof chunk)
+            return -1;
+        const std::uint32_t size = U32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char fmt[14];
+            if (size < sizeof fmt || ::pread(fd, fmt, sizeof fmt, at + 8) != sizeof fmt)
+                return -1;
+            blockAlign = fmt[12] | (fmt[13] << 8);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (blockAlign == 0 || size == 0 || size == kUnknownLength)
+                return -1;
+            return size / blockAlign;
+        }
+        at += 8 + static_cast<off_t>(size) + (size & 1);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -48,6 +85,8 @@ bool Recording::Open(const std::string& argument, int channel, std::string& erro
         error = m_name + ": is a directory";
         return false;
     }
+    if (!standardInput && S_ISREG(st.st_mode))
+        m_declaredFrames = WavDeclaredFrames(fd);
     SF_INFO info{};
     m_file = sf_open_fd(fd, SFM_READ, &info, standardInput ? SF_FALSE : SF_TRUE);
     if (!m_file) {
@@ -74,8 +113,10 @@ bool Recording::Open(const std::string& argument, int channel, std::string& erro
     m_channels = info.channels;
     // A stream may not know its length (libsndfile then gives 0 or the
     // largest count).
-    if (info.frames > 0 && info.frames < SF_COUNT_MAX / kRequiredRate)
+    if (info.frames > 0 && info.frames < SF_COUNT_MAX / kRequiredRate) {
         m_frames = m_rate == kRequiredRate ? info.frames : info.frames * kRequiredRate / m_rate;
+        m_declaredFrames = std::max<std::int64_t>(m_declaredFrames, info.frames);
+    }
     return true;
 }
 
@@ -90,6 +131,7 @@ std::size_t Recording::ReadFloats(float* out, std::size_t count)
         return 0;
     }
     const auto frames = static_cast<std::size_t>(n);
+    m_framesRead += n;
     const auto channel = static_cast<std::size_t>(m_channel);
     for (std::size_t i = 0; i < frames; ++i) {
         float v = m_floats[i * channels + channel];
@@ -150,6 +192,7 @@ std::size_t Recording::Read(std::int16_t* out, std::size_t count)
         return 0;
     }
     const auto frames = static_cast<std::size_t>(n);
+    m_framesRead += n;
     const auto channel = static_cast<std::size_t>(m_channel);
     for (std::size_t i = 0; i < frames; ++i)
         out[i] = m_interleaved[i * channels + channel];

@@ -41,6 +41,13 @@ public:
     int Channel() const { return m_channel; }
     // Samples at 44 100 Hz to come, or -1 when a stream does not say.
     std::int64_t Frames() const { return m_frames; }
+    // Frames (at the file's rate) its header declares, or -1 when it does
+    // not say; and those read so far. A recording that ends before what it
+    // declares is cut short: a WAV written in part, or whose data chunk
+    // says more than the file holds.
+    std::int64_t DeclaredFrames() const { return m_declaredFrames; }
+    std::int64_t FramesRead() const { return m_framesRead; }
+    bool Truncated() const { return m_declaredFrames >= 0 && m_framesRead < m_declaredFrames; }
     // NaN or infinite samples of the measured channel so far.
     std::int64_t NonFiniteSamples() const { return m_nonFinite; }
     const std::string& Error() const { return m_error; }
@@ -57,6 +64,8 @@ private:
     int m_channels = 0;
     int m_rate = 0;
     std::int64_t m_frames = -1;
+    std::int64_t m_declaredFrames = -1;
+    std::int64_t m_framesRead = 0;
     bool m_floatSamples = false;
     std::int64_t m_nonFinite = 0;
     std::vector<std::int16_t> m_interleaved;

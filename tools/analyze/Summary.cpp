@@ -120,7 +120,9 @@ std::string Summary::ToJson() const
     j.Key("threshold").Raw(RunSettings::Shortest(rs.threshold));
     j.Key("duration_s").Raw(duration).Member("intervals", intervals);
     j.Member("overIntervals", overIntervals).Member("underIntervals", underIntervals);
-    j.Member("nonFiniteSamples", nonFiniteSamples);
+    j.Member("nonFiniteSamples", nonFiniteSamples).Member("truncated", truncated);
+    if (truncated)
+        j.Member("framesDeclared", framesDeclared).Member("framesRead", framesRead);
     const std::pair<const char*, float> values[] = {
         {"LAeq", LAeq},
         {"LCeq", LCeq},

@@ -17,6 +17,9 @@ struct Summary {
     int intervals = 0;
     int overIntervals = 0, underIntervals = 0;
     std::int64_t nonFiniteSamples = 0;
+    // A recording cut short: the frames its header declares and those it held.
+    bool truncated = false;
+    std::int64_t framesDeclared = 0, framesRead = 0;
     float LAeq = 0, LCeq = 0, LZeq = 0;
     float LAFmax = 0, LAFmin = 0, LASmax = 0;
     float LApk = 0, LCpk = 0, LZpk = 0;

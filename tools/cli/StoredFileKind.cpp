@@ -1,20 +1,31 @@
 #include "tools/cli/StoredFileKind.h"
 
 #include "storage/MeasurementItems.h"
+#include "storage/SettingsFile.h"
 
 #include <fstream>
 
 namespace cli {
 
+namespace {
+
+// A little-endian 32-bit value between low and high.
+bool SmallValue(const std::uint8_t* bytes, int low, int high)
+{
+    return bytes[0] >= low && bytes[0] <= high && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0;
+}
+
+}  // namespace
+
 StoredFileKind KindOfStoredFile(const std::uint8_t* head, std::size_t length)
 {
     if (length == 0)
         return StoredFileKind::empty;
-    // A start-of-test tag followed by its zero reserved bytes would pass for
-    // version 0x7A, and an interval tag could pass for 0x6F: those versions
-    // are left to the measurement files.
-    if (length >= 4 && head[0] >= 1 && head[0] <= 0x7F && head[0] != items::kStartOfTest &&
-        head[0] != items::kInterval && head[1] == 0 && head[2] == 0 && head[3] == 0)
+    // A settings file starts with a version 1 to 4 and a metric code 1 to
+    // 39; no item tag is such a version, and a measurement file whose first
+    // byte was damaged into one is not taken for settings by its zeros.
+    if (length >= 4 && SmallValue(head, 1, settingsfile::kVersion) &&
+        (length < kStoredFileHead || SmallValue(head + 4, 1, kLastMetricCode)))
         return StoredFileKind::settings;
     switch (head[0]) {
     case items::kStartOfTest:
@@ -32,7 +43,7 @@ StoredFileKind KindOfStoredFile(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return StoredFileKind::unknown;
-    char head[4] = {};
+    char head[kStoredFileHead] = {};
     in.read(head, sizeof head);
     return KindOfStoredFile(reinterpret_cast<const std::uint8_t*>(head), static_cast<std::size_t>(in.gcount()));
 }
