@@ -6,6 +6,7 @@
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
 #include "tools/analyze/CalibratorReading.h"
+#include "tools/analyze/DosimeterChoice.h"
 #include "tools/analyze/Recording.h"
 #include "tools/analyze/RunSettings.h"
 #include "tools/analyze/SettingsCalibration.h"
@@ -251,7 +252,8 @@ int main(int argc, char** argv)
             return g_say.Fail(error);
     }
 
-    AnalysisRun run(settings.calibration, {options->criterion, options->threshold, options->exchangeRate});
+    AnalysisRun run(settings.calibration, {options->criterion, options->threshold, options->exchangeRate},
+                    DosimetersOf(*options));
     Progress progress(recording.Frames());
     std::vector<std::int16_t> chunk(kChunkSamples);
     std::size_t filled = 0;
