@@ -20,6 +20,7 @@ void CMeterCore::SetCalibration(float offsetDb)
     CriticalSection::Lock lock(m_analysisLock);
     m_monitorAnalyzer.SetCalibration(offsetDb);
     m_runAnalyzer.SetCalibration(offsetDb);
+    m_dosimeters.Start(CDosimeterBank::OwnRule(m_runAnalyzer));
 }
 
 void CMeterCore::RestartRun()
@@ -29,6 +30,7 @@ void CMeterCore::RestartRun()
         CriticalSection::Lock lock(m_analysisLock);
         m_runGeneration.fetch_add(1);
         m_runAnalyzer.Reset();
+        m_dosimeters.Start(CDosimeterBank::OwnRule(m_runAnalyzer));
         m_histogram.Clear();
         taken = TakeIntervals();
     }
@@ -39,6 +41,24 @@ void CMeterCore::SetDoseParameters(float criterion, float threshold, int exchang
 {
     CriticalSection::Lock lock(m_analysisLock);
     m_runAnalyzer.SetDoseParameters(criterion, threshold, exchangeRate);
+}
+
+void CMeterCore::ChooseDosimeters(const std::vector<DosimeterRule>& rules)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    m_dosimeters.Choose(rules);
+}
+
+std::vector<CDosimeter> CMeterCore::Dosimeters()
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    return m_dosimeters.Dosimeters();
+}
+
+std::vector<DosimeterRule> CMeterCore::ChosenDosimeters()
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    return m_dosimeters.Chosen();
 }
 
 bool CMeterCore::LatestMaxima(IntervalMaxima& out)

@@ -4,6 +4,7 @@
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
+#include "meter/DosimeterBank.h"
 #include "platform/kernel/CriticalSection.h"
 
 #include <atomic>
@@ -44,6 +45,9 @@ struct CMeterCore {
     // and whether there has been one; under m_analysisLock.
     IntervalMaxima m_latestMaxima;
     bool m_hasMaxima = false;
+    // The four dosimeters over the recorded intervals, under m_analysisLock;
+    // they start afresh whenever the run analyzer does.
+    CDosimeterBank m_dosimeters;
 
     // The analyzer to feed the next chunk, under m_analysisLock: one that
     // was not fed the chunk before takes over the filters of the one that
@@ -60,6 +64,11 @@ struct CMeterCore {
     void RestartRun();
     // The dose rule of the run analyzer from its next reset on.
     void SetDoseParameters(float criterion, float threshold, int exchangeRate);
+    // Rules for dosimeters 2 to 4, in effect from the run's next start.
+    void ChooseDosimeters(const std::vector<DosimeterRule>& rules);
+    // Copies of the four dosimeters, and the rules chosen for 2 to 4.
+    std::vector<CDosimeter> Dosimeters();
+    std::vector<DosimeterRule> ChosenDosimeters();
     // The extremes of the latest interval, false before the first.
     bool LatestMaxima(IntervalMaxima& out);
     // The level exceeded during n % of the recorded intervals.
