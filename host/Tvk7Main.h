@@ -4,11 +4,16 @@
 
 #include <functional>
 
+struct CMeterCore;
+
 // The program's entry point around the application object the executable
 // defines: reads the options, sets up the device root, the resources and the
 // display backend (the web server, or headless), plays the script, runs the
 // application, and returns its exit code (2 for bad options, a bad script, a
 // script command that failed or an address it cannot listen on).
 // sampleMeter reads the meter's state for the web page; it is called on the
-// user-interface thread only. Null: the page shows no readings.
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr);
+// user-interface thread only. Null: the page shows no readings. meter, when
+// given, takes the dosimeters of the device's dosimeters file at the start
+// and the page's choices of them later.
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr,
+             CMeterCore* meter = nullptr);

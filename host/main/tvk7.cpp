@@ -19,6 +19,8 @@ int main(int argc, char** argv)
         if (IntervalMaxima m; app.LatestMaxima(m))
             s.interval = web::IntervalExtremes{m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak};
         s.dataFile = app.m_dataPath;
+        s.dosimeters = app.Dosimeters();
+        s.dosimeterChoice = app.ChosenDosimeters();
         return s;
-    });
+    }, &theApp);
 }
