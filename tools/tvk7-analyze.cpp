@@ -7,6 +7,7 @@
 #include "tools/analyze/AnalyzeOptions.h"
 #include "tools/analyze/CalibratorReading.h"
 #include "tools/analyze/DosimeterChoice.h"
+#include "tools/analyze/PlanRun.h"
 #include "tools/analyze/Recording.h"
 #include "tools/analyze/RunSettings.h"
 #include "tools/analyze/SettingsCalibration.h"
@@ -204,6 +205,8 @@ int main(int argc, char** argv)
     if (auto clash = Clash(*options))
         return g_say.Usage(*clash);
     cli::TemporaryFiles::RemoveOnSignals();
+    if (!options->planPath.empty())
+        return RunIso9612(*options, g_say);
 
     RunSettings settings;
     settings.calibration = options->calibration;

@@ -80,6 +80,7 @@ const char* AnalyzeOptions::Usage()
            "                        without one, the rule above over interval Leqs\n"
            "  --iso9612 PLAN.json   the daily exposure of an ISO 9612 measurement plan\n"
            "                        (then no INPUT); see the README for the plan\n"
+           "  --html FILE           with --iso9612: the result as an HTML fiche\n"
            "Output:\n"
            "  --csv FILE            one row per interval; the first line, a # comment,\n"
            "                        gives the settings used\n"
@@ -177,8 +178,8 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
             } else if (ok) {
                 o.dosimeters.push_back(*rule);
             }
-        } else if (a == "--iso9612") {
-            ok = args.Value(o.planPath, error);
+        } else if (a == "--iso9612" || a == "--html") {
+            ok = args.Value(a == "--html" ? o.htmlPath : o.planPath, error);
         } else if (a == "--csv" || a == "--tvk") {
             ok = args.Value(a == "--csv" ? o.csvPath : o.tvkPath, error);
         } else if (a == "--job" || a == "--area") {
@@ -199,6 +200,10 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
             return std::nullopt;
         }
         return o;
+    }
+    if (!o.htmlPath.empty()) {
+        error = "--html writes the fiche of an --iso9612 plan";
+        return std::nullopt;
     }
     if (o.input.empty()) {
         error = "no input recording given";

@@ -24,6 +24,7 @@ struct AnalyzeOptions {
     // --dosimeter, up to four; none gives the run's own rule alone.
     std::vector<DosimeterRule> dosimeters;
     std::string planPath;  // --iso9612
+    std::string htmlPath;  // --html, the plan's fiche
     std::string csvPath;  // "-" for standard output
     std::string tvkPath;
     std::string job = "Untitled Job";
