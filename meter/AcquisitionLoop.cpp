@@ -109,7 +109,6 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation)
     core.m_latestMaxima = core.m_runAnalyzer.Maxima();
     core.m_hasMaxima = true;
     core.m_histogram.Add(result.levelA.eqs);
-    core.m_dosimeters.Add(result);
     core.m_currentLevel.store(result.levelA.F);
     if (!record)
         return false;

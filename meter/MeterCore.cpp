@@ -32,7 +32,7 @@ void CMeterCore::RestartRun()
         m_runAnalyzer.Reset();
         m_dosimeters.Start(CDosimeterBank::OwnRule(m_runAnalyzer));
         m_histogram.Clear();
-        taken = TakeIntervals();
+        taken = DetachIntervals();
     }
     FreeIntervals(taken);
 }
@@ -75,6 +75,18 @@ float CMeterCore::Percentile(float n)
 }
 
 IntervalRecord* CMeterCore::TakeIntervals()
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    IntervalRecord* newest = DetachIntervals();
+    const IntervalRecord* oldest = newest;
+    while (oldest && oldest->next)
+        oldest = oldest->next;
+    for (const IntervalRecord* r = oldest; r; r = r->prev)
+        m_dosimeters.Add(*r);
+    return newest;
+}
+
+IntervalRecord* CMeterCore::DetachIntervals()
 {
     CriticalSection::Lock lock(m_listLock);
     IntervalRecord* head = m_intervalList;

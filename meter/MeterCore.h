@@ -14,7 +14,7 @@
 // analyzers, the histogram, the interval list and the flags between them.
 struct CMeterCore {
     CMeterCore();
-    ~CMeterCore() { FreeIntervals(TakeIntervals()); }
+    ~CMeterCore() { FreeIntervals(DetachIntervals()); }
     CMeterCore(const CMeterCore&) = delete;
     CMeterCore& operator=(const CMeterCore&) = delete;
 
@@ -45,8 +45,8 @@ struct CMeterCore {
     // and whether there has been one; under m_analysisLock.
     IntervalMaxima m_latestMaxima;
     bool m_hasMaxima = false;
-    // The four dosimeters over the recorded intervals, under m_analysisLock;
-    // they start afresh whenever the run analyzer does.
+    // The four dosimeters over the intervals taken from the list, under
+    // m_analysisLock; they start afresh whenever the run analyzer does.
     CDosimeterBank m_dosimeters;
 
     // The analyzer to feed the next chunk, under m_analysisLock: one that
@@ -75,8 +75,14 @@ struct CMeterCore {
     float Percentile(float n);
 
     // Detaches the whole interval list (newest first); the caller owns it.
+    // The dosimeters count the records taken, so that they count what the
+    // view records and the data file keeps.
     IntervalRecord* TakeIntervals();
     static void FreeIntervals(IntervalRecord* newest);
     // Links a record at the head of the list; the list owns it then.
     void LinkInterval(IntervalRecord* record);
+
+private:
+    // The list detached and counted nowhere (a restart, the end).
+    IntervalRecord* DetachIntervals();
 };

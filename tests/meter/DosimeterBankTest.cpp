@@ -1,5 +1,5 @@
-// The meter's four dosimeters follow the recorded intervals; a rule chosen
-// during a run waits for the run's next start.
+// The meter's four dosimeters follow the intervals the view takes; a rule
+// chosen during a run waits for the run's next start.
 #include "meter/AcquisitionLoop.h"
 #include "meter/MeterCore.h"
 
@@ -35,6 +35,11 @@ TEST(DosimeterBank, FourDosimetersHearEveryRecordedIntervalAndTheFirstIsTheRunsO
         Tone(core.m_samples, n);
         ASSERT_TRUE(acquisition::RecordChunk(core, generation));
     }
+    // Counted when taken, as the view takes them for the data file.
+    for (const CDosimeter& d : core.Dosimeters())
+        EXPECT_EQ(d.Intervals(), 0);
+    IntervalRecord* newest = core.TakeIntervals();
+    ASSERT_NE(newest, nullptr);
     std::vector<CDosimeter> all = core.Dosimeters();
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].Rule().name, "meter");
@@ -48,8 +53,6 @@ TEST(DosimeterBank, FourDosimetersHearEveryRecordedIntervalAndTheFirstIsTheRunsO
         EXPECT_EQ(d.Intervals(), 30) << d.Rule().name;
     // The first dosimeter counts as the run analyzer's dose does, within
     // the analyzer's rounded level factor for 4 dB (13.288 for 13.2877).
-    IntervalRecord* newest = core.TakeIntervals();
-    ASSERT_NE(newest, nullptr);
     EXPECT_NEAR(all[0].Read().dose, newest->dose, newest->dose * 5e-4);
     EXPECT_NEAR(all[0].Read().Lavg, newest->avgLevel, 0.01);
     CMeterCore::FreeIntervals(newest);
@@ -66,6 +69,7 @@ TEST(DosimeterBank, AChoiceDuringARunWaitsForTheNextStart)
     long n = 0;
     Tone(core.m_samples, n);
     ASSERT_TRUE(acquisition::RecordChunk(core, generation));
+    CMeterCore::FreeIntervals(core.TakeIntervals());
     core.ChooseDosimeters({Rule("iso"), Rule("iso"), Rule("iso")});
     EXPECT_EQ(core.Dosimeters()[1].Rule().name, "acgih");
     EXPECT_EQ(core.Dosimeters()[1].Intervals(), 1);
@@ -75,7 +79,11 @@ TEST(DosimeterBank, AChoiceDuringARunWaitsForTheNextStart)
         EXPECT_EQ(d.Intervals(), 0);
     EXPECT_EQ(core.Dosimeters()[1].Rule().name, "iso");
     EXPECT_EQ(core.Dosimeters()[3].Rule().name, "iso");
-    CMeterCore::FreeIntervals(core.TakeIntervals());
+    // What a restart drops is counted nowhere.
+    Tone(core.m_samples, n);
+    ASSERT_TRUE(acquisition::RecordChunk(core, core.m_runGeneration.load()));
+    core.RestartRun();
+    EXPECT_EQ(core.Dosimeters()[0].Intervals(), 0);
 }
 
 }  // namespace

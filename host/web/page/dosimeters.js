@@ -11,18 +11,19 @@
   names.meter = 'Dose screen';
   const rows = [
     ['Rule', d => names[d.name] || d.name],
-    ['Criterion', d => d.criterion + ' dB, ' + d.hours + ' h'],
-    ['Threshold', d => d.threshold === null ? 'none' : d.threshold + ' dB'],
-    ['Exchange rate', d => d.exchangeRate + ' dB'],
+    ['Criterion (dB)', d => String(d.criterion)],
+    ['Criterion time (h)', d => String(d.hours)],
+    ['Threshold (dB)', d => d.threshold === null ? 'none' : String(d.threshold)],
+    ['Exchange rate (dB)', d => String(d.exchangeRate)],
     ['Level', d => ({ slow: 'Slow', fast: 'Fast', leq: 'Leq' })[d.weighting] || d.weighting],
-    ['Dose', d => fixed(d.dose, 2) + ' %'],
-    ['Projected', d => fixed(d.projectedDose, 1) + ' %'],
-    ['Lavg', d => fixed(d.Lavg, 1) + ' dB'],
-    ['TWA (8 h)', d => fixed(d.TWA, 1) + ' dB'],
-    ['LEX,8h', d => d.LEX8h === null ? '\u2013' : fixed(d.LEX8h, 1) + ' dB'],
-    ['Exposure', d => fixed(d.exposure_Pa2h, 4) + ' Pa\u00b2h'],
-    ['Above 115 dB', d => fixed(d.ULT_s, 1) + ' s'],
-    ['C peaks > 135/137/140', d => d.peaks135 + ' / ' + d.peaks137 + ' / ' + d.peaks140],
+    ['Dose (%)', d => fixed(d.dose, 2)],
+    ['Projected (%)', d => fixed(d.projectedDose, 1)],
+    ['Lavg (dB)', d => fixed(d.Lavg, 1)],
+    ['TWA, 8 h (dB)', d => fixed(d.TWA, 1)],
+    ['LEX,8h (dB)', d => d.LEX8h === null ? '\u2013' : fixed(d.LEX8h, 1)],
+    ['Exposure (Pa\u00b2h)', d => fixed(d.exposure_Pa2h, 4)],
+    ['Above 115 dB (s)', d => fixed(d.ULT_s, 1)],
+    ['C peaks > 135/137/140', d => d.peaks135 + '/' + d.peaks137 + '/' + d.peaks140],
   ];
 
   function fixed(v, decimals) { return v === null || v === undefined ? '\u2013' : Number(v).toFixed(decimals); }
@@ -52,7 +53,7 @@
     const select = el('select', { id: 'dosimeter-' + n, title: 'The rule of dosimeter ' + n });
     for (const [value, label] of presets) select.append(el('option', { value, textContent: label }));
     const keys = el('input', {
-      id: 'dosimeter-keys-' + n, type: 'text', size: 28, spellcheck: false,
+      id: 'dosimeter-keys-' + n, type: 'text', size: 30, spellcheck: false,
       placeholder: 'criterion=85,threshold=80,exchange=3,weighting=slow,hours=8',
       title: 'Keys that change the preset: criterion 60-140, threshold none or 40-140, exchange 3-6, ' +
              'weighting slow, fast or leq, hours',
