@@ -17,14 +17,14 @@ public:
     static constexpr double kPeakLevels[3] = {135.0, 137.0, 140.0};
 
     struct Figures {
-        double hours = 0;          // the run's duration
-        double dose = 0;           // percent of the criterion time at the criterion
-        double projectedDose = 0;  // percent, the run's rate kept up for the criterion time
-        double Lavg = 0;           // dB, the average level by the rule over the run; NaN with nothing counted
-        double TWA = 0;            // dB, the same energy spread over 8 hours; NaN with nothing counted
-        double LEX8h = 0;          // dB, the 3 dB rules' daily exposure level; NaN for other rules
-        double exposurePa2h = 0;   // the run's A-weighted sound exposure, re (20 µPa)²
-        double ULTSeconds = 0;     // time the rule's level was above kUpperLevel
+        double hours = 0;            // the run's duration
+        double dose = 0;             // percent of the criterion time at the criterion
+        double projectedDose = 0;    // percent, the run's rate kept up for the criterion time
+        double Lavg = 0;             // dB, the average level by the rule over the run; NaN with nothing counted
+        double TWA = 0;              // dB, the same energy spread over 8 hours; NaN with nothing counted
+        double LEX8h = 0;            // dB, the 3 dB rules' daily exposure level; NaN for other rules
+        double exposurePa2h = 0;     // the run's A-weighted sound exposure, re (20 µPa)²
+        double ULTSeconds = 0;       // time the rule's level was above kUpperLevel
         std::int64_t peaks[3] = {};  // intervals whose C-weighted peak passed each of kPeakLevels
     };
 

@@ -108,8 +108,8 @@ bool SetKey(DosimeterRule& r, std::string_view key, std::string_view value, std:
 const std::vector<DosimeterRule>& DosimeterRule::Presets()
 {
     static const std::vector<DosimeterRule> presets = {
-        Make("osha-pel", 90, 90.0, 5, W::slow), Make("osha-hc", 90, 80.0, 5, W::slow),
-        Make("niosh", 85, 80.0, 3, W::slow),    Make("acgih", 85, 80.0, 3, W::slow),
+        Make("osha-pel", 90, 90.0, 5, W::slow),   Make("osha-hc", 90, 80.0, 5, W::slow),
+        Make("niosh", 85, 80.0, 3, W::slow),      Make("acgih", 85, 80.0, 3, W::slow),
         Make("iso", 85, std::nullopt, 3, W::leq), Make("custom", 85, 80.0, 3, W::slow),
     };
     return presets;

@@ -13,8 +13,8 @@
 struct DosimeterRule {
     enum class Weighting { slow, fast, leq };
 
-    std::string name = "custom";  // the preset it came from
-    double criterion = 85.0;      // dB
+    std::string name = "custom";             // the preset it came from
+    double criterion = 85.0;                 // dB
     std::optional<double> threshold = 80.0;  // dB; none counts every level
     int exchangeRate = 3;                    // dB
     Weighting weighting = Weighting::slow;

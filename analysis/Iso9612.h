@@ -17,13 +17,13 @@ public:
     static constexpr double kCoverage = 1.65;   // U = 1.65 u: one-sided 95 %
 
     struct Sample {
-        double LAeq = 0;  // dB
+        double LAeq = 0;   // dB
         double hours = 0;  // its duration
     };
     struct Task {
         std::string name;
-        double hours = 0;              // per day
-        double hoursUncertainty = 0;   // u1b, the standard uncertainty of `hours`
+        double hours = 0;             // per day
+        double hoursUncertainty = 0;  // u1b, the standard uncertainty of `hours`
         std::vector<Sample> samples;
     };
     struct TaskResult {

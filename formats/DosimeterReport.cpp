@@ -60,8 +60,8 @@ std::string DosimeterText(int number, const CDosimeter& d)
 {
     const DosimeterRule& r = d.Rule();
     const CDosimeter::Figures f = d.Read();
-    std::string t = "  Dosimeter " + std::to_string(number) + "    " + r.name + ": criterion " +
-        Shortest(r.criterion) + " dB for " + Shortest(r.hours) + " h, threshold " +
+    std::string t = "  Dosimeter " + std::to_string(number) + "    " + r.name + ": criterion " + Shortest(r.criterion) +
+        " dB for " + Shortest(r.hours) + " h, threshold " +
         (r.threshold ? Shortest(*r.threshold) + " dB" : std::string("none")) + ", exchange rate " +
         std::to_string(r.exchangeRate) + " dB, " + DosimeterRule::WeightingName(r.weighting) + "\n";
     t += "                 dose " + Fixed(f.dose, 4) + " %, projected " + Fixed(f.projectedDose, 2) + " % (" +

@@ -3,10 +3,7 @@
 #include "analysis/LevelAnalyzer.h"
 #include "storage/DosimeterSettingsFile.h"
 
-CDosimeterBank::CDosimeterBank() : m_chosen(dosimeterfile::Defaults())
-{
-    Start(OwnRule(CLevelAnalyzer()));
-}
+CDosimeterBank::CDosimeterBank() : m_chosen(dosimeterfile::Defaults()) { Start(OwnRule(CLevelAnalyzer())); }
 
 DosimeterRule CDosimeterBank::OwnRule(const CLevelAnalyzer& run)
 {

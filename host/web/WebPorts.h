@@ -112,9 +112,9 @@ struct MeterState {
     bool overSeen = false;
     bool underSeen = false;
     int testNumber = 0;
-    std::optional<IntervalExtremes> interval;  // once an interval has been analysed
-    std::string dataFile;                      // the device path of the meter's working file, or empty
-    std::vector<CDosimeter> dosimeters;        // the four over the run, the first the Dose screen's
+    std::optional<IntervalExtremes> interval;    // once an interval has been analysed
+    std::string dataFile;                        // the device path of the meter's working file, or empty
+    std::vector<CDosimeter> dosimeters;          // the four over the run, the first the Dose screen's
     std::vector<DosimeterRule> dosimeterChoice;  // the rules of 2 to 4 from the run's next start
 };
 

@@ -64,15 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Dosimeter, DoseOfASteadyLevel,
                                            DoseCase{"osha-pel", 95.0f, 4.0, 100.0},
                                            DoseCase{"osha-pel", 100.0f, 2.0, 100.0},
                                            DoseCase{"osha-pel", 95.0f, 8.0, 200.0},
-                                           DoseCase{"osha-hc", 85.0f, 8.0, 50.0},
-                                           DoseCase{"niosh", 85.0f, 8.0, 100.0},
-                                           DoseCase{"niosh", 88.0f, 4.0, 100.0},
-                                           DoseCase{"niosh", 94.0f, 1.0, 100.0},
-                                           DoseCase{"acgih", 82.0f, 8.0, 50.0},
-                                           DoseCase{"iso", 85.0f, 8.0, 100.0},
+                                           DoseCase{"osha-hc", 85.0f, 8.0, 50.0}, DoseCase{"niosh", 85.0f, 8.0, 100.0},
+                                           DoseCase{"niosh", 88.0f, 4.0, 100.0}, DoseCase{"niosh", 94.0f, 1.0, 100.0},
+                                           DoseCase{"acgih", 82.0f, 8.0, 50.0}, DoseCase{"iso", 85.0f, 8.0, 100.0},
                                            DoseCase{"custom:criterion=90,exchange=4,hours=4", 94.0f, 2.0, 100.0},
-                                           DoseCase{"custom:criterion=80,exchange=6,threshold=none", 86.0f, 1.0,
-                                                    25.0}),
+                                           DoseCase{"custom:criterion=80,exchange=6,threshold=none", 86.0f, 1.0, 25.0}),
                          [](const auto& info) {
                              return TextName(info.param.spec) + "_" + NumberName(info.param.level, "dB") + "_" +
                                  NumberName(info.param.hours, "h");
@@ -243,21 +239,16 @@ TEST_P(BadDosimeterSpec, IsRefusedWithItsReason)
     EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(DosimeterRule, BadDosimeterSpec,
-                         ::testing::Values(BadSpec{"osha", "no such dosimeter"}, BadSpec{"", "no such dosimeter"},
-                                           BadSpec{"custom:criterion=59.9", "60 to 140"},
-                                           BadSpec{"custom:criterion=141", "60 to 140"},
-                                           BadSpec{"niosh:threshold=39", "none or 40 to 140"},
-                                           BadSpec{"niosh:exchange=7", "3, 4, 5 or 6"},
-                                           BadSpec{"niosh:exchange=3.5", "3, 4, 5 or 6"},
-                                           BadSpec{"niosh:weighting=impulse", "slow, fast or leq"},
-                                           BadSpec{"niosh:hours=0", "up to 24"},
-                                           BadSpec{"niosh:hours=25", "up to 24"},
-                                           BadSpec{"niosh:criterion=1e2", "not a decimal"},
-                                           BadSpec{"niosh:criterion=nan", "not a decimal"},
-                                           BadSpec{"niosh:colour=red", "unknown key"},
-                                           BadSpec{"niosh:criterion", "no key=value"},
-                                           BadSpec{"niosh:", "no key=value"}),
-                         [](const auto& info) { return TextName(info.param.spec); });
+INSTANTIATE_TEST_SUITE_P(
+    DosimeterRule, BadDosimeterSpec,
+    ::testing::Values(BadSpec{"osha", "no such dosimeter"}, BadSpec{"", "no such dosimeter"},
+                      BadSpec{"custom:criterion=59.9", "60 to 140"}, BadSpec{"custom:criterion=141", "60 to 140"},
+                      BadSpec{"niosh:threshold=39", "none or 40 to 140"}, BadSpec{"niosh:exchange=7", "3, 4, 5 or 6"},
+                      BadSpec{"niosh:exchange=3.5", "3, 4, 5 or 6"},
+                      BadSpec{"niosh:weighting=impulse", "slow, fast or leq"}, BadSpec{"niosh:hours=0", "up to 24"},
+                      BadSpec{"niosh:hours=25", "up to 24"}, BadSpec{"niosh:criterion=1e2", "not a decimal"},
+                      BadSpec{"niosh:criterion=nan", "not a decimal"}, BadSpec{"niosh:colour=red", "unknown key"},
+                      BadSpec{"niosh:criterion", "no key=value"}, BadSpec{"niosh:", "no key=value"}),
+    [](const auto& info) { return TextName(info.param.spec); });
 
 }  // namespace

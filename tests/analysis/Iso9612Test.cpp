@@ -25,9 +25,8 @@ TEST(Iso9612, TaskBasedPlanWorkedByHand)
 {
     CIso9612::Result r;
     std::string error;
-    ASSERT_TRUE(CIso9612::Work(Strategy::task,
-                               {Task("machining", 3, 0.5, {85, 87, 86}), Task("assembly", 5, 0.25, {78, 80, 79})}, r,
-                               error))
+    ASSERT_TRUE(CIso9612::Work(
+        Strategy::task, {Task("machining", 3, 0.5, {85, 87, 86}), Task("assembly", 5, 0.25, {78, 80, 79})}, r, error))
         << error;
     // Energy means of the tasks.
     const double la = 10 * std::log10((std::pow(10, 8.5) + std::pow(10, 8.7) + std::pow(10, 8.6)) / 3);

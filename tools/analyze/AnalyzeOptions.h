@@ -25,7 +25,7 @@ struct AnalyzeOptions {
     std::vector<DosimeterRule> dosimeters;
     std::string planPath;  // --iso9612
     std::string htmlPath;  // --html, the plan's fiche
-    std::string csvPath;  // "-" for standard output
+    std::string csvPath;   // "-" for standard output
     std::string tvkPath;
     std::string job = "Untitled Job";
     std::string area = "TVK-7 Measurement";

@@ -153,8 +153,8 @@ std::string Iso9612Report::ToHtml() const
     }
     h += "</table>\n<p class=\"result\">L<sub>EX,8h</sub> = " + Fixed(r.LEX8h, 1) + " dB(A), u = " + Fixed(r.u, 1) +
         " dB, U = " + Fixed(r.U, 1) + " dB (1.65 u)</p>\n";
-    h += "<p>" + Escaped(CIso9612::Verdict(r.LEX8h)) + "; with U added, " +
-        Escaped(CIso9612::Verdict(r.LEX8h + r.U)) + ".</p>\n";
+    h += "<p>" + Escaped(CIso9612::Verdict(r.LEX8h)) + "; with U added, " + Escaped(CIso9612::Verdict(r.LEX8h + r.U)) +
+        ".</p>\n";
     if (!r.shortfalls.empty()) {
         h += "<h2>More measurements needed</h2>\n<ul>\n";
         for (const std::string& s : r.shortfalls)

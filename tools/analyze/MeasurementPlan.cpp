@@ -163,7 +163,8 @@ std::optional<MeasurementPlan> MeasurementPlan::Read(const std::string& path, st
             return fail(which + ": has no \"name\"");
         task.name = name->AsString();
         const std::string named = "task \"" + task.name + "\": ";
-        if (!Number(t, "hours", true, task.hours, why) || !Number(t, "hoursUncertainty", false, task.hoursUncertainty, why))
+        if (!Number(t, "hours", true, task.hours, why) ||
+            !Number(t, "hoursUncertainty", false, task.hoursUncertainty, why))
             return fail(named + why);
         const JsonValue* list = t.Find("measurements");
         if (!list || list->type() != JsonValue::Type::Array || list->Items().empty())
