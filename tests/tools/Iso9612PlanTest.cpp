@@ -179,6 +179,15 @@ TEST_F(Iso9612Plan, ABadPlanGetsOneLine)
     EXPECT_NE(html.err.find("--html writes the fiche of an --iso9612 plan"), std::string::npos) << html.err;
     Result both = Analyze((dir.path() / "a.wav").string() + " --iso9612 plan.json");
     EXPECT_EQ(both.exitCode, 2);
+    // The fiche never replaces the plan or a measurement.
+    const std::string plan = Plan("ok.json", R"({"strategy": "task", "tasks": [
+        {"name": "x", "hours": 1, "measurements": ["a.wav"]}]})");
+    for (const std::string& target : {plan, (dir.path() / "a.wav").string()}) {
+        Result r = Analyze("--iso9612 " + plan + " --html " + target);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("an output never replaces an input"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(Slurp(plan).find("\"strategy\""), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tools/analyze/Iso9612Report.h"
 #include "tools/cli/Diagnostics.h"
 #include "tools/cli/ExitCodes.h"
+#include "tools/cli/FileIdentity.h"
 #include "tools/cli/OutputFile.h"
 
 #include <cstdio>
@@ -29,6 +30,20 @@ bool WriteHtml(const std::string& target, const std::string& html, std::string& 
     return out.Commit(error);
 }
 
+// The plan or one of its measurements that the fiche would replace.
+std::optional<std::string> ReplacedInput(const std::string& html, const MeasurementPlan& plan, const std::string& path)
+{
+    using cli::FileIdentity;
+    const FileIdentity out = FileIdentity::Of(html, FileIdentity::Role::output);
+    if (out.SameAs(FileIdentity::Of(path, FileIdentity::Role::input)))
+        return "the plan";
+    for (const MeasurementPlan::Task& t : plan.tasks)
+        for (const MeasurementPlan::Measurement& m : t.measurements)
+            if (out.SameAs(FileIdentity::Of(m.path, FileIdentity::Role::input)))
+                return "a measurement of task \"" + t.name + "\"";
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunIso9612(const AnalyzeOptions& o, const cli::Diagnostics& say)
@@ -37,6 +52,9 @@ int RunIso9612(const AnalyzeOptions& o, const cli::Diagnostics& say)
     std::optional<MeasurementPlan> plan = MeasurementPlan::Read(o.planPath, error);
     if (!plan)
         return say.Fail(error);
+    if (!o.htmlPath.empty())
+        if (std::optional<std::string> input = ReplacedInput(o.htmlPath, *plan, o.planPath))
+            return say.Usage("--html " + o.htmlPath + " is " + *input + "; an output never replaces an input");
     Iso9612Report report;
     report.planPath = o.planPath;
     report.plan = *plan;
