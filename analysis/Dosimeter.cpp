@@ -37,7 +37,7 @@ void CDosimeter::Add(const IntervalRecord& r)
         m_energySum += std::pow(10.0, level / 10.0);
     }
     m_exposureSum += std::pow(10.0, static_cast<double>(r.levelA.eqs) / 10.0);
-    if (level > kUpperLevel)
+    if (level > m_rule.upperLevel)
         ++m_upperIntervals;
     for (int k = 0; k < 3; ++k)
         if (r.levelC.pks > kPeakLevels[k])

@@ -13,7 +13,6 @@ struct IntervalRecord;
 class CDosimeter {
 public:
     static constexpr double kIntervalHours = 0.1 / 3600.0;
-    static constexpr double kUpperLevel = 115.0;  // ULT, dB
     static constexpr double kPeakLevels[3] = {135.0, 137.0, 140.0};
 
     struct Figures {
@@ -24,7 +23,7 @@ public:
         double TWA = 0;              // dB, the same energy spread over 8 hours; NaN with nothing counted
         double LEX8h = 0;            // dB, the 3 dB rules' daily exposure level; NaN for other rules
         double exposurePa2h = 0;     // the run's A-weighted sound exposure, re (20 µPa)²
-        double ULTSeconds = 0;       // time the rule's level was above kUpperLevel
+        double ULTSeconds = 0;       // time the rule's level was above its upper level
         std::int64_t peaks[3] = {};  // intervals whose C-weighted peak passed each of kPeakLevels
     };
 

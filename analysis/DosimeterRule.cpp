@@ -66,9 +66,9 @@ bool SetKey(DosimeterRule& r, std::string_view key, std::string_view value, std:
         r.threshold.reset();
         return true;
     }
-    const bool known = key == "criterion" || key == "threshold" || key == "exchange" || key == "hours";
+    const bool known = key == "criterion" || key == "threshold" || key == "exchange" || key == "hours" || key == "ult";
     if (!known) {
-        error = about + ": unknown key (criterion, threshold, exchange, weighting, hours)";
+        error = about + ": unknown key (criterion, threshold, exchange, weighting, hours, ult)";
         return false;
     }
     if (!Decimal(value, v)) {
@@ -93,6 +93,12 @@ bool SetKey(DosimeterRule& r, std::string_view key, std::string_view value, std:
             return false;
         }
         r.exchangeRate = static_cast<int>(v);
+    } else if (key == "ult") {
+        if (!(v >= 80 && v <= 150)) {
+            error = about + ": the upper level is 80 to 150 dB";
+            return false;
+        }
+        r.upperLevel = v;
     } else {
         if (!(v > 0 && v <= 24)) {
             error = about + ": the criterion time is above 0 and up to 24 hours";
@@ -159,7 +165,7 @@ std::string DosimeterRule::Spec() const
 {
     return name + ":criterion=" + Number(criterion) + ",threshold=" + (threshold ? Number(*threshold) : "none") +
         ",exchange=" + std::to_string(exchangeRate) + ",weighting=" + WeightingName(weighting) +
-        ",hours=" + Number(hours);
+        ",hours=" + Number(hours) + ",ult=" + Number(upperLevel);
 }
 
 const char* DosimeterRule::WeightingName(Weighting w)

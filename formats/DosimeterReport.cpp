@@ -40,7 +40,7 @@ void DosimeterJson(JsonWriter& j, const CDosimeter& d)
     else
         j.Null();
     j.Member("exchangeRate", r.exchangeRate).Member("weighting", DosimeterRule::WeightingName(r.weighting));
-    j.Member("hours", r.hours).Member("duration_h", f.hours);
+    j.Member("hours", r.hours).Member("upperLevel", r.upperLevel).Member("duration_h", f.hours);
     j.Member("dose", f.dose).Member("projectedDose", f.projectedDose);
     j.Member("Lavg", f.Lavg).Member("TWA", f.TWA).Member("LEX8h", f.LEX8h);
     j.Member("exposure_Pa2h", f.exposurePa2h).Member("ULT_s", f.ULTSeconds);
@@ -68,9 +68,9 @@ std::string DosimeterText(int number, const CDosimeter& d)
         Shortest(r.hours) + " h), Lavg " + Fixed(f.Lavg, 2) + " dB, TWA " + Fixed(f.TWA, 2) + " dB (8 h)";
     if (r.exchangeRate == 3)
         t += ", LEX,8h " + Fixed(f.LEX8h, 2) + " dB";
-    t += "\n                 exposure " + Fixed(f.exposurePa2h, 6) + " Pa²h, above " +
-        Shortest(CDosimeter::kUpperLevel) + " dB " + Fixed(f.ULTSeconds, 1) + " s, C peaks above 135/137/140 dB " +
-        std::to_string(f.peaks[0]) + "/" + std::to_string(f.peaks[1]) + "/" + std::to_string(f.peaks[2]) + "\n";
+    t += "\n                 exposure " + Fixed(f.exposurePa2h, 6) + " Pa²h, above " + Shortest(r.upperLevel) + " dB " +
+        Fixed(f.ULTSeconds, 1) + " s, C peaks above 135/137/140 dB " + std::to_string(f.peaks[0]) + "/" +
+        std::to_string(f.peaks[1]) + "/" + std::to_string(f.peaks[2]) + "\n";
     return t;
 }
 

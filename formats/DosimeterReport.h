@@ -10,7 +10,7 @@ namespace formats {
 class JsonWriter;
 
 // A dosimeter's rule and figures as one JSON object: name, criterion,
-// threshold (null for none), exchangeRate, weighting, hours, dose,
+// threshold (null for none), exchangeRate, weighting, hours, upperLevel, dose,
 // projectedDose, Lavg, TWA, LEX8h (null but for 3 dB rules), exposure_Pa2h,
 // ULT_s, peaks135, peaks137, peaks140. A level with nothing counted is null.
 void DosimeterJson(JsonWriter& j, const CDosimeter& d);

@@ -189,6 +189,11 @@ TEST(Dosimeter, UpperLevelTimeAndPeakCounts)
     EXPECT_EQ(d.Read().peaks[0], 0);
     EXPECT_EQ(d.Intervals(), 0);
     EXPECT_EQ(d.Rule().name, "niosh");
+    // Another upper level counts above it.
+    CDosimeter lower(Rule("niosh:ult=100"));
+    lower.Add(At(105.0f));
+    lower.Add(At(99.0f));
+    EXPECT_NEAR(lower.Read().ULTSeconds, 0.1, 1e-12);
 }
 
 TEST(DosimeterRule, PresetsHoldTheirStandardsValues)
@@ -210,13 +215,14 @@ TEST(DosimeterRule, PresetsHoldTheirStandardsValues)
 
 TEST(DosimeterRule, KeysChangeAPresetAndTheSpecReadsBack)
 {
-    const DosimeterRule r = Rule("custom:criterion=85,threshold=none,exchange=6,weighting=fast,hours=10.5");
+    const DosimeterRule r = Rule("custom:criterion=85,threshold=none,exchange=6,weighting=fast,hours=10.5,ult=120");
     EXPECT_EQ(r.criterion, 85.0);
     EXPECT_FALSE(r.threshold);
     EXPECT_EQ(r.exchangeRate, 6);
     EXPECT_EQ(r.weighting, DosimeterRule::Weighting::fast);
     EXPECT_EQ(r.hours, 10.5);
-    EXPECT_EQ(r.Spec(), "custom:criterion=85,threshold=none,exchange=6,weighting=fast,hours=10.5");
+    EXPECT_EQ(r.upperLevel, 120.0);
+    EXPECT_EQ(r.Spec(), "custom:criterion=85,threshold=none,exchange=6,weighting=fast,hours=10.5,ult=120");
     for (const DosimeterRule& p : DosimeterRule::Presets())
         EXPECT_EQ(Rule(p.Spec().c_str()), p) << p.Spec();
     const DosimeterRule pel = Rule("osha-pel:threshold=80");
@@ -246,9 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSpec{"niosh:threshold=39", "none or 40 to 140"}, BadSpec{"niosh:exchange=7", "3, 4, 5 or 6"},
                       BadSpec{"niosh:exchange=3.5", "3, 4, 5 or 6"},
                       BadSpec{"niosh:weighting=impulse", "slow, fast or leq"}, BadSpec{"niosh:hours=0", "up to 24"},
-                      BadSpec{"niosh:hours=25", "up to 24"}, BadSpec{"niosh:criterion=1e2", "not a decimal"},
-                      BadSpec{"niosh:criterion=nan", "not a decimal"}, BadSpec{"niosh:colour=red", "unknown key"},
-                      BadSpec{"niosh:criterion", "no key=value"}, BadSpec{"niosh:", "no key=value"}),
+                      BadSpec{"niosh:hours=25", "up to 24"}, BadSpec{"niosh:ult=79", "80 to 150"},
+                      BadSpec{"niosh:criterion=1e2", "not a decimal"}, BadSpec{"niosh:criterion=nan", "not a decimal"},
+                      BadSpec{"niosh:colour=red", "unknown key"}, BadSpec{"niosh:criterion", "no key=value"},
+                      BadSpec{"niosh:", "no key=value"}),
     [](const auto& info) { return TextName(info.param.spec); });
 
 }  // namespace

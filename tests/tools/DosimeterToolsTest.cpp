@@ -67,7 +67,7 @@ protected:
 };
 
 const char* const kFour = "--dosimeter osha-pel --dosimeter niosh --dosimeter iso "
-                          "--dosimeter custom:criterion=80,threshold=none,exchange=4,weighting=fast,hours=2";
+                          "--dosimeter custom:criterion=80,threshold=none,exchange=4,weighting=fast,hours=2,ult=90";
 
 // The same figures over the recording and over the measurement file it made.
 TEST_F(DosimeterTools, TheMeasurementFileGivesBackTheRecordingsFigures)
@@ -97,6 +97,9 @@ TEST_F(DosimeterTools, TheMeasurementFileGivesBackTheRecordingsFigures)
     EXPECT_EQ(Member(recorded[2], "threshold").type(), JsonValue::Type::Null);
     EXPECT_EQ(Member(recorded[3], "weighting").AsString(), "fast");
     EXPECT_EQ(Member(recorded[3], "hours").AsNumber(), 2.0);
+    // Only the first 6 s, near 93 dB, are above the upper level of 90 dB.
+    EXPECT_EQ(Member(recorded[3], "upperLevel").AsNumber(), 90.0);
+    EXPECT_NEAR(Member(recorded[3], "ULT_s").AsNumber(), 6.0, 0.3);
 }
 
 // ISO's LEX,8h is the run's A-weighted energy spread over 8 hours, and its

@@ -76,7 +76,7 @@ TEST_F(Iso9612Plan, TaskBasedPlanAgainstTheHandWorkedUncertainty)
     const std::string plan = Plan("plan.json", R"({"strategy": "task", "tasks": [
         {"name": "machining", "hours": 3, "hoursUncertainty": 0.5,
          "measurements": ["a1.wav", {"path": "a2.wav", "cal": 0}, "a3.wav"]},
-        {"name": "assembly", "hours": 5, "hoursUncertainty": 0.25,
+        {"name": "assembly", "hoursEstimates": [4.75, 5.25, 5.0, 5.0],
          "measurements": [{"path": "b1.wav", "cal": 0}, {"path": "b2.wav", "cal": 0}, {"path": "b3.wav", "cal": 0}]}]})");
     // The default constant for a1 and a3, 0 for the others: 42.8 dB apart.
     const std::vector<double> la = {Laeq(a[0], "42.8"), Laeq(a[1], "0"), Laeq(a[2], "42.8")};
@@ -98,8 +98,10 @@ TEST_F(Iso9612Plan, TaskBasedPlanAgainstTheHandWorkedUncertainty)
     const double lex = 10 * std::log10(3.0 / 8 * std::pow(10, LA / 10) + 5.0 / 8 * std::pow(10, LB / 10));
     const double c1aA = 3.0 / 8 * std::pow(10, (LA - lex) / 10), c1aB = 5.0 / 8 * std::pow(10, (LB - lex) / 10);
     const double c1bA = 4.34 * c1aA / 3, c1bB = 4.34 * c1aB / 5;
+    // Four estimates of assembly's hours, 5 h on average: u1b = √(0.125 / (4 · 3)).
+    const double u1bB = std::sqrt((0.0625 + 0.0625) / 12);
     const double u = std::sqrt(c1aA * c1aA * (u1a(la) * u1a(la) + 0.49 + 1) + c1bA * c1bA * 0.25 +
-                               c1aB * c1aB * (u1a(lb) * u1a(lb) + 0.49 + 1) + c1bB * c1bB * 0.0625);
+                               c1aB * c1aB * (u1a(lb) * u1a(lb) + 0.49 + 1) + c1bB * c1bB * u1bB * u1bB);
 
     const std::string html = (dir.path() / "fiche.html").string();
     Result r = Analyze("--iso9612 " + plan + " --json --html " + html);
@@ -112,6 +114,8 @@ TEST_F(Iso9612Plan, TaskBasedPlanAgainstTheHandWorkedUncertainty)
     ASSERT_EQ(tasks.size(), 2u);
     EXPECT_NEAR(Number(tasks[0], "c1a"), c1aA, 1e-3);
     EXPECT_NEAR(Number(tasks[1], "c1b"), c1bB, 1e-3);
+    EXPECT_NEAR(Number(tasks[1], "hours"), 5.0, 1e-12);
+    EXPECT_NEAR(Number(tasks[1], "hoursUncertainty"), u1bB, 1e-12);
     const std::string fiche = Slurp(html);
     EXPECT_NE(fiche.find("<h1>Daily noise exposure (ISO 9612)</h1>"), std::string::npos);
     char line[64];
@@ -164,6 +168,11 @@ TEST_F(Iso9612Plan, ABadPlanGetsOneLine)
         {R"({"strategy": "task", "tasks": [{"name": "x", "hours": 1, "measurements": ["a.wav"], "colour": 1}]})",
          "colour"},
         {R"({"strategy": "task")", "plan.json: "},
+        {R"({"strategy": "task", "tasks": [{"name": "x", "hoursEstimates": [2], "measurements": ["a.wav"]}]})",
+         "two estimates or more"},
+        {R"({"strategy": "task", "tasks": [{"name": "x", "hours": 2, "hoursEstimates": [2, 3],
+                                            "measurements": ["a.wav"]}]})",
+         "not both"},
     };
     for (const auto& c : cases) {
         Result r = Analyze("--iso9612 " + Plan("plan.json", c.json));

@@ -124,8 +124,9 @@ TEST_F(WebServerDosimeters, TheStateTellsEachDosimetersFiguresAndTheChoice)
         << b;
     EXPECT_NE(b.find(R"("ULT_s":3600)"), std::string::npos) << b;
     EXPECT_NE(b.find(R"("peaks135":36000,"peaks137":36000,"peaks140":0)"), std::string::npos) << b;
-    EXPECT_NE(b.find(R"("dosimeterChoice":["iso:criterion=85,threshold=none,exchange=3,weighting=leq,hours=8"])"),
-              std::string::npos)
+    EXPECT_NE(
+        b.find(R"("dosimeterChoice":["iso:criterion=85,threshold=none,exchange=3,weighting=leq,hours=8,ult=115"])"),
+        std::string::npos)
         << b;
     // An hour at 116 dB under NIOSH's 85 dB for 8 h and 3 dB: 8 · 2^(31/3) %.
     const double dose = 100.0 / 8.0 * std::exp2(31.0 / 3.0);

@@ -37,6 +37,32 @@ bool Number(const JsonValue& task, const char* key, bool required, double& out, 
     return true;
 }
 
+// Several estimates of a task's hours a day: their mean, and the standard
+// uncertainty of that mean from their spread.
+bool Estimates(const JsonValue& list, MeasurementPlan::Task& task, std::string& error)
+{
+    const std::vector<JsonValue>& items = list.Items();
+    if (list.type() != JsonValue::Type::Array || items.size() < 2) {
+        error = "\"hoursEstimates\" must be an array of two estimates or more";
+        return false;
+    }
+    double sum = 0;
+    for (const JsonValue& v : items) {
+        if (v.type() != JsonValue::Type::Number || !std::isfinite(v.AsNumber()) || v.AsNumber() <= 0) {
+            error = "\"hoursEstimates\" must hold numbers of hours above 0";
+            return false;
+        }
+        sum += v.AsNumber();
+    }
+    const double n = static_cast<double>(items.size());
+    task.hours = sum / n;
+    double squares = 0;
+    for (const JsonValue& v : items)
+        squares += (v.AsNumber() - task.hours) * (v.AsNumber() - task.hours);
+    task.hoursUncertainty = std::sqrt(squares / (n * (n - 1)));
+    return true;
+}
+
 bool ReadMeasurement(const JsonValue& v, const std::filesystem::path& folder, MeasurementPlan::Measurement& m,
                      std::string& error)
 {
@@ -155,7 +181,8 @@ std::optional<MeasurementPlan> MeasurementPlan::Read(const std::string& path, st
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     for (const JsonValue& t : tasks->Items()) {
         const std::string which = "task " + std::to_string(plan.tasks.size() + 1);
-        if (!t.IsObject() || !t.OnlyMembers({"name", "hours", "hoursUncertainty", "measurements"}, why))
+        if (!t.IsObject() ||
+            !t.OnlyMembers({"name", "hours", "hoursUncertainty", "hoursEstimates", "measurements"}, why))
             return fail(which + ": " + (t.IsObject() ? why : std::string("must be an object")));
         Task task;
         const JsonValue* name = t.Find("name");
@@ -163,9 +190,15 @@ std::optional<MeasurementPlan> MeasurementPlan::Read(const std::string& path, st
             return fail(which + ": has no \"name\"");
         task.name = name->AsString();
         const std::string named = "task \"" + task.name + "\": ";
-        if (!Number(t, "hours", true, task.hours, why) ||
-            !Number(t, "hoursUncertainty", false, task.hoursUncertainty, why))
+        if (const JsonValue* estimates = t.Find("hoursEstimates")) {
+            if (t.Find("hours") || t.Find("hoursUncertainty"))
+                return fail(named + "\"hoursEstimates\" or \"hours\" and \"hoursUncertainty\", not both");
+            if (!Estimates(*estimates, task, why))
+                return fail(named + why);
+        } else if (!Number(t, "hours", true, task.hours, why) ||
+                   !Number(t, "hoursUncertainty", false, task.hoursUncertainty, why)) {
             return fail(named + why);
+        }
         const JsonValue* list = t.Find("measurements");
         if (!list || list->type() != JsonValue::Type::Array || list->Items().empty())
             return fail(named + "has no measurement");

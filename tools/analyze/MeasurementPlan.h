@@ -10,6 +10,8 @@
 //   {"strategy": "task" | "job" | "day",
 //    "tasks": [{"name": ..., "hours": ..., "hoursUncertainty": ...,
 //               "measurements": [PATH or {"path": ..., "cal": ...}, ...]}]}
+// A task may give "hoursEstimates" (two or more) in place of its hours and
+// their uncertainty: their mean, and its standard uncertainty.
 // A measurement is a recording (any file tvk7-analyze reads, calibrated
 // with its "cal", else the default constant) or a measurement file; a
 // relative path is taken from the plan's folder.

@@ -22,7 +22,8 @@
     ['TWA, 8 h (dB)', d => fixed(d.TWA, 1)],
     ['LEX,8h (dB)', d => d.LEX8h === null ? '\u2013' : fixed(d.LEX8h, 1)],
     ['Exposure (Pa\u00b2h)', d => fixed(d.exposure_Pa2h, 4)],
-    ['Above 115 dB (s)', d => fixed(d.ULT_s, 1)],
+    ['Above the ULT (s)', d => fixed(d.ULT_s, 1)],
+    ['ULT (dB)', d => String(d.upperLevel)],
     ['C peaks > 135/137/140', d => d.peaks135 + '/' + d.peaks137 + '/' + d.peaks140],
   ];
 
@@ -54,9 +55,9 @@
     for (const [value, label] of presets) select.append(el('option', { value, textContent: label }));
     const keys = el('input', {
       id: 'dosimeter-keys-' + n, type: 'text', size: 30, spellcheck: false,
-      placeholder: 'criterion=85,threshold=80,exchange=3,weighting=slow,hours=8',
+      placeholder: 'criterion=85,threshold=80,exchange=3,weighting=slow,hours=8,ult=115',
       title: 'Keys that change the preset: criterion 60-140, threshold none or 40-140, exchange 3-6, ' +
-             'weighting slow, fast or leq, hours',
+             'weighting slow, fast or leq, hours, ult (the upper level, 80-150 dB)',
     });
     const row = el('div', { className: 'row' }, el('label', { htmlFor: select.id, textContent: String(n) }), select, keys);
     return { select, keys, row };
@@ -100,7 +101,7 @@
   function sameRule(spec, d) {
     const want = spec.split(/[:,]/);
     const rule = d.name + ':criterion=' + d.criterion + ',threshold=' + (d.threshold === null ? 'none' : d.threshold) +
-      ',exchange=' + d.exchangeRate + ',weighting=' + d.weighting + ',hours=' + d.hours;
+      ',exchange=' + d.exchangeRate + ',weighting=' + d.weighting + ',hours=' + d.hours + ',ult=' + d.upperLevel;
     return rule.split(/[:,]/).join() === want.join();
   }
 
