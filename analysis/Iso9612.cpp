@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr double kDayHours = 8.0;  // T0
+constexpr double kDayHours = 8.0;             // T0
+constexpr double kShortestSample = 5.0 / 60;  // a task's measurement lasts 5 min at least
 
 double EnergyMean(const std::vector<CIso9612::Sample>& samples)
 {
@@ -118,6 +119,13 @@ bool CIso9612::Work(Strategy strategy, const std::vector<Task>& tasks, Result& o
             if (tr.spread >= 3.0)
                 r.shortfalls.push_back(name + "its measurements spread " + Decimal(tr.spread, 1) +
                                        " dB; at 3 dB or more the standard asks for three more, or a task split");
+            for (std::size_t i = 0; i < tasks[m].samples.size(); ++i) {
+                const double hours = tasks[m].samples[i].hours;
+                if (hours < kShortestSample && hours < tasks[m].hours)
+                    r.shortfalls.push_back(name + "measurement " + std::to_string(i + 1) + " lasts " +
+                                           Decimal(hours * 60.0, 1) +
+                                           " min; the standard asks for 5 min or more, or the whole task");
+            }
         }
         r.u = std::sqrt(variance);
     } else {

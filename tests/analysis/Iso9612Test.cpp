@@ -67,6 +67,16 @@ TEST(Iso9612, ShortfallsOfThePlanAreSaid)
               std::string::npos);
     EXPECT_NE(r.shortfalls[1].find("spread 4.0 dB"), std::string::npos);
 
+    // A measurement of 3 min of a 2 h task is too short; of a 2 min task, whole.
+    CIso9612::Task brief = Task("drilling", 2, 0, {90, 90, 90});
+    brief.samples[1].hours = 0.05;
+    CIso9612::Task whole = Task("tapping", 2.0 / 60, 0, {80, 80, 80});
+    for (CIso9612::Sample& s : whole.samples)
+        s.hours = 2.0 / 60;
+    ASSERT_TRUE(CIso9612::Work(Strategy::task, {brief, whole}, r, error));
+    ASSERT_EQ(r.shortfalls.size(), 1u);
+    EXPECT_NE(r.shortfalls[0].find("\"drilling\": measurement 2 lasts 3.0 min"), std::string::npos) << r.shortfalls[0];
+
     ASSERT_TRUE(CIso9612::Work(Strategy::job, {Task("fitter", 8, 0, {84, 85, 86})}, r, error));
     ASSERT_EQ(r.shortfalls.size(), 2u);
     EXPECT_NE(r.shortfalls[0].find("3 measurements; the job-based strategy asks for five or more"), std::string::npos);
