@@ -7,9 +7,11 @@
 #include "host/RootLock.h"
 #include "host/ScriptPlayer.h"
 #include "host/WebDisplay.h"
+#include "host/web/DosimeterPort.h"
 #include "host/web/JacketPort.h"
 #include "host/web/SystemDeviceRoot.h"
 #include "host/web/WebServer.h"
+#include "meter/MeterCore.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "platform/ui/CWnd.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowManager.h"
 #include "res/tables/TvkResources.h"
+#include "storage/DosimeterSettingsFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -86,7 +89,7 @@ private:
 
 }  // namespace
 
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter)
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter, CMeterCore* meter)
 {
     // Blocked before any thread starts, so that every thread inherits the
     // mask and the signals reach only the closer's sigwait.
@@ -161,6 +164,15 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             return kFileError;
         }
     }
+    std::optional<web::DosimeterPort> dosimeterPort;
+    if (meter) {
+        // Before the first interval: the dosimeters count with these from the start.
+        std::vector<DosimeterRule> rules;
+        if (!dosimeterfile::Load(DeviceFileSystem::ProgramDirectory(), rules, error))
+            std::cerr << "tvk7: " << error << "; the default dosimeters are used\n";
+        meter->ChooseDosimeters(rules);
+        dosimeterPort.emplace(*meter, DeviceFileSystem::ProgramDirectory());
+    }
     auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error, options->mic);
     if (!jacketHost) {
         std::cerr << "tvk7: --jacket " << options->jacket << ": " << error << "\n";
@@ -187,6 +199,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         ports.meter = &webDisplay;
         ports.jacket = &jacketPort;
         ports.root = &deviceRoot;
+        ports.dosimeters = dosimeterPort ? &*dosimeterPort : nullptr;
         web::WebServerOptions limits;
         if (options->maxClientConnections)
             limits.maxClientConnections = options->maxClientConnections;

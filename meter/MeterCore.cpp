@@ -20,6 +20,7 @@ void CMeterCore::SetCalibration(float offsetDb)
     CriticalSection::Lock lock(m_analysisLock);
     m_monitorAnalyzer.SetCalibration(offsetDb);
     m_runAnalyzer.SetCalibration(offsetDb);
+    m_dosimeters.Start(CDosimeterBank::OwnRule(m_runAnalyzer));
 }
 
 void CMeterCore::RestartRun()
@@ -29,8 +30,9 @@ void CMeterCore::RestartRun()
         CriticalSection::Lock lock(m_analysisLock);
         m_runGeneration.fetch_add(1);
         m_runAnalyzer.Reset();
+        m_dosimeters.Start(CDosimeterBank::OwnRule(m_runAnalyzer));
         m_histogram.Clear();
-        taken = TakeIntervals();
+        taken = DetachIntervals();
     }
     FreeIntervals(taken);
 }
@@ -39,6 +41,24 @@ void CMeterCore::SetDoseParameters(float criterion, float threshold, int exchang
 {
     CriticalSection::Lock lock(m_analysisLock);
     m_runAnalyzer.SetDoseParameters(criterion, threshold, exchangeRate);
+}
+
+void CMeterCore::ChooseDosimeters(const std::vector<DosimeterRule>& rules)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    m_dosimeters.Choose(rules);
+}
+
+std::vector<CDosimeter> CMeterCore::Dosimeters()
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    return m_dosimeters.Dosimeters();
+}
+
+std::vector<DosimeterRule> CMeterCore::ChosenDosimeters()
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    return m_dosimeters.Chosen();
 }
 
 bool CMeterCore::LatestMaxima(IntervalMaxima& out)
@@ -55,6 +75,18 @@ float CMeterCore::Percentile(float n)
 }
 
 IntervalRecord* CMeterCore::TakeIntervals()
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    IntervalRecord* newest = DetachIntervals();
+    const IntervalRecord* oldest = newest;
+    while (oldest && oldest->next)
+        oldest = oldest->next;
+    for (const IntervalRecord* r = oldest; r; r = r->prev)
+        m_dosimeters.Add(*r);
+    return newest;
+}
+
+IntervalRecord* CMeterCore::DetachIntervals()
 {
     CriticalSection::Lock lock(m_listLock);
     IntervalRecord* head = m_intervalList;

@@ -4,6 +4,7 @@
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
+#include "meter/DosimeterBank.h"
 #include "platform/kernel/CriticalSection.h"
 
 #include <atomic>
@@ -13,7 +14,7 @@
 // analyzers, the histogram, the interval list and the flags between them.
 struct CMeterCore {
     CMeterCore();
-    ~CMeterCore() { FreeIntervals(TakeIntervals()); }
+    ~CMeterCore() { FreeIntervals(DetachIntervals()); }
     CMeterCore(const CMeterCore&) = delete;
     CMeterCore& operator=(const CMeterCore&) = delete;
 
@@ -44,6 +45,9 @@ struct CMeterCore {
     // and whether there has been one; under m_analysisLock.
     IntervalMaxima m_latestMaxima;
     bool m_hasMaxima = false;
+    // The four dosimeters over the intervals taken from the list, under
+    // m_analysisLock; they start afresh whenever the run analyzer does.
+    CDosimeterBank m_dosimeters;
 
     // The analyzer to feed the next chunk, under m_analysisLock: one that
     // was not fed the chunk before takes over the filters of the one that
@@ -60,14 +64,25 @@ struct CMeterCore {
     void RestartRun();
     // The dose rule of the run analyzer from its next reset on.
     void SetDoseParameters(float criterion, float threshold, int exchangeRate);
+    // Rules for dosimeters 2 to 4, in effect from the run's next start.
+    void ChooseDosimeters(const std::vector<DosimeterRule>& rules);
+    // Copies of the four dosimeters, and the rules chosen for 2 to 4.
+    std::vector<CDosimeter> Dosimeters();
+    std::vector<DosimeterRule> ChosenDosimeters();
     // The extremes of the latest interval, false before the first.
     bool LatestMaxima(IntervalMaxima& out);
     // The level exceeded during n % of the recorded intervals.
     float Percentile(float n);
 
     // Detaches the whole interval list (newest first); the caller owns it.
+    // The dosimeters count the records taken, so that they count what the
+    // view records and the data file keeps.
     IntervalRecord* TakeIntervals();
     static void FreeIntervals(IntervalRecord* newest);
     // Links a record at the head of the list; the list owns it then.
     void LinkInterval(IntervalRecord* record);
+
+private:
+    // The list detached and counted nowhere (a restart, the end).
+    IntervalRecord* DetachIntervals();
 };

@@ -7,6 +7,8 @@
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
 #include "tools/analyze/CalibratorReading.h"
+#include "tools/analyze/DosimeterChoice.h"
+#include "tools/analyze/PlanRun.h"
 #include "tools/analyze/Recording.h"
 #include "tools/analyze/RunSettings.h"
 #include "tools/analyze/SettingsCalibration.h"
@@ -206,6 +208,8 @@ int main(int argc, char** argv)
     if (auto clash = Clash(*options))
         return g_say.Usage(*clash);
     cli::TemporaryFiles::RemoveOnSignals();
+    if (!options->planPath.empty())
+        return RunIso9612(*options, g_say);
 
     RunSettings settings;
     settings.calibration = options->calibration;
@@ -263,7 +267,8 @@ int main(int argc, char** argv)
             return g_say.Fail(error);
     }
 
-    AnalysisRun run(settings.calibration, {options->criterion, options->threshold, options->exchangeRate});
+    AnalysisRun run(settings.calibration, {options->criterion, options->threshold, options->exchangeRate},
+                    DosimetersOf(*options));
     Progress progress(recording.Frames());
     std::vector<std::int16_t> chunk(kChunkSamples);
     std::size_t filled = 0;

@@ -1,10 +1,12 @@
 // tvkdump: reads measurement files and settings files, checks their
 // structure and prints or converts them.
+#include "formats/MeasurementExposure.h"
 #include "formats/MeasurementFormats.h"
 #include "formats/MeasurementStream.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItemReader.h"
+#include "storage/DosimeterSettingsFile.h"
 #include "storage/MeasurementItems.h"
 #include "storage/MeasurementReader.h"
 #include "storage/SettingsFile.h"
@@ -25,6 +27,7 @@ const cli::Diagnostics g_say("tvkdump");
 constexpr int kFirstConstantOffset = 60;
 
 const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
+                               "       tvkdump --exposure FILE.tvk [--dosimeter SPEC]... [--dosimeters FILE] [--json]\n"
                                "\n"
                                "Reads a measurement file (*.tvk) or a settings file (settings.dat), checks its\n"
                                "structure and lists it. FILE - is standard input; a pipe or FIFO is read to\n"
@@ -32,6 +35,11 @@ const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
                                "  --csv       one row per interval: test, then the columns of tvk7-analyze\n"
                                "              --csv (under and over stay empty: the file does not store them)\n"
                                "  --json      the whole file as one JSON object (NaN and infinities as null)\n"
+                               "  --exposure  each test through dosimeters, recomputed from its intervals:\n"
+                               "              those of --dosimeter (up to four, as tvk7-analyze takes them),\n"
+                               "              or else the meter's rule (85 dB, threshold 80, 5 dB, Leq)\n"
+                               "              and the three of --dosimeters FILE (a meter's dosimeters.txt;\n"
+                               "              without one OSHA PEL, NIOSH and ISO)\n"
                                "  --help, --version\n"
                                "\n"
                                "Damage is reported on standard error with its byte offset; what came before\n"
@@ -76,7 +84,9 @@ int Finish()
 int main(int argc, char** argv)
 {
     std::string path, error;
-    bool csv = false, json = false, given = false;
+    bool csv = false, json = false, given = false, exposure = false;
+    std::vector<DosimeterRule> dosimeters;
+    std::string dosimetersFile;
     cli::ArgumentList args(std::vector<std::string>(argv + 1, argv + argc));
     while (args.Next()) {
         const std::string& a = args.Current();
@@ -94,6 +104,23 @@ int main(int argc, char** argv)
             if (!args.NoValue(error))
                 return g_say.Usage(error);
             return g_say.Version();
+        } else if (a == "--exposure") {
+            if (!args.NoValue(error))
+                return g_say.Usage(error);
+            exposure = true;
+        } else if (a == "--dosimeter") {
+            std::string spec;
+            if (!args.Value(spec, error))
+                return g_say.Usage(error);
+            std::optional<DosimeterRule> rule = DosimeterRule::Parse(spec, error);
+            if (!rule)
+                return g_say.Usage("--dosimeter: " + error);
+            if (dosimeters.size() == 4)
+                return g_say.Usage("--dosimeter: four dosimeters at most");
+            dosimeters.push_back(*rule);
+        } else if (a == "--dosimeters") {
+            if (!args.Value(dosimetersFile, error))
+                return g_say.Usage(error);
         } else if (a == "--csv" || a == "--json") {
             if (!args.NoValue(error))
                 return g_say.Usage(error);
@@ -106,6 +133,27 @@ int main(int argc, char** argv)
         return g_say.Usage("no file given");
     if (csv && json)
         return g_say.Usage("--csv or --json, not both");
+    if (!exposure && (!dosimeters.empty() || !dosimetersFile.empty()))
+        return g_say.Usage("--dosimeter and --dosimeters go with --exposure");
+    if (exposure && csv)
+        return g_say.Usage("--exposure lists or writes JSON, not CSV");
+    if (!dosimeters.empty() && !dosimetersFile.empty())
+        return g_say.Usage("--dosimeter or --dosimeters, not both");
+    if (exposure && dosimeters.empty()) {
+        DosimeterRule own;
+        own.name = "meter";
+        own.exchangeRate = 5;
+        own.weighting = DosimeterRule::Weighting::leq;
+        dosimeters.push_back(own);
+        std::vector<DosimeterRule> chosen = dosimeterfile::Defaults();
+        if (!dosimetersFile.empty()) {
+            std::optional<std::vector<DosimeterRule>> read = dosimeterfile::ReadHost(dosimetersFile, error);
+            if (!read)
+                return g_say.Fail(error);
+            chosen = *read;
+        }
+        dosimeters.insert(dosimeters.end(), chosen.begin(), chosen.end());
+    }
 
     cli::TemporaryFiles::RemoveOnSignals();
     cli::SpooledInput in;
@@ -121,6 +169,8 @@ int main(int argc, char** argv)
         return g_say.Fail(name + ": cannot be read");
     CArchive ar(file, CArchive::load);
 
+    if (exposure && kind == cli::StoredFileKind::settings)
+        return g_say.Fail(name + ": not a measurement file; --exposure reads the intervals of one");
     if (kind == cli::StoredFileKind::settings) {
         if (csv)
             return g_say.Usage(name + " is a settings file; --csv is for measurement files");
@@ -137,6 +187,15 @@ int main(int argc, char** argv)
         return Finish();
     }
 
+    if (exposure) {
+        MeasurementFile m = ReadMeasurementFile(ar);
+        Print(json ? formats::ExposureJson(m, dosimeters) : formats::ExposureListing(m, dosimeters));
+        if (!m.error.empty())
+            return g_say.Fail(name + ": offset " + std::to_string(m.errorOffset) + ": " + m.error);
+        if (!m.ended)
+            g_say.Warn(name + ": no end item: a data file still being written, or a file cut short");
+        return Finish();
+    }
     // Item by item: the first lines go out at once and memory stays flat,
     // however long the file.
     using Form = formats::MeasurementStream::Form;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/Dosimeter.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the web backend needs of the program, and nothing more. The server
 // calls these from its own threads; each implementation is responsible for
@@ -109,14 +112,26 @@ struct MeterState {
     bool overSeen = false;
     bool underSeen = false;
     int testNumber = 0;
-    std::optional<IntervalExtremes> interval;  // once an interval has been analysed
-    std::string dataFile;                      // the device path of the meter's working file, or empty
+    std::optional<IntervalExtremes> interval;    // once an interval has been analysed
+    std::string dataFile;                        // the device path of the meter's working file, or empty
+    std::vector<CDosimeter> dosimeters;          // the four over the run, the first the Dose screen's
+    std::vector<DosimeterRule> dosimeterChoice;  // the rules of 2 to 4 from the run's next start
 };
 
 class MeterStatus {
 public:
     virtual ~MeterStatus() = default;
     virtual MeterState Read() const = 0;
+};
+
+// The dosimeters the page chooses: rules for dosimeters 2 to 4, kept for
+// the next start of the program and in effect from the run's next start.
+class DosimeterControl {
+public:
+    virtual ~DosimeterControl() = default;
+    // False, with nothing changed and the reason in `error`, when the
+    // choice cannot be kept.
+    virtual bool Choose(const std::vector<DosimeterRule>& rules, std::string& error) = 0;
 };
 
 // The device file system as the files panel sees it.
@@ -136,6 +151,7 @@ struct WebPorts {
     JacketControl* jacket = nullptr;
     MeterStatus* meter = nullptr;
     DeviceRoot* root = nullptr;
+    DosimeterControl* dosimeters = nullptr;
 };
 
 }  // namespace web

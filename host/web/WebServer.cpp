@@ -270,6 +270,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return Upload(ex);
         if (path == "/api/leave")
             return Leave(ex);
+        if (path == "/api/dosimeters")
+            return Dosimeters(ex);
         return Fail(404, "no such resource");
     }
     if (path == "/") {
@@ -282,6 +284,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return text(WebPage::Css(), "text/css; charset=utf-8");
     if (path == "/page.js")
         return text(WebPage::Script(), "text/javascript; charset=utf-8");
+    if (path == "/dosimeters.js")
+        return text(WebPage::DosimeterScript(), "text/javascript; charset=utf-8");
     if (path == "/favicon.svg" || path == "/favicon.ico")
         return text(WebPage::Icon(), "image/svg+xml");
     if (path == "/api/frame")

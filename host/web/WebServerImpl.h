@@ -102,6 +102,7 @@ private:
     WebReply FrameReply(std::uint64_t after, Exchange& ex);
     WebReply Input(const Exchange& ex);
     WebReply Jacket(const Exchange& ex);
+    WebReply Dosimeters(const Exchange& ex);
     WebReply Files() const;
     WebReply Sources() const;
     std::optional<WebReply> BeginUpload(MHD_Connection* c, Exchange& ex);

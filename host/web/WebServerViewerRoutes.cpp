@@ -1,3 +1,4 @@
+#include "formats/DosimeterReport.h"
 #include "formats/JsonValue.h"
 #include "formats/JsonWriter.h"
 #include "host/web/JacketRequest.h"
@@ -129,6 +130,13 @@ std::string WebServer::Impl::StateJson() const
                 level("LCpeak", m.interval->LCpeak);
                 level("LZpeak", m.interval->LZpeak);
                 j.EndObject();
+            }
+            if (!m.dosimeters.empty()) {
+                formats::DosimetersJson(j, m.dosimeters);
+                j.Key("dosimeterChoice").BeginArray();
+                for (const DosimeterRule& r : m.dosimeterChoice)
+                    j.String(r.Spec());
+                j.EndArray();
             }
         }
     }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-AnalysisRun::AnalysisRun(float calibration, const DoseSettings& dose)
+AnalysisRun::AnalysisRun(float calibration, const DoseSettings& dose, const std::vector<DosimeterRule>& dosimeters)
+    : m_dosimeters(dosimeters.begin(), dosimeters.end())
 {
     // Dose parameters take effect at the reset SetCalibration makes.
     m_analyzer.SetDoseParameters(dose.criterion, dose.threshold, dose.exchangeRate);
@@ -32,6 +33,8 @@ const IntervalRecord& AnalysisRun::AddChunk(const std::int16_t* samples)
     ++m_intervals;
     m_overIntervals += m_last.over ? 1 : 0;
     m_underIntervals += m_last.under ? 1 : 0;
+    for (CDosimeter& d : m_dosimeters)
+        d.Add(m_last);
     return m_last;
 }
 

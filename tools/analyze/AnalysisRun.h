@@ -2,11 +2,13 @@
 
 #include "analysis/Chunk.h"
 #include "analysis/DoseRule.h"
+#include "analysis/Dosimeter.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
 
 #include <cstdint>
+#include <vector>
 
 // The meter's recording path over 100 ms chunks: ten blocks into the
 // analyzer, one record per chunk with its range flags, the interval's
@@ -20,8 +22,9 @@ public:
         int exchangeRate = 5;
     };
 
-    // The dose settings hold for the whole run.
-    AnalysisRun(float calibration, const DoseSettings& dose);
+    // The dose settings hold for the whole run; each dosimeter hears every
+    // interval.
+    AnalysisRun(float calibration, const DoseSettings& dose, const std::vector<DosimeterRule>& dosimeters = {});
 
     // Analyses one chunk of kChunkSamples samples; the returned record is the
     // interval's and stays valid until the next call.
@@ -38,6 +41,7 @@ public:
     float MaxLAF() const { return m_maxLAF; }
     float MinLAF() const { return m_minLAF; }
     float MaxLAS() const { return m_maxLAS; }
+    const std::vector<CDosimeter>& Dosimeters() const { return m_dosimeters; }
     // The run's dose-weighted average level (the record's avgLevel) as an
     // 8-hour time-weighted average, dB.
     float EightHourAverage() const;
@@ -47,6 +51,7 @@ private:
 
     CLevelAnalyzer m_analyzer;
     CLevelHistogram m_histogram;
+    std::vector<CDosimeter> m_dosimeters;
     IntervalRecord m_last{};
     int m_intervals = 0;
     int m_overIntervals = 0, m_underIntervals = 0;

@@ -77,6 +77,14 @@ const char* AnalyzeOptions::Usage()
            "  --criterion DB        dose criterion level (default 85)\n"
            "  --threshold DB        dose threshold level (default 80)\n"
            "  --exchange-rate R     dose exchange rate, 3, 4 or 5 dB (default 5)\n"
+           "  --dosimeter SPEC      a dosimeter (up to four): osha-pel, osha-hc, niosh,\n"
+           "                        acgih, iso or custom, with :key=value,... to change\n"
+           "                        criterion (60-140), threshold (none, 40-140),\n"
+           "                        exchange (3-6), weighting (slow, fast, leq), hours;\n"
+           "                        without one, the rule above over interval Leqs\n"
+           "  --iso9612 PLAN.json   the daily exposure of an ISO 9612 measurement plan\n"
+           "                        (then no INPUT); see the README for the plan\n"
+           "  --html FILE           with --iso9612: the result as an HTML fiche\n"
            "Output:\n"
            "  --csv FILE            one row per interval; the first line, a # comment,\n"
            "                        gives the settings used\n"
@@ -164,6 +172,20 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
             (a == "--channel" ? o.channel : o.exchangeRate) = static_cast<int>(n);
         } else if (a == "--mic") {
             ok = args.Value(o.micPath, error);
+        } else if (a == "--dosimeter") {
+            ok = args.Value(v, error);
+            std::optional<DosimeterRule> rule = ok ? DosimeterRule::Parse(v, error) : std::nullopt;
+            if (ok && !rule) {
+                error = "--dosimeter: " + error;
+                ok = false;
+            } else if (ok && o.dosimeters.size() == 4) {
+                error = "--dosimeter: four dosimeters at most";
+                ok = false;
+            } else if (ok) {
+                o.dosimeters.push_back(*rule);
+            }
+        } else if (a == "--iso9612" || a == "--html") {
+            ok = args.Value(a == "--html" ? o.htmlPath : o.planPath, error);
         } else if (a == "--csv" || a == "--tvk") {
             ok = args.Value(a == "--csv" ? o.csvPath : o.tvkPath, error);
         } else if (a == "--job" || a == "--area") {
@@ -178,6 +200,17 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
     }
     if (o.help || o.version)
         return o;
+    if (!o.planPath.empty()) {
+        if (!o.input.empty() || !o.csvPath.empty() || !o.tvkPath.empty() || !o.dosimeters.empty()) {
+            error = "--iso9612 takes its measurements from the plan: no INPUT, --csv, --tvk or --dosimeter";
+            return std::nullopt;
+        }
+        return o;
+    }
+    if (!o.htmlPath.empty()) {
+        error = "--html writes the fiche of an --iso9612 plan";
+        return std::nullopt;
+    }
     if (o.input.empty()) {
         error = "no input recording given";
         return std::nullopt;

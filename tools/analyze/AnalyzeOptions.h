@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/DosimeterRule.h"
 #include "storage/PersistedSettings.h"
 
 #include <optional>
@@ -21,7 +22,11 @@ struct AnalyzeOptions {
     float criterion = 85.0f;
     float threshold = 80.0f;
     int exchangeRate = 5;
-    std::string csvPath;  // "-" for standard output
+    // --dosimeter, up to four; none gives the run's own rule alone.
+    std::vector<DosimeterRule> dosimeters;
+    std::string planPath;  // --iso9612
+    std::string htmlPath;  // --html, the plan's fiche
+    std::string csvPath;   // "-" for standard output
     std::string tvkPath;
     std::string job = "Untitled Job";
     std::string area = "TVK-7 Measurement";

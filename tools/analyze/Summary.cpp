@@ -1,5 +1,6 @@
 #include "tools/analyze/Summary.h"
 
+#include "formats/DosimeterReport.h"
 #include "formats/JsonWriter.h"
 #include "tools/analyze/AnalysisRun.h"
 
@@ -31,6 +32,7 @@ Summary Summary::Of(const AnalysisRun& run, const RunSettings& settings, std::in
     s.overIntervals = run.OverIntervals();
     s.underIntervals = run.UnderIntervals();
     s.durationS = s.intervals * 0.1;
+    s.dosimeters = run.Dosimeters();
     if (s.intervals == 0)
         return s;
     s.LAeq = r.levelA.eq;
@@ -97,6 +99,8 @@ std::string Summary::ToText() const
     for (int k = kBandCount - 1; k >= 0; --k)
         t += std::string(" ") + BandLabel(k) + ": " + Fixed(bandEq[k], 1);
     t += "\n";
+    for (std::size_t i = 0; i < dosimeters.size(); ++i)
+        t += formats::DosimeterText(static_cast<int>(i) + 1, dosimeters[i]);
     return t;
 }
 
@@ -161,5 +165,7 @@ std::string Summary::ToJson() const
         j.Key(key);
         level(v);
     }
-    return j.EndObject().EndObject().Take() + "\n";
+    j.EndObject();
+    formats::DosimetersJson(j, dosimeters);
+    return j.EndObject().Take() + "\n";
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "analysis/Dosimeter.h"
 #include "analysis/IntervalMaxima.h"
 #include "tools/analyze/RunSettings.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AnalysisRun;
 
@@ -29,6 +31,7 @@ struct Summary {
     float L10 = 0, L50 = 0, L90 = 0;
     float bandEq[9] = {};
     IntervalMaxima lastInterval;  // the extremes within the last interval
+    std::vector<CDosimeter> dosimeters;
 
     static Summary Of(const AnalysisRun& run, const RunSettings& settings, std::int64_t nonFiniteSamples = 0);
     std::string ToText() const;
