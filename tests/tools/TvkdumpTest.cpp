@@ -13,6 +13,7 @@
 
 #include <sndfile.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -127,7 +128,36 @@ TEST_F(Tvkdump, CsvIsTheAnalyzersTableAfterTheTestJobAndAreaColumns)
     EXPECT_EQ(lines[1].rfind("1,\"Job \"\"1\"\"\",Hall,1,0.1,,,0,0,60,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[3].rfind("1,\"Job \"\"1\"\"\",Hall,3,0.3,,,0,0,62,", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind("2,Job,Yard,1,0.1,,,0,0,70.25,", 0), 0u) << lines[4];
-    EXPECT_EQ(lines[4].substr(lines[4].size() - 5), ",30.5");  // bandEqs_31.5 is the last column
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 6), ",30.5,");  // bandEqs_31.5, then no marker
+}
+
+// The marker column against the listing: each marker the listing shows
+// after an interval is in that interval's row, and no other row has one.
+TEST_F(Tvkdump, CsvMarkerColumnHoldsTheMarkersTheListingShowsAfterEachInterval)
+{
+    const std::string file = MakeMeasurement();
+    Result listed = Run(file);
+    Result csv = Run(file + " --csv");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    // From the listing: the markers after each interval row of a test.
+    std::vector<std::string> fromListing;
+    for (const std::string& line : Lines(listed.out)) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (line.rfind("  marker ", 0) == 0 && !fromListing.empty())
+            fromListing.back() += (fromListing.back().empty() ? "" : " ") + second;
+        else if (line.rfind("  ", 0) == 0 && !first.empty() && std::isdigit(static_cast<unsigned char>(first[0])))
+            fromListing.emplace_back();
+    }
+    std::vector<std::string> lines = Lines(csv.out), fromCsv;
+    ASSERT_EQ(lines[0].substr(lines[0].size() - 7), ",marker") << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        fromCsv.push_back(lines[i].substr(lines[i].rfind(',') + 1));
+    const std::vector<std::string> want = {"", "7", "", ""};
+    EXPECT_EQ(fromListing, want) << listed.out;
+    EXPECT_EQ(fromCsv, want) << csv.out;
 }
 
 // The table of a measurement file is tvk7-analyze's table of the same
