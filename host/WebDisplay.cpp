@@ -4,13 +4,29 @@
 #include "host/ScreenPatch.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/Surface.h"
+#include "platform/ui/CWnd.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StandardClasses.h"
+#include "platform/ui/Styles.h"
 #include "platform/ui/UiMessageQueue.h"
 #include "platform/ui/WindowManager.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The focus is in an edit field that takes what is typed. On the
+// user-interface thread.
+bool FocusTakesTyping()
+{
+    const CWnd* focus = CWnd::GetFocus();
+    return focus && focus->GetClassName() == kEditClass && focus->IsWindowEnabled() &&
+        (focus->GetStyle() & ES_READONLY) == 0;
+}
+
+}  // namespace
 
 WebDisplay::WebDisplay(web::FrameStore& frames) : m_store(frames), m_encoder([this] { Encode(); })
 {
@@ -87,6 +103,7 @@ void WebDisplay::Snapshot::Take()
         return;
     // Read without the lock: a server thread never waits for the meter.
     web::MeterState now = read();
+    now.editing = FocusTakesTyping();
     std::lock_guard guard(lock);
     state = std::move(now);
     ++taken;

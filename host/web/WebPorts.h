@@ -105,6 +105,20 @@ struct MeterState {
     bool underSeen = false;
     int testNumber = 0;
     std::string dataFile;  // the device path of the meter's working file, or empty
+    // The test so far: its 100 ms intervals and its A-weighted Leq (dB,
+    // meaningful once there is an interval).
+    std::int64_t testIntervals = 0;
+    float testLeq = 0.0f;
+    // A dose rule chosen for the next cleared run, while it waits for it.
+    bool doseWaiting = false;
+    float nextCriterion = 0.0f, nextThreshold = 0.0f;  // dB
+    int nextExchangeRate = 0;                          // dB
+    // An edit field that takes typing has the focus: the page offers the
+    // browser's keyboard.
+    bool editing = false;
+    // The meter's screens have the focus, with no dialog, panel or menu in
+    // front of them: the page's own keys may tap them.
+    bool screensInFront = false;
 };
 
 class MeterStatus {

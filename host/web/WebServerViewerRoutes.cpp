@@ -95,6 +95,23 @@ WebReply WebServer::Impl::FrameReply(std::uint64_t after, Exchange& ex)
     return r;
 }
 
+namespace {
+
+// A level in tenths of a dB, as the meter shows its levels; null when it is
+// not a number.
+void Tenths(formats::JsonWriter& j, float level)
+{
+    if (!std::isfinite(level)) {
+        j.Null();
+        return;
+    }
+    char tenths[32];
+    std::snprintf(tenths, sizeof tenths, "%.1f", double(level));
+    j.Raw(tenths);
+}
+
+}  // namespace
+
 std::string WebServer::Impl::StateJson() const
 {
     formats::JsonWriter j;
@@ -106,18 +123,24 @@ std::string WebServer::Impl::StateJson() const
     }
     if (m_ports.meter) {
         MeterState m = m_ports.meter->Read();
-        j.Member("running", m.running).Member("panel", m.panelUp);
+        j.Member("running", m.running).Member("panel", m.panelUp).Member("editing", m.editing);
         if (m.measured) {
-            // Tenths of a dB, as the meter shows its levels.
-            j.Key("level");
-            if (std::isfinite(m.level)) {
-                char tenths[32];
-                std::snprintf(tenths, sizeof tenths, "%.1f", double(m.level));
-                j.Raw(tenths);
-            } else {
-                j.Null();
-            }
+            Tenths(j.Key("level"), m.level);
             j.Member("over", m.overSeen).Member("under", m.underSeen).Member("test", m.testNumber);
+            j.Member("screensInFront", m.screensInFront);
+            // Seconds in tenths, as the meter counts its intervals.
+            j.Key("elapsed").Raw(std::to_string(m.testIntervals / 10) + "." + std::to_string(m.testIntervals % 10));
+            j.Key("laeq");
+            if (m.testIntervals > 0)
+                Tenths(j, m.testLeq);
+            else
+                j.Null();
+            if (m.doseWaiting) {
+                j.Key("doseNext").BeginObject();
+                Tenths(j.Key("criterion"), m.nextCriterion);
+                Tenths(j.Key("threshold"), m.nextThreshold);
+                j.Member("exchangeRate", m.nextExchangeRate).EndObject();
+            }
         }
     }
     j.Member("viewers", m_roster.Count()).Member("run", m_runId);

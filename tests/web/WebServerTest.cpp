@@ -284,7 +284,7 @@ TEST_F(WebServerState, ReportsJacketMeterAndFrame)
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
     EXPECT_EQ(r->body,
-              R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,)"
+              R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,"editing":false,)"
               R"("viewers":0,"run":")" +
                   server->RunId() + R"(","frame":1})");
 }
@@ -316,12 +316,48 @@ TEST_F(WebServerState, ReportsTheMetersReadings)
         meter.Set(m);
         auto r = Client()->Get("/api/state");
         ASSERT_TRUE(r);
-        EXPECT_NE(r->body.find(std::string(R"("running":true,"panel":false,)") + c.shown), std::string::npos)
+        EXPECT_NE(r->body.find(std::string(R"("running":true,"panel":false,"editing":false,)") + c.shown),
+                  std::string::npos)
             << r->body;
     }
     // A program without a meter behind the page tells no readings.
     meter.Set({});
     EXPECT_EQ(Client()->Get("/api/state")->body.find("level"), std::string::npos);
+}
+
+// The test's length and Leq for the page's readout, the dose rule that waits
+// for the next run, and whether an edit field takes typing.
+TEST_F(WebServerState, ReportsTheTestTheWaitingDoseRuleAndTheEditFocus)
+{
+    Serve();
+    struct Case {
+        std::int64_t intervals;
+        float leq;
+        bool doseWaiting, editing;
+        const char* shown;
+    } cases[] = {
+        {0, 70.0f, false, false, R"("screensInFront":false,"elapsed":0.0,"laeq":null,"viewers")"},
+        {1, 70.04f, false, true, R"("elapsed":0.1,"laeq":70.0,"viewers")"},
+        {36005, 68.46f, true, false,
+         R"("elapsed":3600.5,"laeq":68.5,"doseNext":{"criterion":90.0,"threshold":75.0,"exchangeRate":3},"viewers")"},
+        {12, std::numeric_limits<float>::quiet_NaN(), false, false, R"("elapsed":1.2,"laeq":null,"viewers")"},
+    };
+    for (const Case& c : cases) {
+        web::MeterState m;
+        m.measured = true;
+        m.testIntervals = c.intervals;
+        m.testLeq = c.leq;
+        m.doseWaiting = c.doseWaiting;
+        m.nextCriterion = 90.0f;
+        m.nextThreshold = 75.0f;
+        m.nextExchangeRate = 3;
+        m.editing = c.editing;
+        meter.Set(m);
+        auto r = Client()->Get("/api/state");
+        ASSERT_TRUE(r);
+        EXPECT_NE(r->body.find(c.shown), std::string::npos) << r->body;
+        EXPECT_NE(r->body.find(c.editing ? R"("editing":true)" : R"("editing":false)"), std::string::npos) << r->body;
+    }
 }
 
 }  // namespace
