@@ -538,7 +538,7 @@ function showDose(next) {
   note.hidden = !next;
   if (next) note.textContent = 'The new dose settings (criterion ' + next.criterion.toFixed(1) + ' dB, threshold ' +
     next.threshold.toFixed(1) + ' dB, exchange rate ' + next.exchangeRate +
-    ' dB) wait for the next test: they apply once the run is cleared and it begins.';
+    ' dB) wait for the next new test: they count once the run is cleared, not in the run that stands now.';
 }
 
 // The meter is gone: its state says so alone, and the last readings are
