@@ -11,6 +11,7 @@
 #include "platform/ui/UiMessageQueue.h"
 #include "platform/ui/WindowManager.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ void WebDisplay::SampleMeter(std::shared_ptr<UiMessageQueue> ui, Sampler sample,
         std::lock_guard guard(m_lock);
         m_stopTicks = false;
     }
+    {
+        std::lock_guard guard(m_lock);
+        m_ui = ui;
+    }
     m_ticker = std::thread([this, ui = std::move(ui), period] { Tick(ui, period); });
 }
 
@@ -67,6 +72,7 @@ void WebDisplay::StopSampling()
     {
         std::lock_guard guard(m_lock);
         m_stopTicks = true;
+        m_ui.reset();
     }
     m_wake.notify_all();
     if (m_ticker.joinable())
@@ -105,6 +111,7 @@ void WebDisplay::Snapshot::Take()
     web::MeterState now = read();
     now.editing = FocusTakesTyping();
     std::lock_guard guard(lock);
+    now.inputHandled = handled;
     state = std::move(now);
     ++taken;
 }
@@ -202,6 +209,18 @@ void WebDisplay::Post(const web::InputEvent& event)
         inputposter::Text(event.text);
         break;
     }
+    const std::uint64_t number = ++m_posted;
+    std::shared_ptr<UiMessageQueue> ui;
+    {
+        std::lock_guard guard(m_lock);
+        ui = m_ui;
+    }
+    // Idle only once the input before it is handled.
+    if (ui)
+        ui->RunWhenIdle([snapshot = m_snapshot, number] {
+            std::lock_guard guard(snapshot->lock);
+            snapshot->handled = std::max(snapshot->handled, number);
+        });
 }
 
 web::MeterState WebDisplay::Read() const

@@ -75,6 +75,9 @@ public:
     virtual ~InputSink() = default;
     // Queues the event and returns at once.
     virtual void Post(const InputEvent& event) = 0;
+    // Events posted so far; with MeterState::inputHandled a page can tell
+    // whether a reading comes after what it sent. 0: not counted.
+    virtual std::uint64_t Posted() const { return 0; }
 };
 
 struct JacketState {
@@ -119,6 +122,9 @@ struct MeterState {
     // The meter's screens have the focus, with no dialog, panel or menu in
     // front of them: the page's own keys may tap them.
     bool screensInFront = false;
+    // Of the events posted (InputSink::Posted), how many the interface had
+    // handled before this reading.
+    std::uint64_t inputHandled = 0;
 };
 
 class MeterStatus {

@@ -127,7 +127,7 @@ std::string WebServer::Impl::StateJson() const
         if (m.measured) {
             Tenths(j.Key("level"), m.level);
             j.Member("over", m.overSeen).Member("under", m.underSeen).Member("test", m.testNumber);
-            j.Member("screensInFront", m.screensInFront);
+            j.Member("screensInFront", m.screensInFront).Member("inputHandled", m.inputHandled);
             // Seconds in tenths, as the meter counts its intervals.
             j.Key("elapsed").Raw(std::to_string(m.testIntervals / 10) + "." + std::to_string(m.testIntervals % 10));
             j.Key("laeq");

@@ -4,7 +4,8 @@
 // screen the page's keys switch the screens, start a test, set the markers
 // 3 and 10 and stop it, send the range and the six device keys; the title
 // follows the state; a polite live region tells the readings at most every
-// few seconds. tvkdump then finds the two markers in the data file.
+// few seconds; letters typed as a dialog opens stay its text. tvkdump then
+// finds the two markers and the typed job in the data file.
 //
 //   node page-keys.e2e.mjs --tvk7 PATH --tvkdump PATH [--artefacts DIR]
 // Exit codes: 0 all passed, 1 a check failed, 77 skipped (no Chromium or
@@ -13,11 +14,12 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { arg, Checks, chromiumOrSkip, expect, launch } from './browser-test.mjs';
-import { installCanvasProbe, run, sleep, startMeter, until } from './meter-harness.mjs';
+import { installCanvasProbe, run, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 // The tab strip of the screens, in screen pixels.
 const TAB_STRIP = [0, 552, 480, 30];
+const MENU_JOB_AREA = [244, 614];
 
 const tvk7Path = arg('--tvk7');
 const tvkdumpPath = arg('--tvkdump');
@@ -166,6 +168,23 @@ try {
     expect(speech.some((s) => /L A F \d+\.\d dB, L A eq \d+\.\d dB/.test(s.text)), JSON.stringify(speech));
   });
 
+  await check('letters of the page\'s keys typed as a dialog opens are its text, not taps behind it', async () => {
+    await screenWithKeyboard();
+    const before = (await state()).test;
+    await tap(page, ...MENU_JOB_AREA);
+    // At once, before the page can know of the dialog: M, O, L and D are page keys.
+    await page.keyboard.type('mold');
+    await page.keyboard.press('Enter');
+    await until('the Job / Area OK to begin a new test', async () => (await state()).test === before + 1);
+    await page.waitForFunction(() => document.body.dataset.typing === 'none', null, { timeout: WAIT_MS });
+    await screenWithKeyboard();
+    await page.keyboard.press('s');
+    await until('the test to run', async () => (await state()).running === true);
+    await sleep(500);
+    await page.keyboard.press('s');
+    await until('the test to stop', async () => (await state()).running === false);
+  });
+
   await browser.close();
   browser = null;
   await check('SIGTERM ends the meter as Exit does', async () => {
@@ -173,9 +192,11 @@ try {
     expect(e.code === 0, `tvk7 ended with ${e.signal ? 'signal ' + e.signal : 'exit ' + e.code}`);
   });
 
-  await check('tvkdump finds the markers 3 and 0 in the test the keys took', async () => {
+  await check('tvkdump finds the markers 3 and 0 in the test the keys took, then the job typed as "mold"', async () => {
     const dump = JSON.parse(await run(tvkdumpPath, ['--json', dataFile]));
-    const test = dump.tests[dump.tests.length - 1];
+    const last = dump.tests[dump.tests.length - 1];
+    expect(last.job === 'mold', `job "${last.job}"`);
+    const test = dump.tests[dump.tests.length - 2];
     const markers = test.markers.map((m) => m.number);
     expect(JSON.stringify(markers) === '[3,0]', `markers ${JSON.stringify(markers)}`);
     expect(test.intervals.length >= 10, `${test.intervals.length} intervals`);

@@ -121,4 +121,25 @@ TEST_F(WebDisplaySampling, TellsWhetherTheFocusIsInAnEditFieldThatTakesTyping)
     display.StopSampling();
 }
 
+// A reading tells how many of the posted events the interface had handled
+// before it: the page's keys wait for one that has seen all they sent.
+TEST_F(WebDisplaySampling, AReadingCountsThePostedEventsHandledBeforeIt)
+{
+    web::FrameStore frames;
+    WebDisplay display(frames);
+    display.SampleMeter(
+        m_queue, [] { return web::MeterState{}; }, std::chrono::milliseconds(5));
+    web::InputEvent key;
+    key.kind = web::InputEvent::Kind::Key;
+    key.vk = 38;
+    display.Post(key);
+    display.Post(key);
+    EXPECT_EQ(display.Posted(), 2u);
+    EXPECT_EQ(display.Read().inputHandled, 0u);  // nothing handled yet
+    for (int i = 0; i < 400 && display.Read().inputHandled < 2; ++i)
+        PumpFor(5);
+    EXPECT_EQ(display.Read().inputHandled, 2u);
+    display.StopSampling();
+}
+
 }  // namespace

@@ -211,10 +211,13 @@ TEST_F(WebServerInput, PostsEachEventToTheInputPort)
     const char* bodies[] = {R"({"type":"down","x":10,"y":20})", R"({"type":"move","x":11,"y":21})",
                             R"({"type":"up","x":12,"y":22})",   R"({"type":"dbl","x":13,"y":23})",
                             R"({"type":"key","vk":38})",        R"({"type":"text","text":"abc"})"};
+    std::size_t n = 0;
     for (const char* b : bodies) {
         auto r = PostJson("/api/input", b);
         ASSERT_TRUE(r) << b;
         EXPECT_EQ(r->status, 204) << b << ": " << r->body;
+        // The event's number, for the page to find it handled in a reading.
+        EXPECT_EQ(r->get_header_value("X-Input"), std::to_string(++n)) << b;
     }
     auto events = input.Events();
     ASSERT_EQ(events.size(), 6u);
@@ -336,7 +339,7 @@ TEST_F(WebServerState, ReportsTheTestTheWaitingDoseRuleAndTheEditFocus)
         bool doseWaiting, editing;
         const char* shown;
     } cases[] = {
-        {0, 70.0f, false, false, R"("screensInFront":false,"elapsed":0.0,"laeq":null,"viewers")"},
+        {0, 70.0f, false, false, R"("screensInFront":false,"inputHandled":0,"elapsed":0.0,"laeq":null,"viewers")"},
         {1, 70.04f, false, true, R"("elapsed":0.1,"laeq":70.0,"viewers")"},
         {36005, 68.46f, true, false,
          R"("elapsed":3600.5,"laeq":68.5,"doseNext":{"criterion":90.0,"threshold":75.0,"exchangeRate":3},"viewers")"},

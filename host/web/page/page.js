@@ -117,6 +117,7 @@ function answered(run) {
   setLink('up');
   if (restarted) {
     frameNumber = 0;
+    inputNeeded = 0;  // a new run counts afresh
     detachedSince = null;
     $('gap-note').hidden = true;
     linkMessage('The meter restarted; the page has loaded its state again.', 'ok');
@@ -230,12 +231,21 @@ async function drain() {
       });
       // A refused event (too many at once) is dropped, as a busy device would.
       if (!r.ok) await r.text();
+      inputNeeded = Math.max(inputNeeded, Number(r.headers.get('X-Input') || 0));
     } catch (e) {
       pending.length = 0;  // the meter is gone; stale input must not replay later
     }
   }
   sending = false;
 }
+
+// Everything goes out in the order it was done: a page key first waits
+// until the meter has handled all the page sent before it (so that the
+// reading truly says whether its screens are in front), and what follows
+// waits for it.
+let inputChain = Promise.resolve();
+function inOrder(fn) { inputChain = inputChain.then(fn).catch(() => {}); }
+const sendInOrder = (event) => inOrder(() => send(event));
 
 function screenPoint(e) {
   const r = canvas.getBoundingClientRect();
@@ -259,19 +269,19 @@ canvas.addEventListener('pointerdown', (e) => {
     Math.abs(p.x - lastPress.x) <= DOUBLE_PX && Math.abs(p.y - lastPress.y) <= DOUBLE_PX;
   lastPress = isDouble ? null : { t: now, x: p.x, y: p.y };
   stylusDown = true;
-  send({ type: isDouble ? 'dbl' : 'down', x: p.x, y: p.y });
+  sendInOrder({ type: isDouble ? 'dbl' : 'down', x: p.x, y: p.y });
   if (document.activeElement !== sip) canvas.focus({ preventScroll: true });
 });
 canvas.addEventListener('pointermove', (e) => {
   if (!stylusDown) return;
   const p = screenPoint(e);
-  send({ type: 'move', x: p.x, y: p.y });
+  sendInOrder({ type: 'move', x: p.x, y: p.y });
 });
 function lift(e) {
   if (!stylusDown) return;
   stylusDown = false;
   const p = screenPoint(e);
-  send({ type: 'up', x: p.x, y: p.y });
+  sendInOrder({ type: 'up', x: p.x, y: p.y });
 }
 canvas.addEventListener('pointerup', lift);
 canvas.addEventListener('pointercancel', lift);
@@ -281,7 +291,7 @@ canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 // screen after one, as it would on the handheld.
 for (const b of document.querySelectorAll('.key[data-vk]')) {
   b.addEventListener('click', () => {
-    send({ type: 'key', vk: Number(b.dataset.vk) });
+    sendInOrder({ type: 'key', vk: Number(b.dataset.vk) });
     if (document.activeElement !== sip) canvas.focus({ preventScroll: true });
   });
 }
@@ -299,14 +309,32 @@ function keyCodeOf(key) {
   return 0;
 }
 
+
+// The number of the newest event sent, and how many the newest reading
+// says the meter had handled.
+let inputNeeded = 0, inputHandled = 0;
+const settled = () => !sending && !pending.length && inputHandled >= inputNeeded;
+async function whenSettled() {
+  for (let i = 0; i < 30 && link === 'up' && !settled(); i++) {
+    await sleep(60);
+    if (!sending && !pending.length) await refreshState();
+  }
+  return settled();
+}
+
 function meterKey(e) {
   if (e.isComposing || e.altKey) return;
-  if (e.target === canvas && pageKey(e)) return;
+  if (e.target === canvas && isPageKey(e)) {
+    e.preventDefault();
+    const typed = { key: e.key, code: e.code, shift: e.shiftKey };
+    inOrder(() => pageKeyOrText(typed));
+    return;
+  }
   if (e.key in NAMED) {
     // In the panel's field, Backspace on nothing is told by beforeinput.
     if (e.target === sip && e.key === 'Backspace') return;
     e.preventDefault();
-    send({ type: 'key', vk: NAMED[e.key], ctrl: e.ctrlKey, shift: e.shiftKey });
+    sendInOrder({ type: 'key', vk: NAMED[e.key], ctrl: e.ctrlKey, shift: e.shiftKey });
     return;
   }
   if (e.ctrlKey || e.metaKey) {
@@ -315,13 +343,13 @@ function meterKey(e) {
     const vk = keyCodeOf(e.key);
     if (vk) {
       e.preventDefault();
-      send({ type: 'key', vk, ctrl: true, shift: e.shiftKey });
+      sendInOrder({ type: 'key', vk, ctrl: true, shift: e.shiftKey });
     }
     return;
   }
   if (e.key.length === 1 && e.target === canvas) {
     e.preventDefault();
-    send({ type: 'text', text: e.key });
+    sendInOrder({ type: 'text', text: e.key });
   }
 }
 canvas.addEventListener('keydown', meterKey);
@@ -332,11 +360,11 @@ sip.addEventListener('keydown', meterKey);
 // what is typed (phones included). The keyboard button raises it for what
 // the page cannot tell.
 sip.addEventListener('input', () => {
-  if (sip.value) send({ type: 'text', text: sip.value });
+  if (sip.value) sendInOrder({ type: 'text', text: sip.value });
   sip.value = '';
 });
 sip.addEventListener('beforeinput', (e) => {
-  if (e.inputType === 'deleteContentBackward' && !sip.value) send({ type: 'key', vk: 8 });
+  if (e.inputType === 'deleteContentBackward' && !sip.value) sendInOrder({ type: 'key', vk: 8 });
 });
 
 function isPanelControl(el) {
@@ -393,30 +421,32 @@ function tapAt([x, y]) {
   send({ type: 'up', x, y });
 }
 
-function pageKey(e) {
+const PAGE_LETTERS = /^[smoldnp]$/;
+
+function isPageKey(e) {
   if (e.ctrlKey || e.metaKey) return false;
-  const key = e.key.toLowerCase();
-  if (!screensInFront || meterPanel || meterEditing || link !== 'up') return false;
   const digit = /^Digit([0-9])$/.exec(e.code);
-  if (digit && e.shiftKey) {
-    const n = Number(digit[1]);
-    if (n < 1 || n > 6) return false;
-    e.preventDefault();
-    send({ type: 'key', vk: 192 + n });
-    return true;
+  if (digit) return !e.shiftKey || (digit[1] >= '1' && digit[1] <= '6');
+  return !e.shiftKey && PAGE_LETTERS.test(e.key);
+}
+
+// What the key does once the meter has caught up: the page's action while
+// its screens are in front, else the character typed, as ever.
+async function pageKeyOrText(typed) {
+  const known = await whenSettled();
+  if (!(known && screensInFront && !meterPanel && !meterEditing && link === 'up')) {
+    send({ type: 'text', text: typed.key });
+    return;
   }
-  if (e.shiftKey) return false;
-  if (digit) {
+  const digit = /^Digit([0-9])$/.exec(typed.code);
+  if (digit && typed.shift) send({ type: 'key', vk: 192 + Number(digit[1]) });
+  else if (digit) {
     // Markers are the main screen's: it comes to the front first.
-    e.preventDefault();
     tapAt(TABS.m);
     tapAt(MARKERS[(Number(digit[1]) + 9) % 10]);
-    return true;
-  }
-  if (key === 's') { e.preventDefault(); tapAt(START_STOP); return true; }
-  if (key === 'p') { e.preventDefault(); togglePanels(); return true; }
-  if (key in TABS) { e.preventDefault(); tapAt(TABS[key]); return true; }
-  return false;
+  } else if (typed.key === 's') tapAt(START_STOP);
+  else if (typed.key === 'p') togglePanels();
+  else tapAt(TABS[typed.key]);
 }
 
 // ---- Folded panels (a phone on its side): behind a button.
@@ -616,6 +646,7 @@ async function refreshState() {
     if (s.jacket && !sourceShown) { sourceShown = true; pickSource(s.jacket.source); }
     if ('panel' in s) showPanel(s.panel, s.editing);
     screensInFront = !!s.screensInFront;
+    inputHandled = Number(s.inputHandled || 0);
     showMeter(s);
     document.body.dataset.viewers = String(s.viewers);
   } catch (e) {
