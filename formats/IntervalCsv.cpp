@@ -71,23 +71,61 @@ std::string LevelValues(const IntervalRecord& r)
     return out;
 }
 
-std::string IntervalCsvHeader() { return "interval,time_s,under,over," + LevelHeader() + kMaximaHeader + "\n"; }
+std::string IntervalCsvHeader() { return "interval,time_s,under,over," + LevelHeader() + kMaximaHeader + ",marker\n"; }
 
 std::string IntervalCsvRow(std::int64_t interval, const IntervalRecord& r, const IntervalMaxima& m)
 {
     std::string row = IntervalColumns(interval, std::to_string(r.under), std::to_string(r.over), r);
     for (float v : {m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak})
         row += "," + FormatFloat(v);
-    return row + "\n";
+    return row + ",\n";
 }
 
 std::string MeasurementCsvHeader() { return "test,job,area," + IntervalCsvHeader(); }
 
 std::string MeasurementCsvRow(std::int32_t test, std::string_view job, std::string_view area, std::int64_t interval,
-                              const IntervalRecord& r)
+                              const IntervalRecord& r, std::string_view markers)
 {
     return std::to_string(test) + "," + CsvField(job) + "," + CsvField(area) + "," +
-        IntervalColumns(interval, "", "", r) + kNoMaxima + "\n";
+        IntervalColumns(interval, "", "", r) + kNoMaxima + "," + std::string(markers) + "\n";
+}
+
+void MeasurementCsvRows::StartOfTest(std::int32_t test, std::string_view job, std::string_view area, std::string& out)
+{
+    Finish(out);
+    m_test = test;
+    m_job = job;
+    m_area = area;
+    m_interval = 0;
+}
+
+void MeasurementCsvRows::Interval(const IntervalRecord& record, std::string& out)
+{
+    Finish(out);
+    m_held = MeasurementCsvRow(m_test, m_job, m_area, ++m_interval, record, "");
+    m_held.pop_back();  // the line end comes after the markers
+    m_holding = true;
+}
+
+void MeasurementCsvRows::Marker(int number)
+{
+    if (!m_holding)
+        return;
+    if (!m_markers.empty())
+        m_markers += ' ';
+    m_markers += std::to_string(number);
+}
+
+void MeasurementCsvRows::Finish(std::string& out)
+{
+    if (!m_holding)
+        return;
+    out += m_held;
+    out += m_markers;
+    out += '\n';
+    m_held.clear();
+    m_markers.clear();
+    m_holding = false;
 }
 
 std::string CsvField(std::string_view text)

@@ -143,11 +143,19 @@ std::string MeasurementListing(const MeasurementFile& file)
 std::string MeasurementCsv(const MeasurementFile& file)
 {
     std::string csv = MeasurementCsvHeader();
+    MeasurementCsvRows rows;
     for (const auto& test : file.tests) {
-        std::int64_t interval = 0;
-        for (const auto& r : test.intervals)
-            csv += MeasurementCsvRow(test.number, test.job, test.area, ++interval, r);
+        rows.StartOfTest(test.number, test.job, test.area, csv);
+        std::size_t nextMarker = 0;
+        for (std::size_t i = 0; i <= test.intervals.size(); ++i) {
+            while (nextMarker < test.markers.size() &&
+                   static_cast<std::size_t>(test.markers[nextMarker].afterIntervals) == i)
+                rows.Marker(test.markers[nextMarker++].number);
+            if (i < test.intervals.size())
+                rows.Interval(test.intervals[i], csv);
+        }
     }
+    rows.Finish(csv);
     return csv;
 }
 

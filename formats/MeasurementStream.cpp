@@ -30,7 +30,12 @@ void MeasurementStream::BeginTest(std::int32_t number, const std::string& job, c
                                   std::uint64_t offset)
 {
     EndTest();
-    if (m_form == Form::json) {
+    if (m_form == Form::csv) {
+        std::string rows;
+        m_csvRows.StartOfTest(number, job, area, rows);
+        if (!rows.empty())
+            m_sink(rows);
+    } else if (m_form == Form::json) {
         JsonWriter j;
         j.BeginObject().Member("job", job).Member("area", area).Member("number", number).Member("offset", offset);
         std::string head = j.Take();  // the object stays open for the intervals
@@ -73,7 +78,9 @@ void MeasurementStream::AddMarker(const MeasurementItemReader::Item& item)
         m_anyFileMarker = true;
         return;
     }
-    if (m_form == Form::json)
+    if (m_form == Form::csv)
+        m_csvRows.Marker(item.marker);
+    else if (m_form == Form::json)
         m_testMarkers.push_back({item.marker, m_intervals, item.offset});
     else if (m_form == Form::listing)
         m_sink("  marker " + std::to_string(item.marker) + "\n");
@@ -90,9 +97,12 @@ void MeasurementStream::Add(const MeasurementItemReader::Item& item)
         if (!m_inTest)
             BeginTest(0, "", "", item.offset);
         ++m_intervals;
-        if (m_form == Form::csv)
-            m_sink(MeasurementCsvRow(m_test, m_job, m_area, m_intervals, item.record));
-        else if (m_form == Form::json)
+        if (m_form == Form::csv) {
+            std::string rows;
+            m_csvRows.Interval(item.record, rows);
+            if (!rows.empty())
+                m_sink(rows);
+        } else if (m_form == Form::json)
             m_sink((m_intervals > 1 ? "," : "") + IntervalJson(item.record));
         else
             m_sink(ListingRow(m_intervals, item.record));
@@ -108,7 +118,12 @@ void MeasurementStream::Add(const MeasurementItemReader::Item& item)
 void MeasurementStream::Finish(bool ended, const std::string& error, std::uint64_t errorOffset)
 {
     EndTest();
-    if (m_form == Form::listing) {
+    if (m_form == Form::csv) {
+        std::string rows;
+        m_csvRows.Finish(rows);
+        if (!rows.empty())
+            m_sink(rows);
+    } else if (m_form == Form::listing) {
         m_sink(ended ? "end\n" : "(no end item)\n");
     } else if (m_form == Form::json) {
         JsonWriter j;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/IntervalCsv.h"
+
 #include "storage/MeasurementItemReader.h"
 
 #include <cstdint>
@@ -46,6 +48,7 @@ private:
     std::string m_job, m_area;
     std::int64_t m_intervals = 0;           // of the current test
     std::vector<HeldMarker> m_testMarkers;  // JSON: said after the test's intervals
+    MeasurementCsvRows m_csvRows;           // CSV: a row waits for the markers after it
 };
 
 }  // namespace formats

@@ -4,13 +4,30 @@
 #include "host/ScreenPatch.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/gdi/Surface.h"
+#include "platform/ui/CWnd.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StandardClasses.h"
+#include "platform/ui/Styles.h"
 #include "platform/ui/UiMessageQueue.h"
 #include "platform/ui/WindowManager.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The focus is in an edit field that takes what is typed. On the
+// user-interface thread.
+bool FocusTakesTyping()
+{
+    const CWnd* focus = CWnd::GetFocus();
+    return focus && focus->GetClassName() == kEditClass && focus->IsWindowEnabled() &&
+        (focus->GetStyle() & ES_READONLY) == 0;
+}
+
+}  // namespace
 
 WebDisplay::WebDisplay(web::FrameStore& frames) : m_store(frames), m_encoder([this] { Encode(); })
 {
@@ -43,6 +60,10 @@ void WebDisplay::SampleMeter(std::shared_ptr<UiMessageQueue> ui, Sampler sample,
         std::lock_guard guard(m_lock);
         m_stopTicks = false;
     }
+    {
+        std::lock_guard guard(m_lock);
+        m_ui = ui;
+    }
     m_ticker = std::thread([this, ui = std::move(ui), period] { Tick(ui, period); });
 }
 
@@ -51,6 +72,7 @@ void WebDisplay::StopSampling()
     {
         std::lock_guard guard(m_lock);
         m_stopTicks = true;
+        m_ui.reset();
     }
     m_wake.notify_all();
     if (m_ticker.joinable())
@@ -87,7 +109,9 @@ void WebDisplay::Snapshot::Take()
         return;
     // Read without the lock: a server thread never waits for the meter.
     web::MeterState now = read();
+    now.editing = FocusTakesTyping();
     std::lock_guard guard(lock);
+    now.inputHandled = handled;
     state = std::move(now);
     ++taken;
 }
@@ -185,6 +209,18 @@ void WebDisplay::Post(const web::InputEvent& event)
         inputposter::Text(event.text);
         break;
     }
+    const std::uint64_t number = ++m_posted;
+    std::shared_ptr<UiMessageQueue> ui;
+    {
+        std::lock_guard guard(m_lock);
+        ui = m_ui;
+    }
+    // Idle only once the input before it is handled.
+    if (ui)
+        ui->RunWhenIdle([snapshot = m_snapshot, number] {
+            std::lock_guard guard(snapshot->lock);
+            snapshot->handled = std::max(snapshot->handled, number);
+        });
 }
 
 web::MeterState WebDisplay::Read() const

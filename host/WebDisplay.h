@@ -49,6 +49,7 @@ public:
     void Present(const Surface& screen, const Region& dirty) override;
     void SipChanged(bool up, const CRect& area) override;
     void Post(const web::InputEvent& event) override;
+    std::uint64_t Posted() const override { return m_posted; }
     web::MeterState Read() const override;
 
     long Frames() const { return m_frames; }
@@ -62,6 +63,8 @@ private:
         web::MeterState state;
         long taken = 0;
         std::atomic<bool> queued{false};
+        // The newest posted event the interface has handled.
+        std::uint64_t handled = 0;
         void Take();  // on the user-interface thread
     };
 
@@ -85,4 +88,6 @@ private:
     std::thread m_ticker;
     std::atomic<long> m_frames{0};
     std::atomic<bool> m_sipUp{false};
+    std::atomic<std::uint64_t> m_posted{0};
+    std::shared_ptr<UiMessageQueue> m_ui;  // under m_lock; null until sampling
 };

@@ -1,5 +1,7 @@
 #include "app/CTVKApp.h"
 #include "host/Tvk7Main.h"
+#include "platform/afx/CFrameWnd.h"
+#include "platform/afx/CView.h"
 
 // The one application object of the program.
 CTVKApp theApp;
@@ -23,6 +25,20 @@ int main(int argc, char** argv)
             s.dataFile = app.m_dataPath;
             s.dosimeters = app.Dosimeters();
             s.dosimeterChoice = app.ChosenDosimeters();
+            s.testIntervals = app.ElapsedIntervals();
+            if (s.testIntervals > 0 && app.m_newestRecord)
+                s.testLeq = app.m_newestRecord->levelA.eq;
+            // The interface alone changes the run analyzer's rule, at a cleared run.
+            const CLevelAnalyzer& run = app.m_runAnalyzer;
+            s.doseWaiting = app.m_doseCriterion != run.Criterion() || app.m_doseThreshold != run.Threshold() ||
+                app.m_doseExchangeRate != run.ExchangeRate();
+            s.nextCriterion = app.m_doseCriterion;
+            s.nextThreshold = app.m_doseThreshold;
+            s.nextExchangeRate = app.m_doseExchangeRate;
+            // The view has the focus: no dialog, panel or menu is in front of the screens.
+            const auto* frame = dynamic_cast<const CFrameWnd*>(AfxGetMainWnd());
+            const CWnd* view = frame ? frame->GetActiveView() : nullptr;
+            s.screensInFront = view && CWnd::GetFocus() == view;
             return s;
         },
         &theApp);

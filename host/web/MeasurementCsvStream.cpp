@@ -47,10 +47,7 @@ bool MeasurementCsvStream::Reopen(std::string& error)
     }
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::load);
     m_reader = std::make_unique<MeasurementItemReader>(*m_archive);
-    m_test = 0;
-    m_job.clear();
-    m_area.clear();
-    m_interval = 0;
+    m_rows = {};
     return true;
 }
 
@@ -69,13 +66,20 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
     case MeasurementItemReader::Step::Item:
         break;
     }
-    if (item.kind == MeasurementItemReader::Kind::StartOfTest) {
-        m_test = item.number;
-        m_job = item.job;
-        m_area = item.area;
-        m_interval = 0;
-    } else if (item.kind == MeasurementItemReader::Kind::Interval && rows) {
-        m_pending += formats::MeasurementCsvRow(m_test, m_job, m_area, ++m_interval, item.record);
+    if (!rows)
+        return Step::Item;
+    switch (item.kind) {
+    case MeasurementItemReader::Kind::StartOfTest:
+        m_rows.StartOfTest(item.number, item.job, item.area, m_pending);
+        break;
+    case MeasurementItemReader::Kind::Interval:
+        m_rows.Interval(item.record, m_pending);
+        break;
+    case MeasurementItemReader::Kind::Marker:
+        m_rows.Marker(item.marker);
+        break;
+    case MeasurementItemReader::Kind::EndItem:
+        break;
     }
     return Step::Item;
 }
@@ -93,6 +97,8 @@ std::size_t MeasurementCsvStream::Read(char* out, std::size_t size)
             m_failed = step == Step::Damaged;
             m_done = step != Step::Item;
         }
+        if (m_done)
+            m_rows.Finish(m_pending);
     }
     std::size_t n = std::min(size, m_pending.size() - m_taken);
     std::memcpy(out, m_pending.data() + m_taken, n);

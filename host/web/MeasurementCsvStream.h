@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/IntervalCsv.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItemReader.h"
@@ -46,9 +47,7 @@ private:
     std::unique_ptr<MeasurementItemReader> m_reader;
     std::string m_pending;
     std::size_t m_taken = 0;
-    std::int32_t m_test = 0;
-    std::string m_job, m_area;    // of the latest start-of-test item
-    std::int64_t m_interval = 0;  // within the test, from 1
+    formats::MeasurementCsvRows m_rows;
     bool m_done = false;
     bool m_failed = false;
 };

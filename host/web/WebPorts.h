@@ -78,6 +78,9 @@ public:
     virtual ~InputSink() = default;
     // Queues the event and returns at once.
     virtual void Post(const InputEvent& event) = 0;
+    // Events posted so far; with MeterState::inputHandled a page can tell
+    // whether a reading comes after what it sent. 0: not counted.
+    virtual std::uint64_t Posted() const { return 0; }
 };
 
 struct JacketState {
@@ -116,6 +119,23 @@ struct MeterState {
     std::string dataFile;                        // the device path of the meter's working file, or empty
     std::vector<CDosimeter> dosimeters;          // the four over the run, the first the Dose screen's
     std::vector<DosimeterRule> dosimeterChoice;  // the rules of 2 to 4 from the run's next start
+    // The test so far: its 100 ms intervals and its A-weighted Leq (dB,
+    // meaningful once there is an interval).
+    std::int64_t testIntervals = 0;
+    float testLeq = 0.0f;
+    // A dose rule chosen for the next cleared run, while it waits for it.
+    bool doseWaiting = false;
+    float nextCriterion = 0.0f, nextThreshold = 0.0f;  // dB
+    int nextExchangeRate = 0;                          // dB
+    // An edit field that takes typing has the focus: the page offers the
+    // browser's keyboard.
+    bool editing = false;
+    // The meter's screens have the focus, with no dialog, panel or menu in
+    // front of them: the page's own keys may tap them.
+    bool screensInFront = false;
+    // Of the events posted (InputSink::Posted), how many the interface had
+    // handled before this reading.
+    std::uint64_t inputHandled = 0;
 };
 
 class MeterStatus {

@@ -18,6 +18,9 @@ WebReply WebServer::Impl::Input(const Exchange& ex)
     m_ports.input->Post(*e);
     WebReply r;
     r.status = 204;
+    // At least this event's number: a reading that has handled as many
+    // comes after it.
+    r.Header("X-Input", std::to_string(m_ports.input->Posted()));
     return r;
 }
 

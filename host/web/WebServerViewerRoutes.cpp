@@ -96,6 +96,23 @@ WebReply WebServer::Impl::FrameReply(std::uint64_t after, Exchange& ex)
     return r;
 }
 
+namespace {
+
+// A level in tenths of a dB, as the meter shows its levels; null when it is
+// not a number.
+void Tenths(formats::JsonWriter& j, float level)
+{
+    if (!std::isfinite(level)) {
+        j.Null();
+        return;
+    }
+    char tenths[32];
+    std::snprintf(tenths, sizeof tenths, "%.1f", double(level));
+    j.Raw(tenths);
+}
+
+}  // namespace
+
 std::string WebServer::Impl::StateJson() const
 {
     formats::JsonWriter j;
@@ -107,28 +124,25 @@ std::string WebServer::Impl::StateJson() const
     }
     if (m_ports.meter) {
         MeterState m = m_ports.meter->Read();
-        j.Member("running", m.running).Member("panel", m.panelUp);
+        j.Member("running", m.running).Member("panel", m.panelUp).Member("editing", m.editing);
         if (m.measured) {
-            // Tenths of a dB, as the meter shows its levels.
-            auto level = [&j](const char* key, float v) {
-                j.Key(key);
-                if (std::isfinite(v)) {
-                    char tenths[32];
-                    std::snprintf(tenths, sizeof tenths, "%.1f", double(v));
-                    j.Raw(tenths);
-                } else {
-                    j.Null();
-                }
-            };
-            level("level", m.level);
+            Tenths(j.Key("level"), m.level);
             j.Member("over", m.overSeen).Member("under", m.underSeen).Member("test", m.testNumber);
+            j.Member("screensInFront", m.screensInFront).Member("inputHandled", m.inputHandled);
+            // Seconds in tenths, as the meter counts its intervals.
+            j.Key("elapsed").Raw(std::to_string(m.testIntervals / 10) + "." + std::to_string(m.testIntervals % 10));
+            j.Key("laeq");
+            if (m.testIntervals > 0)
+                Tenths(j, m.testLeq);
+            else
+                j.Null();
             if (m.interval) {
                 j.Key("interval").BeginObject();
-                level("LAFmax", m.interval->LAFmax);
-                level("LASmax", m.interval->LASmax);
-                level("LAFmin", m.interval->LAFmin);
-                level("LCpeak", m.interval->LCpeak);
-                level("LZpeak", m.interval->LZpeak);
+                Tenths(j.Key("LAFmax"), m.interval->LAFmax);
+                Tenths(j.Key("LASmax"), m.interval->LASmax);
+                Tenths(j.Key("LAFmin"), m.interval->LAFmin);
+                Tenths(j.Key("LCpeak"), m.interval->LCpeak);
+                Tenths(j.Key("LZpeak"), m.interval->LZpeak);
                 j.EndObject();
             }
             if (!m.dosimeters.empty()) {
@@ -137,6 +151,12 @@ std::string WebServer::Impl::StateJson() const
                 for (const DosimeterRule& r : m.dosimeterChoice)
                     j.String(r.Spec());
                 j.EndArray();
+            }
+            if (m.doseWaiting) {
+                j.Key("doseNext").BeginObject();
+                Tenths(j.Key("criterion"), m.nextCriterion);
+                Tenths(j.Key("threshold"), m.nextThreshold);
+                j.Member("exchangeRate", m.nextExchangeRate).EndObject();
             }
         }
     }

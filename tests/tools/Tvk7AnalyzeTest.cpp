@@ -211,12 +211,14 @@ TEST_F(Tvk7Analyze, CsvEchoesTheSettingsThenHasOneRowPerInterval)
     const std::string& header = lines[1];
     EXPECT_EQ(header.rfind("interval,time_s,under,over,LApk,LAI,LAF,LAS,LAeq,LAeqs,LApks,LCpk,", 0), 0u);
     EXPECT_NE(header.find(",Lavg,dose,projectedDose,exposure,bandFast_8000,bandFast_4000,"), std::string::npos);
-    EXPECT_EQ(header.substr(header.size() - 35), ",LAFmax,LASmax,LAFmin,LCpeak,LZpeak");
+    EXPECT_NE(header.find(",LAFmax,LASmax,LAFmin,LCpeak,LZpeak,marker"), std::string::npos);
     std::size_t columns = std::count(header.begin(), header.end(), ',') + 1;
-    EXPECT_EQ(columns, 4u + 21 + 4 + 36 + 5);
+    EXPECT_EQ(columns, 4u + 21 + 4 + 36 + 5 + 1);
+    EXPECT_EQ(header.substr(header.size() - 7), ",marker");
     for (int i = 1; i <= 10; ++i) {
         const std::string& row = lines[static_cast<std::size_t>(i) + 1];
         EXPECT_EQ(static_cast<std::size_t>(std::count(row.begin(), row.end(), ',') + 1), columns);
+        EXPECT_EQ(row.back(), ',') << "a recording has no markers: " << row;
         std::string start = std::to_string(i) + "," + std::to_string(i / 10) + "." + std::to_string(i % 10) + ",0,0,";
         EXPECT_EQ(row.rfind(start, 0), 0u) << row;
     }

@@ -15,6 +15,7 @@
 
 #include <sndfile.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -131,8 +132,39 @@ TEST_F(Tvkdump, CsvIsTheAnalyzersTableAfterTheTestJobAndAreaColumns)
     EXPECT_EQ(lines[1].rfind("1,\"Job \"\"1\"\"\",Hall,1,0.1,,,0,0,60,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[3].rfind("1,\"Job \"\"1\"\"\",Hall,3,0.3,,,0,0,62,", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind("2,Job,Yard,1,0.1,,,0,0,70.25,", 0), 0u) << lines[4];
-    // bandEqs_31.5, then the interval maxima, which a file does not store.
-    EXPECT_EQ(lines[4].substr(lines[4].size() - 10), ",30.5,,,,,");
+    // bandEqs_31.5, then the interval maxima, which a file does not store, and no marker.
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 11), ",30.5,,,,,,");
+}
+
+// The marker column against the listing: each marker the listing shows
+// after an interval is in that interval's row, and no other row has one.
+TEST_F(Tvkdump, CsvMarkerColumnHoldsTheMarkersTheListingShowsAfterEachInterval)
+{
+    const std::string file = MakeMeasurement();
+    Result listed = Run(file);
+    Result csv = Run(file + " --csv");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    // From the listing: the markers after each interval row of a test.
+    std::vector<std::string> fromListing;
+    for (const std::string& line : Lines(listed.out)) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (line.find(" intervals (") != std::string::npos)
+            continue;  // a test's count, after its intervals
+        if (line.rfind("  marker ", 0) == 0 && !fromListing.empty())
+            fromListing.back() += (fromListing.back().empty() ? "" : " ") + second;
+        else if (line.rfind("  ", 0) == 0 && !first.empty() && std::isdigit(static_cast<unsigned char>(first[0])))
+            fromListing.emplace_back();
+    }
+    std::vector<std::string> lines = Lines(csv.out), fromCsv;
+    ASSERT_EQ(lines[0].substr(lines[0].size() - 7), ",marker") << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        fromCsv.push_back(lines[i].substr(lines[i].rfind(',') + 1));
+    const std::vector<std::string> want = {"", "7", "", ""};
+    EXPECT_EQ(fromListing, want) << listed.out;
+    EXPECT_EQ(fromCsv, want) << csv.out;
 }
 
 // The table of a measurement file is tvk7-analyze's table of the same
@@ -169,10 +201,11 @@ TEST_F(Tvkdump, CsvHeaderAndRowsEqualTvk7AnalyzesAfterTheTestColumn)
         std::string row = table[i + 1];
         auto flags = row.find(',', row.find(',') + 1) + 1;  // under,over
         row.replace(flags, row.find(',', row.find(',', flags) + 1) - flags, ",");
+        // The maxima and the marker column, the last six.
         std::size_t maxima = row.size();
-        for (int column = 0; column < 5; ++column)
+        for (int column = 0; column < 6; ++column)
             maxima = row.rfind(',', maxima - 1);
-        row.replace(maxima, std::string::npos, ",,,,,");
+        row.replace(maxima, std::string::npos, ",,,,,,");
         EXPECT_EQ(dump[i], "1,\"Site, 7\",Hall," + row) << i;
     }
 }

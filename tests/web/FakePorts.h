@@ -13,6 +13,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_events.push_back(e);
     }
+    std::uint64_t Posted() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events.size();
+    }
     std::vector<web::InputEvent> Events() const
     {
         std::lock_guard lock(m_mutex);

@@ -1,6 +1,10 @@
 #include "tests/support/UiTest.h"
 
 #include "host/WebDisplay.h"
+#include "platform/ui/CButton.h"
+#include "platform/ui/CEdit.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/ui/WindowClass.h"
 
 #include <atomic>
 #include <thread>
@@ -81,6 +85,61 @@ TEST_F(WebDisplaySampling, ThePanelStateSurvivesTheReadings)
     EXPECT_TRUE(display.Read().panelUp);
     display.SipChanged(false, {});
     EXPECT_FALSE(display.Read().panelUp);
+}
+
+// The page offers the browser's keyboard while an edit field that takes
+// typing has the focus, and only then.
+TEST_F(WebDisplaySampling, TellsWhetherTheFocusIsInAnEditFieldThatTakesTyping)
+{
+    web::FrameStore frames;
+    WebDisplay display(frames);
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0, nullptr, GetSysColorBrush(COLOR_WINDOW)).c_str(), "", WS_POPUP | WS_VISIBLE,
+                  {0, 0, 480, 640}, nullptr, 0);
+    CEdit typing, fixed, disabled;
+    typing.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, {10, 10, 300, 50}, &host, 1);
+    fixed.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY, {10, 60, 300, 100}, &host, 2);
+    disabled.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, {10, 110, 300, 150}, &host, 3);
+    CButton button;
+    button.Create("OK", WS_CHILD | WS_VISIBLE, {10, 160, 100, 200}, &host, 4);
+    display.SampleMeter(
+        m_queue, [] { return web::MeterState{}; }, std::chrono::milliseconds(5));
+    const auto editingWith = [&](CWnd& focus) {
+        focus.SetFocus();
+        const long before = display.Samples();
+        for (int i = 0; i < 400 && display.Samples() <= before; ++i)
+            PumpFor(5);
+        return display.Read().editing;
+    };
+    EXPECT_TRUE(editingWith(typing));
+    EXPECT_FALSE(editingWith(fixed));
+    EXPECT_FALSE(editingWith(button));
+    EXPECT_TRUE(editingWith(typing));
+    disabled.SetFocus();
+    disabled.EnableWindow(FALSE);
+    EXPECT_FALSE(editingWith(disabled));
+    display.StopSampling();
+}
+
+// A reading tells how many of the posted events the interface had handled
+// before it: the page's keys wait for one that has seen all they sent.
+TEST_F(WebDisplaySampling, AReadingCountsThePostedEventsHandledBeforeIt)
+{
+    web::FrameStore frames;
+    WebDisplay display(frames);
+    display.SampleMeter(
+        m_queue, [] { return web::MeterState{}; }, std::chrono::milliseconds(5));
+    web::InputEvent key;
+    key.kind = web::InputEvent::Kind::Key;
+    key.vk = 38;
+    display.Post(key);
+    display.Post(key);
+    EXPECT_EQ(display.Posted(), 2u);
+    EXPECT_EQ(display.Read().inputHandled, 0u);  // nothing handled yet
+    for (int i = 0; i < 400 && display.Read().inputHandled < 2; ++i)
+        PumpFor(5);
+    EXPECT_EQ(display.Read().inputHandled, 2u);
+    display.StopSampling();
 }
 
 }  // namespace

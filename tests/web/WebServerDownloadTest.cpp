@@ -95,6 +95,8 @@ TEST_F(WebServerDownload, EveryRowCarriesTheJobAndAreaOfItsTest)
         items::WriteInterval(ar, r);  // before any test
         items::WriteStartOfTest(ar, "Bridge Rd", "North, kerb", 1);
         items::WriteInterval(ar, r);
+        items::WriteMarker(ar, 3);  // joins the row before it
+        items::WriteMarker(ar, 0);
         items::WriteInterval(ar, r);
         items::WriteStartOfTest(ar, "Say \"hi\"", "two\nlines", 2);
         items::WriteInterval(ar, r);
@@ -118,6 +120,7 @@ TEST_F(WebServerDownload, EveryRowCarriesTheJobAndAreaOfItsTest)
     ASSERT_TRUE(file.OpenHost(root / "jobs.tvk", CFile::modeRead));
     CArchive ar(file, CArchive::load);
     EXPECT_EQ(csv, formats::MeasurementCsv(ReadMeasurementFile(ar)));
+    EXPECT_EQ(csv.find(",3 0\n"), csv.find("\n1,Bridge Rd,\"North, kerb\",2,") - 4) << csv;
 }
 
 TEST_F(WebServerDownload, DamageAnywhereGivesNoTable)

@@ -211,10 +211,13 @@ TEST_F(WebServerInput, PostsEachEventToTheInputPort)
     const char* bodies[] = {R"({"type":"down","x":10,"y":20})", R"({"type":"move","x":11,"y":21})",
                             R"({"type":"up","x":12,"y":22})",   R"({"type":"dbl","x":13,"y":23})",
                             R"({"type":"key","vk":38})",        R"({"type":"text","text":"abc"})"};
+    std::size_t n = 0;
     for (const char* b : bodies) {
         auto r = PostJson("/api/input", b);
         ASSERT_TRUE(r) << b;
         EXPECT_EQ(r->status, 204) << b << ": " << r->body;
+        // The event's number, for the page to find it handled in a reading.
+        EXPECT_EQ(r->get_header_value("X-Input"), std::to_string(++n)) << b;
     }
     auto events = input.Events();
     ASSERT_EQ(events.size(), 6u);
@@ -284,7 +287,7 @@ TEST_F(WebServerState, ReportsJacketMeterAndFrame)
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
     EXPECT_EQ(r->body,
-              R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,)"
+              R"({"jacket":{"attached":true,"source":"scene:street"},"running":true,"panel":true,"editing":false,)"
               R"("viewers":0,"run":")" +
                   server->RunId() + R"(","frame":1})");
 }
@@ -316,7 +319,8 @@ TEST_F(WebServerState, ReportsTheMetersReadings)
         meter.Set(m);
         auto r = Client()->Get("/api/state");
         ASSERT_TRUE(r);
-        EXPECT_NE(r->body.find(std::string(R"("running":true,"panel":false,)") + c.shown), std::string::npos)
+        EXPECT_NE(r->body.find(std::string(R"("running":true,"panel":false,"editing":false,)") + c.shown),
+                  std::string::npos)
             << r->body;
     }
     // The latest interval's extremes, once there is one.
@@ -326,12 +330,46 @@ TEST_F(WebServerState, ReportsTheMetersReadings)
     meter.Set(m);
     EXPECT_NE(Client()
                   ->Get("/api/state")
-                  ->body.find(
-                      R"("test":0,"interval":{"LAFmax":71.3,"LASmax":68.0,"LAFmin":60.0,"LCpeak":90.6,"LZpeak":null})"),
+                  ->body.find(R"("interval":{"LAFmax":71.3,"LASmax":68.0,"LAFmin":60.0,"LCpeak":90.6,"LZpeak":null})"),
               std::string::npos);
     // A program without a meter behind the page tells no readings.
     meter.Set({});
     EXPECT_EQ(Client()->Get("/api/state")->body.find("level"), std::string::npos);
+}
+
+// The test's length and Leq for the page's readout, the dose rule that waits
+// for the next run, and whether an edit field takes typing.
+TEST_F(WebServerState, ReportsTheTestTheWaitingDoseRuleAndTheEditFocus)
+{
+    Serve();
+    struct Case {
+        std::int64_t intervals;
+        float leq;
+        bool doseWaiting, editing;
+        const char* shown;
+    } cases[] = {
+        {0, 70.0f, false, false, R"("screensInFront":false,"inputHandled":0,"elapsed":0.0,"laeq":null,"viewers")"},
+        {1, 70.04f, false, true, R"("elapsed":0.1,"laeq":70.0,"viewers")"},
+        {36005, 68.46f, true, false,
+         R"("elapsed":3600.5,"laeq":68.5,"doseNext":{"criterion":90.0,"threshold":75.0,"exchangeRate":3},"viewers")"},
+        {12, std::numeric_limits<float>::quiet_NaN(), false, false, R"("elapsed":1.2,"laeq":null,"viewers")"},
+    };
+    for (const Case& c : cases) {
+        web::MeterState m;
+        m.measured = true;
+        m.testIntervals = c.intervals;
+        m.testLeq = c.leq;
+        m.doseWaiting = c.doseWaiting;
+        m.nextCriterion = 90.0f;
+        m.nextThreshold = 75.0f;
+        m.nextExchangeRate = 3;
+        m.editing = c.editing;
+        meter.Set(m);
+        auto r = Client()->Get("/api/state");
+        ASSERT_TRUE(r);
+        EXPECT_NE(r->body.find(c.shown), std::string::npos) << r->body;
+        EXPECT_NE(r->body.find(c.editing ? R"("editing":true)" : R"("editing":false)"), std::string::npos) << r->body;
+    }
 }
 
 }  // namespace

@@ -105,12 +105,6 @@
     return rule.split(/[:,]/).join() === want.join();
   }
 
-  async function refresh() {
-    try {
-      const r = await fetch('/api/state', { cache: 'no-store' });
-      if (r.ok) show(await r.json());
-    } catch (e) { /* the main panel tells the link's state */ }
-  }
 
   apply.addEventListener('click', async () => {
     const dosimeters = choosers.map(c => c.select.value + (c.keys.value.trim() ? ':' + c.keys.value.trim() : ''));
@@ -130,6 +124,7 @@
     }
   });
 
-  refresh();
-  setInterval(refresh, 1000);
+  // The page's own state polls bring the readings (and back off while the
+  // meter is down).
+  document.addEventListener('meterstate', (e) => show(e.detail));
 })();

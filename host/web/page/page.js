@@ -13,29 +13,39 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // This page among the meter's viewers; random, so two tabs count as two.
 const viewerId = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
 
-// ---- Fitting the screen. It takes all the room it has: beside the panels
-// and with the keys beside it on a wide window, above the panels on a
-// narrow one. Crisp where a whole number of device pixels per screen pixel
-// loses little room, smoothly filtered where the scale must be fractional
-// (nearest-neighbour at odd factors would break strokes).
-const PANELS_MIN = 300, PANELS_MAX = 440, GAP = 12;
+// ---- Fitting the screen. It takes all the room it has: on a wide window
+// with the keys beside it and the live level and the panels beside it; on a
+// low one (a phone on its side) the whole height, the live level beside it
+// and the panels folded behind a button; on a narrow one the live level
+// above it and the panels below. Crisp where a whole number of device
+// pixels per screen pixel loses little room, smoothly filtered where the
+// scale must be fractional (nearest-neighbour at odd factors would break
+// strokes).
+const PANELS_MIN = 300, PANELS_MAX = 440, GAP = 12, LOW = 600, READOUT_MIN = 170;
 
 function fit() {
-  const layout = $('layout'), device = $('device'), panels = $('panels');
+  const layout = $('layout'), device = $('device'), panels = $('panels'), readout = $('readout');
   const vw = document.documentElement.clientWidth, vh = window.innerHeight;
   const dpr = window.devicePixelRatio || 1;
+  const wide = vw > vh;
+  device.dataset.keys = wide ? 'beside' : 'below';
+  const mode = !wide ? 'tall' : vh < LOW ? 'fold' : 'wide';
+  layout.dataset.mode = mode;
   const pad = 2 * parseFloat(getComputedStyle(layout).paddingTop || '0');
-  device.dataset.keys = vw > vh ? 'beside' : 'below';
   // What the device needs around its screen, at the screen's present size.
   const shown = canvas.getBoundingClientRect();
   const chromeW = device.offsetWidth - shown.width, chromeH = device.offsetHeight - shown.height;
-  const byHeight = (vh - pad - chromeH) / H;
+  const above = mode === 'tall' ? readout.offsetHeight + GAP : 0;
+  const byHeight = (vh - pad - chromeH - above) / H;
   const room = vw - pad - (W * byHeight + chromeW) - GAP;
-  const beside = vw > vh && room >= PANELS_MIN;
-  layout.dataset.panels = beside ? 'beside' : 'below';
-  const panelsW = beside ? Math.min(PANELS_MAX, room) : Math.min(PANELS_MAX, vw - pad);
-  panels.style.width = panelsW + 'px';
-  const availW = vw - pad - chromeW - (beside ? panelsW + GAP : 0);
+  const beside = mode === 'fold' || (mode === 'wide' && room >= PANELS_MIN);
+  if (mode === 'wide' && !beside) layout.dataset.mode = 'tall';
+  layout.dataset.panels = mode === 'fold' ? 'folded' : beside ? 'beside' : 'below';
+  const sideW = mode === 'fold' ? Math.max(READOUT_MIN, Math.min(PANELS_MAX, room))
+    : beside ? Math.min(PANELS_MAX, room) : Math.min(PANELS_MAX, vw - pad);
+  panels.style.width = mode === 'fold' ? '' : sideW + 'px';
+  readout.style.width = mode === 'tall' ? Math.min(PANELS_MAX, vw - pad) + 'px' : sideW + 'px';
+  const availW = vw - pad - chromeW - (beside ? sideW + GAP : 0);
   const fitted = Math.max(0.1, Math.min(availW / W, byHeight));
   const whole = Math.floor(fitted * dpr + 1e-6) / dpr;
   const crisp = whole * dpr >= 1 && whole >= 0.9 * fitted;
@@ -56,6 +66,8 @@ window.addEventListener('resize', () => {
 // "ended": the program said it ended; "waiting": not heard from yet. Each
 // start of the program has its own run id: another one means it restarted.
 let link = 'waiting', endedHow = '', knownRun = null;
+// The newest readings the meter gave, with the page's time of them.
+let lastKnown = null;
 
 const LINK_TEXT = {
   waiting: 'Waiting for the meter\u2026',
@@ -75,8 +87,14 @@ function setLink(state, how = '') {
   if (state !== 'up') linkMessage(text, state === 'ended' ? 'ended' : 'down');
   else if ($('link-message').classList.contains('down') || $('link-message').classList.contains('ended'))
     linkMessage('', '');
-  if (state !== 'up') showUnknown();
+  if (state !== 'up') {
+    showUnknown();
+    showGone();
+    meterBack();
+  }
   updateControls();
+  showTitle();
+  speak();
 }
 
 let linkTimer = null;
@@ -99,6 +117,9 @@ function answered(run) {
   setLink('up');
   if (restarted) {
     frameNumber = 0;
+    inputNeeded = 0;  // a new run counts afresh
+    detachedSince = null;
+    $('gap-note').hidden = true;
     linkMessage('The meter restarted; the page has loaded its state again.', 'ok');
     message('jacket-message', '');
     document.body.dataset.restarts = String(Number(document.body.dataset.restarts || 0) + 1);
@@ -113,6 +134,25 @@ function answered(run) {
 function unreachable(status) {
   if (link === 'ended') return;  // it said so itself
   setLink(status === 401 ? 'token' : 'down');
+}
+
+// ---- While the meter does not answer, one probe at a time asks for it, ever
+// more rarely, so that a page left open beside a stopped meter stays quiet.
+const BACKOFF_MS = [1000, 2000, 4000, 8000, 10000];
+let probing = null;
+
+// Settles once the meter answers again.
+function meterBack() {
+  if (!probing) {
+    probing = (async () => {
+      for (let i = 0; link !== 'up'; i++) {
+        await sleep(BACKOFF_MS[Math.min(i, BACKOFF_MS.length - 1)]);
+        await refreshState();
+      }
+      probing = null;
+    })();
+  }
+  return probing;
 }
 
 // ---- Frames: one long poll at a time; the server answers when the
@@ -159,11 +199,11 @@ async function pollFrames() {
         const reply = await r.json().catch(() => ({}));
         if (reply.ended) setLink('ended', reply.ended);
         else unreachable(r.status);
-        await sleep(r.status === 401 ? 5000 : 1000);
+        await meterBack();
       }
     } catch (e) {
       unreachable(0);
-      await sleep(1000);
+      await meterBack();
     }
   }
 }
@@ -189,13 +229,23 @@ async function drain() {
       const r = await fetch('/api/input', {
         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(event),
       });
-      if (!r.ok) console.warn('input refused', event, await r.text());
+      // A refused event (too many at once) is dropped, as a busy device would.
+      if (!r.ok) await r.text();
+      inputNeeded = Math.max(inputNeeded, Number(r.headers.get('X-Input') || 0));
     } catch (e) {
       pending.length = 0;  // the meter is gone; stale input must not replay later
     }
   }
   sending = false;
 }
+
+// Everything goes out in the order it was done: a page key first waits
+// until the meter has handled all the page sent before it (so that the
+// reading truly says whether its screens are in front), and what follows
+// waits for it.
+let inputChain = Promise.resolve();
+function inOrder(fn) { inputChain = inputChain.then(fn).catch(() => {}); }
+const sendInOrder = (event) => inOrder(() => send(event));
 
 function screenPoint(e) {
   const r = canvas.getBoundingClientRect();
@@ -219,19 +269,19 @@ canvas.addEventListener('pointerdown', (e) => {
     Math.abs(p.x - lastPress.x) <= DOUBLE_PX && Math.abs(p.y - lastPress.y) <= DOUBLE_PX;
   lastPress = isDouble ? null : { t: now, x: p.x, y: p.y };
   stylusDown = true;
-  send({ type: isDouble ? 'dbl' : 'down', x: p.x, y: p.y });
+  sendInOrder({ type: isDouble ? 'dbl' : 'down', x: p.x, y: p.y });
   if (document.activeElement !== sip) canvas.focus({ preventScroll: true });
 });
 canvas.addEventListener('pointermove', (e) => {
   if (!stylusDown) return;
   const p = screenPoint(e);
-  send({ type: 'move', x: p.x, y: p.y });
+  sendInOrder({ type: 'move', x: p.x, y: p.y });
 });
 function lift(e) {
   if (!stylusDown) return;
   stylusDown = false;
   const p = screenPoint(e);
-  send({ type: 'up', x: p.x, y: p.y });
+  sendInOrder({ type: 'up', x: p.x, y: p.y });
 }
 canvas.addEventListener('pointerup', lift);
 canvas.addEventListener('pointercancel', lift);
@@ -241,7 +291,7 @@ canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 // screen after one, as it would on the handheld.
 for (const b of document.querySelectorAll('.key[data-vk]')) {
   b.addEventListener('click', () => {
-    send({ type: 'key', vk: Number(b.dataset.vk) });
+    sendInOrder({ type: 'key', vk: Number(b.dataset.vk) });
     if (document.activeElement !== sip) canvas.focus({ preventScroll: true });
   });
 }
@@ -259,13 +309,32 @@ function keyCodeOf(key) {
   return 0;
 }
 
+
+// The number of the newest event sent, and how many the newest reading
+// says the meter had handled.
+let inputNeeded = 0, inputHandled = 0;
+const settled = () => !sending && !pending.length && inputHandled >= inputNeeded;
+async function whenSettled() {
+  for (let i = 0; i < 30 && link === 'up' && !settled(); i++) {
+    await sleep(60);
+    if (!sending && !pending.length) await refreshState();
+  }
+  return settled();
+}
+
 function meterKey(e) {
   if (e.isComposing || e.altKey) return;
+  if (e.target === canvas && isPageKey(e)) {
+    e.preventDefault();
+    const typed = { key: e.key, code: e.code, shift: e.shiftKey };
+    inOrder(() => pageKeyOrText(typed));
+    return;
+  }
   if (e.key in NAMED) {
     // In the panel's field, Backspace on nothing is told by beforeinput.
     if (e.target === sip && e.key === 'Backspace') return;
     e.preventDefault();
-    send({ type: 'key', vk: NAMED[e.key], ctrl: e.ctrlKey, shift: e.shiftKey });
+    sendInOrder({ type: 'key', vk: NAMED[e.key], ctrl: e.ctrlKey, shift: e.shiftKey });
     return;
   }
   if (e.ctrlKey || e.metaKey) {
@@ -274,46 +343,129 @@ function meterKey(e) {
     const vk = keyCodeOf(e.key);
     if (vk) {
       e.preventDefault();
-      send({ type: 'key', vk, ctrl: true, shift: e.shiftKey });
+      sendInOrder({ type: 'key', vk, ctrl: true, shift: e.shiftKey });
     }
     return;
   }
   if (e.key.length === 1 && e.target === canvas) {
     e.preventDefault();
-    send({ type: 'text', text: e.key });
+    sendInOrder({ type: 'text', text: e.key });
   }
 }
 canvas.addEventListener('keydown', meterKey);
 sip.addEventListener('keydown', meterKey);
 
 // The soft input panel is the browser's own keyboard: while the meter's
-// panel is up, this field takes what is typed (phones included).
+// panel is up or one of its edit fields has the focus, this field takes
+// what is typed (phones included). The keyboard button raises it for what
+// the page cannot tell.
 sip.addEventListener('input', () => {
-  if (sip.value) send({ type: 'text', text: sip.value });
+  if (sip.value) sendInOrder({ type: 'text', text: sip.value });
   sip.value = '';
 });
 sip.addEventListener('beforeinput', (e) => {
-  if (e.inputType === 'deleteContentBackward' && !sip.value) send({ type: 'key', vk: 8 });
+  if (e.inputType === 'deleteContentBackward' && !sip.value) sendInOrder({ type: 'key', vk: 8 });
 });
 
 function isPanelControl(el) {
   return el && el !== sip && el.closest && el.closest('#panels') !== null;
 }
 
-function showPanel(up) {
+let meterPanel = false, meterEditing = false, typingAsked = false;
+
+function showTyping() {
+  const up = meterPanel || meterEditing || typingAsked;
   const was = sip.classList.contains('up');
   sip.classList.toggle('up', up);
-  document.body.dataset.panel = up ? 'up' : 'down';
+  sip.tabIndex = up ? 0 : -1;
+  sip.setAttribute('aria-hidden', String(!up));
+  $('keyboard').setAttribute('aria-pressed', String(up));
+  document.body.dataset.panel = meterPanel ? 'up' : 'down';
+  document.body.dataset.typing = meterEditing ? 'edit' : meterPanel ? 'panel' : typingAsked ? 'asked' : 'none';
   if (up && !was && !isPanelControl(document.activeElement)) sip.focus({ preventScroll: true });
   if (!up && was && document.activeElement === sip) canvas.focus({ preventScroll: true });
   if (up !== was) { fit(); fit(); }
 }
+
+function showPanel(panel, editing) {
+  meterPanel = !!panel;
+  meterEditing = !!editing;
+  showTyping();
+}
+
+// Focused here, in the tap itself, so that a phone opens its keyboard.
+function askKeyboard() {
+  typingAsked = true;
+  showTyping();
+  sip.focus({ preventScroll: true });
+}
+$('keyboard').addEventListener('click', askKeyboard);
+sip.addEventListener('blur', () => {
+  if (!typingAsked) return;
+  typingAsked = false;
+  showTyping();
+});
+
+// ---- The page's own keys, while the screen has the keyboard and the
+// meter's screens are in front (no dialog, panel or menu, no edit field):
+// each does what the matching tap or key of the device does. Screen pixels
+// of the five tabs, Start/Stop and the ten markers of the main screen.
+const TABS = { m: [29, 567], o: [141, 567], l: [230, 567], d: [292, 567], n: [350, 567] };
+const START_STOP = [431, 529];
+const MARKERS = [[70, 331], [106, 331], [141, 331], [176, 331], [211, 331],
+  [246, 331], [281, 331], [316, 331], [351, 331], [396, 331]];
+let screensInFront = false;
+
+function tapAt([x, y]) {
+  send({ type: 'down', x, y });
+  send({ type: 'up', x, y });
+}
+
+const PAGE_LETTERS = /^[smoldnp]$/;
+
+function isPageKey(e) {
+  if (e.ctrlKey || e.metaKey) return false;
+  const digit = /^Digit([0-9])$/.exec(e.code);
+  if (digit) return !e.shiftKey || (digit[1] >= '1' && digit[1] <= '6');
+  return !e.shiftKey && PAGE_LETTERS.test(e.key);
+}
+
+// What the key does once the meter has caught up: the page's action while
+// its screens are in front, else the character typed, as ever.
+async function pageKeyOrText(typed) {
+  const known = await whenSettled();
+  if (!(known && screensInFront && !meterPanel && !meterEditing && link === 'up')) {
+    send({ type: 'text', text: typed.key });
+    return;
+  }
+  const digit = /^Digit([0-9])$/.exec(typed.code);
+  if (digit && typed.shift) send({ type: 'key', vk: 192 + Number(digit[1]) });
+  else if (digit) {
+    // Markers are the main screen's: it comes to the front first.
+    tapAt(TABS.m);
+    tapAt(MARKERS[(Number(digit[1]) + 9) % 10]);
+  } else if (typed.key === 's') tapAt(START_STOP);
+  else if (typed.key === 'p') togglePanels();
+  else tapAt(TABS[typed.key]);
+}
+
+// ---- Folded panels (a phone on its side): behind a button.
+function togglePanels(open) {
+  const show = open === undefined ? document.body.dataset.panelsOpen !== 'open' : open;
+  document.body.dataset.panelsOpen = show ? 'open' : 'closed';
+  $('show-panels').setAttribute('aria-expanded', String(show));
+  $('show-panels').textContent = show ? 'Hide panels' : 'Panels';
+}
+$('show-panels').addEventListener('click', () => togglePanels());
 
 // ---- State: the jacket and the meter, polled and refreshed after frames.
 let stateTimer = null;
 let lastState = 0;
 let sourceShown = false;
 let jacketAttached = null;  // null: not known
+// Since when the page has seen the jacket detached (its clock), and
+// whether it was so when the page first heard of it.
+let detachedSince = null, detachedAtFirst = false, jacketSeen = false;
 
 // The source picker starts at what the jacket plays.
 function pickSource(form) {
@@ -333,8 +485,42 @@ function showJacket(jacket) {
   s.className = 'status ' + (jacket.attached ? 'attached' : 'detached');
   document.body.dataset.jacket = jacket.attached ? 'attached' : 'detached';
   jacketAttached = jacket.attached;
+  trackGap(jacket.attached);
   updateControls();
 }
+
+// A detached jacket gives no signal; once it is back, the page says how
+// long the gap was.
+function trackGap(attached) {
+  const now = Date.now();
+  if (!attached && detachedSince === null) {
+    detachedSince = now;
+    detachedAtFirst = !jacketSeen;
+    $('gap-note').hidden = true;
+  } else if (attached && detachedSince !== null) {
+    const note = $('gap-note');
+    note.textContent = 'The signal is back: it was missing for ' + (detachedAtFirst ? 'at least ' : '') +
+      seconds(now - detachedSince) + ' while the jacket was detached (' + clock(new Date(detachedSince)) +
+      '\u2013' + clock(new Date(now)) + ').';
+    note.dataset.test = String(lastKnown ? lastKnown.test : '');
+    note.hidden = false;
+    detachedSince = null;
+  }
+  jacketSeen = true;
+}
+
+function seconds(ms) { return (ms / 1000).toFixed(1) + ' s'; }
+function clock(d) { return d.toLocaleTimeString('en-GB', { hour12: false }); }
+
+// The test's time as the meter shows it: m:ss.s, or h:mm:ss.s.
+function elapsedText(s) {
+  const tenths = Math.round(s * 10);
+  const h = Math.floor(tenths / 36000), m = Math.floor(tenths / 600) % 60, sec = (tenths % 600) / 10;
+  const ss = sec.toFixed(1).padStart(4, '0');
+  return h ? h + ':' + String(m).padStart(2, '0') + ':' + ss : m + ':' + ss;
+}
+
+const levelText = (v) => (v === null || v === undefined ? '\u2013' : v.toFixed(1));
 
 // What the page cannot know while the meter does not answer.
 function showUnknown() {
@@ -347,17 +533,104 @@ function showUnknown() {
 
 function showMeter(s) {
   const line = $('meter-line');
+  $('last-known').hidden = true;
   if (!('level' in s)) { line.hidden = true; return; }
+  const noSignal = !!(s.jacket && !s.jacket.attached);
+  lastKnown = { level: s.level, laeq: s.laeq, running: !!s.running, test: s.test, elapsed: s.elapsed,
+    noSignal, at: new Date() };
   line.hidden = false;
+  // No signal: nothing is measured, whatever the meter's screen still shows.
+  $('m-run').hidden = noSignal;
+  $('m-reading').hidden = noSignal;
+  $('m-signal').hidden = !noSignal;
+  if (noSignal) $('m-signal').textContent = 'No signal: the jacket is detached' +
+    (detachedSince !== null ? ' (' + (detachedAtFirst ? 'at least ' : '') + Math.round((Date.now() - detachedSince) / 1000) + ' s)' : '');
   $('m-run').textContent = s.running ? 'Running' : 'Stopped';
   $('m-run').classList.toggle('running', !!s.running);
   $('m-test').textContent = String(s.test);
-  $('m-level').textContent = s.level === null ? '\u2013' : s.level.toFixed(1);
+  $('m-level').textContent = levelText(s.level);
   $('m-over').hidden = !s.over;
   $('m-under').hidden = !s.under;
   const v = $('viewers');
   v.hidden = !(s.viewers > 1);
   v.textContent = s.viewers + ' viewers';
+  const gap = $('gap-note');
+  if (!gap.hidden && gap.dataset.test !== String(s.test)) gap.hidden = true;
+  showDose(s.doseNext);
+  showReadout();
+  showTitle();
+  speak();
+}
+
+// The dose rule chosen on the Dose screen counts from the next cleared run.
+function showDose(next) {
+  const note = $('dose-note');
+  note.hidden = !next;
+  if (next) note.textContent = 'The new dose settings (criterion ' + next.criterion.toFixed(1) + ' dB, threshold ' +
+    next.threshold.toFixed(1) + ' dB, exchange rate ' + next.exchangeRate +
+    ' dB) wait for the next new test: they count once the run is cleared, not in the run that stands now.';
+}
+
+// The meter is gone: its state says so alone, and the last readings are
+// shown as what they are.
+function showGone() {
+  $('meter-line').hidden = true;
+  $('dose-note').hidden = true;
+  const k = $('last-known');
+  k.hidden = !lastKnown;
+  if (lastKnown) k.textContent = 'Last known, at ' + clock(lastKnown.at) + ': ' +
+    (lastKnown.noSignal ? 'no signal' : (lastKnown.running ? 'running' : 'stopped') + ', L\u2090F ' +
+      levelText(lastKnown.level) + ' dB') + ', test ' + lastKnown.test + '.';
+  showReadout();
+}
+
+// ---- The big live level.
+function showReadout() {
+  const up = link === 'up' && lastKnown;
+  const k = lastKnown || {};
+  const run = $('r-run');
+  run.textContent = link === 'ended' ? 'Ended' : link !== 'up' ? 'Not running' : k.noSignal ? 'No signal'
+    : k.running ? 'Running' : 'Stopped';
+  run.classList.toggle('running', !!(up && k.running && !k.noSignal));
+  $('r-elapsed').textContent = typeof k.elapsed === 'number' ? elapsedText(k.elapsed) : '';
+  $('r-level').textContent = k.noSignal ? '\u2013' : levelText(k.level);
+  $('r-laeq').textContent = levelText(k.laeq);
+  const note = $('r-note');
+  note.textContent = !lastKnown ? '' : link !== 'up' ? 'Last known, at ' + clock(k.at)
+    : k.noSignal ? 'No signal: the jacket is detached' : '';
+  $('readout').dataset.state = link !== 'up' ? 'gone' : k.noSignal ? 'nosignal' : k.running ? 'running' : 'stopped';
+}
+
+// The title follows the state, so that a tab among others tells it.
+function showTitle() {
+  const k = lastKnown;
+  let t = 'TVK-7';
+  if (link === 'ended') t = 'Ended \u2014 TVK-7';
+  else if (link === 'down') t = 'Not running \u2014 TVK-7';
+  else if (link === 'up' && k && k.noSignal) t = 'No signal \u2014 TVK-7';
+  else if (link === 'up' && k && k.running) t = '\u25CF ' + levelText(k.level) + ' dB \u2014 TVK-7';
+  else if (link === 'up' && k) t = 'Stopped, ' + levelText(k.level) + ' dB \u2014 TVK-7';
+  if (document.title !== t) document.title = t;
+}
+
+// Screen readers hear the readings, politely and at most every few seconds.
+const SPEAK_MS = 5000;
+let spokenAt = 0, speakTimer = null;
+function speak() {
+  if (speakTimer) return;
+  const wait = Math.max(0, spokenAt + SPEAK_MS - Date.now());
+  speakTimer = setTimeout(() => {
+    speakTimer = null;
+    spokenAt = Date.now();
+    const k = lastKnown;
+    let text;
+    if (link !== 'up') text = $('link-message').textContent;
+    else if (!k) return;
+    else if (k.noSignal) text = 'No signal: the jacket is detached.';
+    else text = (k.running ? 'Running' : 'Stopped') + ', test ' + k.test + ': L A F ' + levelText(k.level) +
+      ' dB, L A eq ' + levelText(k.laeq) + ' dB' + (typeof k.elapsed === 'number' ? ', ' + elapsedText(k.elapsed) : '') + '.';
+    if ($('speech').textContent !== text) $('speech').textContent = text;
+  }, wait);
 }
 
 async function refreshState() {
@@ -368,11 +641,16 @@ async function refreshState() {
     const s = await r.json();
     if (s.ended) { setLink('ended', s.ended); return; }
     answered(s.run);
+    if (link !== 'up') return;
     showJacket(s.jacket);
     if (s.jacket && !sourceShown) { sourceShown = true; pickSource(s.jacket.source); }
-    if ('panel' in s) showPanel(s.panel);
+    if ('panel' in s) showPanel(s.panel, s.editing);
+    screensInFront = !!s.screensInFront;
+    inputHandled = Number(s.inputHandled || 0);
     showMeter(s);
     document.body.dataset.viewers = String(s.viewers);
+    // Panels of their own files read the same state, never a poll of their own.
+    document.dispatchEvent(new CustomEvent('meterstate', { detail: s }));
   } catch (e) {
     unreachable(0);
   }
@@ -553,11 +831,16 @@ function sizeText(n) {
   return n < 1024 ? n + ' B' : n < 1048576 ? (n / 1024).toFixed(1) + ' KB' : (n / 1048576).toFixed(1) + ' MB';
 }
 
+// Named after the file it gives, for screen readers and tooltips alike.
 function downloadLink(path, format) {
   const a = document.createElement('a');
   a.href = '/api/files/download?path=' + encodeURIComponent(path) + '&format=' + format;
+  const base = path.slice(path.lastIndexOf('\\') + 1).replace(/\.[^.]*$/, '');
+  const name = base + '.' + format;
   a.textContent = '.' + format;
-  a.setAttribute('download', '');
+  a.setAttribute('download', name);
+  a.setAttribute('aria-label', 'Download ' + name);
+  a.title = format === 'csv' ? 'Download ' + name + ': one row per 100 ms interval' : 'Download ' + name;
   a.dataset.format = format;
   return a;
 }
@@ -629,5 +912,5 @@ loadLimits().then(() => loadSources());
 pollFrames();
 refreshState();
 loadFiles();
-setInterval(refreshState, 1000);
+setInterval(() => { if (link === 'up') refreshState(); }, 1000);
 setInterval(() => { if (link === 'up') loadFiles(); }, 10000);
