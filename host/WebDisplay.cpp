@@ -164,27 +164,23 @@ void WebDisplay::Publish(const std::shared_ptr<const Surface>& frame)
 
 void WebDisplay::SipChanged(bool up, const CRect&) { m_sipUp = up; }
 
-void WebDisplay::Post(const web::InputEvent& event)
+bool WebDisplay::Post(const web::InputEvent& event)
 {
     using K = InputEvent::Kind;
     switch (event.kind) {
     case web::InputEvent::Kind::Down:
     case web::InputEvent::Kind::DoubleTap:  // the window system tells double taps by their timing
-        inputposter::Stylus(K::StylusDown, event.x, event.y);
-        break;
+        return inputposter::Stylus(K::StylusDown, event.x, event.y);
     case web::InputEvent::Kind::Up:
-        inputposter::Stylus(K::StylusUp, event.x, event.y);
-        break;
+        return inputposter::Stylus(K::StylusUp, event.x, event.y);
     case web::InputEvent::Kind::Move:
-        inputposter::Stylus(K::StylusMove, event.x, event.y);
-        break;
+        return inputposter::Stylus(K::StylusMove, event.x, event.y);
     case web::InputEvent::Kind::Key:
-        inputposter::Key(unsigned(event.vk), event.ctrl, event.shift);
-        break;
+        return inputposter::Key(unsigned(event.vk), event.ctrl, event.shift);
     case web::InputEvent::Kind::Text:
-        inputposter::Text(event.text);
-        break;
+        return inputposter::Text(event.text);
     }
+    return false;
 }
 
 web::MeterState WebDisplay::Read() const

@@ -73,8 +73,9 @@ struct InputEvent {
 class InputSink {
 public:
     virtual ~InputSink() = default;
-    // Queues the event and returns at once.
-    virtual void Post(const InputEvent& event) = 0;
+    // Queues the event and returns at once; false, with nothing of it
+    // queued, when the queue is full.
+    virtual bool Post(const InputEvent& event) = 0;
 };
 
 struct JacketState {

@@ -317,6 +317,8 @@ std::size_t WebServer::Viewers() const { return m_impl->m_waiters ? m_impl->m_wa
 
 std::size_t WebServer::Pages() const { return m_impl->m_roster.Count(); }
 
+std::uint64_t WebServer::InputRefused() const { return m_impl->m_inputRefused; }
+
 const std::string& WebServer::RunId() const { return m_impl->m_runId; }
 
 bool WebServer::TokenRequired() const { return m_impl->m_tokenRequired; }

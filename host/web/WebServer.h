@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ struct WebServerOptions {
     // (bursts of twice as many pass); more get 429. 0: no limit.
     double inputRate = 200;
     double jacketRate = 10;
+    // What the window system gets from all clients together, in its events
+    // a second (a character each, a key two, more with modifiers); beyond,
+    // input gets 429, so that a flood from many addresses cannot keep the
+    // screen from its pace.
+    double serverInputRate = 2000;
     // A connection that sends nothing for this long is closed.
     std::chrono::seconds idleTimeout{10};
     // Ask for the token on loopback even when none is given (one is then
@@ -75,6 +81,8 @@ public:
     std::size_t Viewers() const;
     // Pages that polled for frames lately.
     std::size_t Pages() const;
+    // Input requests refused (429) for a rate or a full queue so far.
+    std::uint64_t InputRefused() const;
     // Made at each start, so that a page can tell a restarted program.
     const std::string& RunId() const;
     bool TokenRequired() const;

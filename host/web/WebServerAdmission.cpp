@@ -101,9 +101,12 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
     if (!upload && declared > m_options.maxBody)
         return std::move(Fail(413, "request body too large").Header("Connection", "close"));
     RateLimiter* rate = path == "/api/input" ? &m_inputRate : path == "/api/jacket" || upload ? &m_jacketRate : nullptr;
-    if (rate && !rate->Allow(WebRequest::ClientAddress(c)))
+    if (rate && !rate->Allow(WebRequest::ClientAddress(c))) {
+        if (rate == &m_inputRate)
+            return TooMuchInput("too many requests from this address");
         return std::move(
             Fail(429, "too many requests from this address; try again in a moment").Header("Retry-After", "1"));
+    }
     return std::nullopt;
 }
 

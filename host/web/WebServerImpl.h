@@ -57,6 +57,7 @@ public:
           m_options(options),
           m_inputRate(options.inputRate),
           m_jacketRate(options.jacketRate),
+          m_serverInput(options.serverInputRate),
           m_roster(options.frameWait + kViewerPatience)
     {
         if (m_ports.root)
@@ -71,6 +72,8 @@ public:
     WebServerOptions m_options;
     std::unique_ptr<FileCatalog> m_files;
     RateLimiter m_inputRate, m_jacketRate;
+    RateLimiter m_serverInput;  // one bucket, for every client
+    std::atomic<std::uint64_t> m_inputRefused{0};
     std::unique_ptr<FrameWaiters> m_waiters;
     ViewerRoster m_roster;
     std::string m_runId;
@@ -101,6 +104,7 @@ private:
     std::optional<WebReply> State(MHD_Connection* c, Exchange& ex);
     WebReply FrameReply(std::uint64_t after, Exchange& ex);
     WebReply Input(const Exchange& ex);
+    WebReply TooMuchInput(const char* why);
     WebReply Jacket(const Exchange& ex);
     WebReply Files() const;
     WebReply Sources() const;
