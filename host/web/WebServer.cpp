@@ -26,6 +26,14 @@ namespace {
 // and the library's own bookkeeping.
 constexpr std::size_t kConnectionSlack = 4096;
 
+// Connections the library takes beyond the limit, so that the roster can
+// cut an idle one to make room for a newcomer rather than the library
+// refusing it.
+constexpr unsigned kSpareConnections = 64;
+
+// How often the roster looks for connections past their deadline.
+constexpr std::chrono::milliseconds kDeadlineCheck{250};
+
 // How long the viewers may take to hear that the program ended: a page
 // whose last poll failed asks again after a second, so more than that.
 constexpr std::chrono::milliseconds kFarewell{2500};
@@ -100,21 +108,27 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
             MHD_resume_connection(static_cast<MHD_Connection*>(tag));
         });
     }
+    ConnectionRoster::Limits shares;
+    shares.perAddress = m_options.maxClientConnections;
+    shares.total = m_options.maxConnections;
+    shares.requestTime = m_options.requestTimeout;
+    m_connections = std::make_unique<ConnectionRoster>(shares, ConnectionRoster::System());
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     unsigned threads = unsigned(std::max<std::size_t>(1, m_options.threads));
-    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::OnRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
-                                MHD_OPTION_THREAD_POOL_SIZE, threads > 1 ? threads : 0u, MHD_OPTION_CONNECTION_LIMIT,
-                                unsigned(m_options.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-                                unsigned(m_options.maxClientConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                                std::size_t(m_options.maxHeaderBytes + kConnectionSlack), MHD_OPTION_CONNECTION_TIMEOUT,
-                                unsigned(m_options.idleTimeout.count()), MHD_OPTION_NOTIFY_COMPLETED,
-                                &Impl::OnCompleted, this, MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &Impl::OnRequest, this, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE,
+        threads > 1 ? threads : 0u, MHD_OPTION_CONNECTION_LIMIT, unsigned(m_options.maxConnections) + kSpareConnections,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(m_options.maxHeaderBytes + kConnectionSlack),
+        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_options.idleTimeout.count()), MHD_OPTION_NOTIFY_COMPLETED,
+        &Impl::OnCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::OnConnection, this, MHD_OPTION_END);
     if (!m_daemon) {
         ::close(fd);
         m_waiters.reset();
+        m_connections.reset();
         error = "the web server on " + host + ":" + std::to_string(m_port) + " did not start";
         return false;
     }
+    m_connections->Start(kDeadlineCheck);
     m_host = host;
     m_runId = MakeRunId();
     return true;
@@ -154,9 +168,12 @@ void WebServer::Impl::Stop()
         while ((m_parked > 0 || m_roster.Untold() > 0) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // No more cuts; the library tells the roster of every close as it stops.
+    m_connections->Stop();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
     m_waiters.reset();
+    m_connections.reset();
 }
 
 MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
@@ -175,9 +192,22 @@ MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* 
     }
 }
 
-void WebServer::Impl::OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode code)
+void WebServer::Impl::OnConnection(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code)
 {
     auto* self = static_cast<Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+        self->m_connections->Closed(c);
+        return;
+    }
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info)
+        self->m_connections->Opened(c, info->connect_fd, WebRequest::ClientAddress(c));
+}
+
+void WebServer::Impl::OnCompleted(void* cls, MHD_Connection* c, void** context, MHD_RequestTerminationCode code)
+{
+    auto* self = static_cast<Impl*>(cls);
+    self->m_connections->Idle(c);
     auto* ex = static_cast<Exchange*>(*context);
     if (ex && ex->tellsEnd && code == MHD_REQUEST_TERMINATED_COMPLETED_OK && !ex->viewer.empty())
         self->m_roster.Told(ex->viewer);
@@ -198,6 +228,12 @@ MHD_Result WebServer::Impl::Handle(MHD_Connection* c, const std::string& path, c
         ex.started = true;
         ex.post = method == "POST";
         ex.refusal = Admit(c, path, method);
+        // After the admission, which may have seen the token.
+        if (!m_connections->Busy(c) && !ex.refusal) {
+            ex.refusal = std::move(Fail(503, "too many requests in progress from this address; try again later")
+                                       .Header("Retry-After", "1")
+                                       .Header("Connection", "close"));
+        }
         ex.uploading = ex.post && path == "/api/sources";
         if (!ex.refusal && ex.uploading) {
             // A recording refused for its name or place, within the size
@@ -312,6 +348,8 @@ void WebServer::Ended(const std::string& how) { m_impl->Ended(how); }
 void WebServer::Stop() { m_impl->Stop(); }
 
 int WebServer::Port() const { return m_impl->m_port; }
+
+std::size_t WebServer::Connections() const { return m_impl->m_connections ? m_impl->m_connections->Count() : 0; }
 
 std::size_t WebServer::Viewers() const { return m_impl->m_waiters ? m_impl->m_waiters->Count() : 0; }
 

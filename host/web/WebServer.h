@@ -25,10 +25,15 @@ struct WebServerOptions {
     std::size_t maxHeaderBytes = 8 * 1024;
     // Threads that serve every connection; a waiting long poll holds none.
     std::size_t threads = 4;
-    // Open connections in all and from one client address; any more are
-    // closed as they come.
+    // Open connections in all: beyond, the one that has waited longest
+    // without a request in hand or the token shown is cut to make room, or
+    // else the newcomer. Requests in progress from one client address
+    // (without the token): one more gets 503.
     std::size_t maxConnections = 4000;
     std::size_t maxClientConnections = 32;
+    // A connection that has not sent a whole request this long after it
+    // opened, or after its last answer, is cut.
+    std::chrono::milliseconds requestTimeout{5000};
     // Long polls of /api/frame waiting at once; one more gets 503.
     std::size_t maxViewers = 50;
     // Input events and jacket actions per second from one client address
@@ -77,6 +82,8 @@ public:
     void Stop();
 
     int Port() const;
+    // Open connections not yet cut.
+    std::size_t Connections() const;
     // Long polls of /api/frame waiting now.
     std::size_t Viewers() const;
     // Pages that polled for frames lately.

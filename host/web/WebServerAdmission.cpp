@@ -72,7 +72,9 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
         std::string offered = AccessToken::FromAuthorization(WebRequest::Header(c, "Authorization"));
         if (offered.empty())
             offered = AccessToken::FromCookie(WebRequest::Header(c, "Cookie"));
-        if (!AccessToken::Equal(offered, m_token)) {
+        if (AccessToken::Equal(offered, m_token))
+            m_connections->Trusted(c);
+        else {
             if (path != "/")
                 return Fail(401, offered.empty() ? "access token required" : "wrong access token");
             WebReply r;

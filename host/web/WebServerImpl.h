@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/web/ConnectionRoster.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/FrameWaiters.h"
 #include "host/web/RateLimiter.h"
@@ -75,6 +76,7 @@ public:
     RateLimiter m_serverInput;  // one bucket, for every client
     std::atomic<std::uint64_t> m_inputRefused{0};
     std::unique_ptr<FrameWaiters> m_waiters;
+    std::unique_ptr<ConnectionRoster> m_connections;
     ViewerRoster m_roster;
     std::string m_runId;
     // Once the program has ended: how, for every viewer that asks.
@@ -93,6 +95,7 @@ private:
     static MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
                                 const char* upload, std::size_t* uploadSize, void** context);
     static void OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode);
+    static void OnConnection(void* cls, MHD_Connection* c, void** socketContext, MHD_ConnectionNotificationCode code);
 
     MHD_Result Handle(MHD_Connection* c, const std::string& path, const std::string& method, const char* upload,
                       std::size_t* uploadSize, Exchange& ex);

@@ -10,7 +10,8 @@
 //          input (POST /api/input text events of --text BYTES, as fast as
 //          answered, on keep-alive connections)
 //
-// The load's connections come from --sources addresses 127.0.1.1 and up,
+// The load's connections come from --sources addresses 127.0.1.1 and up
+// (0: from 127.0.0.1),
 // the probe from 127.0.0.1, so that limits per client address can be
 // tried both ways. Every loop is bounded by --seconds.
 #include <arpa/inet.h>
@@ -312,7 +313,11 @@ struct Conn {
     std::uint64_t frame = 0;
 };
 
-std::string FromAddress(int i, int sources) { return "127.0.1." + std::to_string(1 + i % std::max(1, sources)); }
+// --sources 0: every connection from 127.0.0.1, the page's own address.
+std::string FromAddress(int i, int sources)
+{
+    return sources == 0 ? "127.0.0.1" : "127.0.1." + std::to_string(1 + i % sources);
+}
 
 int Run(const Options& o)
 {
@@ -483,7 +488,7 @@ int main(int argc, char** argv)
         else if (a == "--seconds")
             o.seconds = std::clamp(std::atoi(v.c_str()), 1, 600);
         else if (a == "--sources")
-            o.sources = std::clamp(std::atoi(v.c_str()), 1, 250);
+            o.sources = std::clamp(std::atoi(v.c_str()), 0, 250);
         else if (a == "--mb")
             o.mb = std::atof(v.c_str());
         else if (a == "--token")
