@@ -104,9 +104,9 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
         return false;
     ListenSocket::RaiseDescriptorLimit(m_options.maxConnections);
     if (m_ports.frames) {
-        m_waiters = std::make_unique<FrameWaiters>(*m_ports.frames, m_options.maxViewers, [](void* tag) {
-            MHD_resume_connection(static_cast<MHD_Connection*>(tag));
-        });
+        FrameWaiters::Limits viewers{m_options.maxViewers, m_options.maxAllViewers};
+        m_waiters = std::make_unique<FrameWaiters>(
+            *m_ports.frames, viewers, [](void* tag) { MHD_resume_connection(static_cast<MHD_Connection*>(tag)); });
     }
     ConnectionRoster::Limits shares;
     shares.perAddress = m_options.maxClientConnections;

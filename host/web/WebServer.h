@@ -34,8 +34,10 @@ struct WebServerOptions {
     // A connection that has not sent a whole request this long after it
     // opened, or after its last answer, is cut.
     std::chrono::milliseconds requestTimeout{5000};
-    // Long polls of /api/frame waiting at once; one more gets 503.
+    // Long polls of /api/frame waiting at once from one client address, and
+    // from all together; one more gets 503.
     std::size_t maxViewers = 50;
+    std::size_t maxAllViewers = 1000;
     // Input events and jacket actions per second from one client address
     // (bursts of twice as many pass); more get 429. 0: no limit.
     double inputRate = 200;

@@ -229,6 +229,43 @@ TEST_F(WebServerLimits, AViewerOverTheLimitGets503AndTheOthersTheirFrame)
         EXPECT_NE(c->Reply().find("X-Frame: 2"), std::string::npos);
 }
 
+// The viewer limit is per address: two busy addresses leave a third its
+// place; all together are held to a cap far above what pages need.
+TEST_F(WebServerLimits, WaitingViewersAreLimitedPerAddressAndInAll)
+{
+    web::WebServerOptions o;
+    o.frameWait = std::chrono::seconds(60);
+    o.maxViewers = 3;
+    o.maxAllViewers = 7;
+    Serve(o);
+    frames.Publish("first");
+    std::vector<std::unique_ptr<RawConnection>> polls;
+    auto poll = [&](const char* from) {
+        polls.push_back(std::make_unique<RawConnection>(server->Port(), from));
+        polls.back()->Send(Get("/api/frame?after=1"));
+    };
+    for (const char* from : {"127.0.1.1", "127.0.1.2"}) {
+        for (int i = 0; i < 3; ++i)
+            poll(from);
+    }
+    WaitForViewers(*server, 6);
+    auto refused = [&](const char* from, const std::string& why) {
+        RawConnection conn(server->Port(), from);
+        conn.Send(Get("/api/frame?after=1"));
+        std::string reply = conn.Reply();
+        EXPECT_EQ(StatusOf(reply), "503") << from;
+        EXPECT_NE(reply.find(why), std::string::npos) << from << ": " << reply;
+    };
+    refused("127.0.1.1", "too many viewers at this address: 3");
+    refused("127.0.1.2", "too many viewers at this address: 3");
+    poll("127.0.1.3");  // an address of its own still has its place
+    WaitForViewers(*server, 7);
+    refused("127.0.1.4", "too many viewers: 7");
+    frames.Publish("second");
+    for (std::size_t i = 0; i < polls.size(); ++i)
+        EXPECT_NE(polls[i]->Reply().find("X-Frame: 2"), std::string::npos) << i;
+}
+
 TEST_F(WebServerLimits, InputAndJacketActionsOfOneClientAreRateLimited)
 {
     web::WebServerOptions o = Quick();
