@@ -237,8 +237,11 @@ MHD_Result WebServer::Impl::Handle(MHD_Connection* c, const std::string& path, c
         ex.uploading = ex.post && path == "/api/sources";
         if (!ex.refusal && ex.uploading) {
             // A recording refused for its name or place, within the size
-            // allowed, is read to its end as one that was taken would be.
-            ex.drainLimit = std::max(kDrainLimit, m_options.maxUpload);
+            // allowed, is read to its end as one that was taken would be;
+            // one sent in chunks, whose size is told only by its end, is
+            // read as far again past the limit, so that a file somewhat too
+            // large gets its 413 rather than a reset.
+            ex.drainLimit = std::max(kDrainLimit, 2 * m_options.maxUpload);
             ex.refusal = BeginUpload(c, ex);
         }
         if (ex.refusal && ex.post) {

@@ -12,13 +12,30 @@ namespace {
 // One header line, and the request line with its query.
 constexpr std::size_t kMaxLine = 4096;
 
+// The host of a Host header, "NAME", "NAME:PORT", "[V6]" or "[V6]:PORT";
+// empty for anything else, so that nothing after the name can pass for
+// the port.
 std::string HostOf(const std::string& hostHeader)
 {
-    if (!hostHeader.empty() && hostHeader.front() == '[') {
-        std::size_t close = hostHeader.find(']');
-        return close == std::string::npos ? hostHeader : hostHeader.substr(1, close - 1);
+    std::string host = hostHeader, rest;
+    if (!host.empty() && host.front() == '[') {
+        std::size_t close = host.find(']');
+        if (close == std::string::npos)
+            return {};
+        rest = host.substr(close + 1);
+        host = host.substr(1, close - 1);
+    } else if (std::size_t colon = host.find(':'); colon != std::string::npos) {
+        rest = host.substr(colon);
+        host.resize(colon);
     }
-    return hostHeader.substr(0, hostHeader.find(':'));
+    if (rest.empty())
+        return host;
+    std::string_view port = std::string_view(rest).substr(1);
+    unsigned number = 0;
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+    bool valid = rest[0] == ':' && !port.empty() && port.size() <= 5 && ec == std::errc() &&
+        end == port.data() + port.size() && number <= 65535;
+    return valid ? host : std::string();
 }
 
 // The media type alone: without parameters such as a charset after ";",
@@ -55,6 +72,9 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
         return std::move(Fail(431, "the request headers are too large").Header("Connection", "close"));
     if (method != "GET" && method != "HEAD" && method != "POST")
         return std::move(Fail(405, "method not allowed").Header("Allow", "GET, HEAD, POST"));
+    // Two could name two hosts, and a proxy and the server read different ones.
+    if (WebRequest::HeaderCount(c, "Host") > 1)
+        return std::move(Fail(400, "a request names its host once").Header("Connection", "close"));
 
     if (!m_tokenRequired) {
         if (!WebServer::IsLoopback(HostOf(WebRequest::Header(c, "Host"))))
