@@ -18,25 +18,18 @@ std::unique_ptr<MeasurementCsvStream> MeasurementCsvStream::Open(const std::file
 {
     std::unique_ptr<MeasurementCsvStream> s(new MeasurementCsvStream);
     s->m_path = hostPath;
-    if (!s->Reopen(error))
-        return nullptr;
-    Damage found;
-    for (;;) {
-        Step step = s->Next(false, found);
-        if (step == Step::End)
-            break;
-        if (step == Step::Damaged) {
-            damage = found;
-            return nullptr;
-        }
-    }
-    if (!s->Reopen(error))
+    if (!s->OpenFile(error))
         return nullptr;
     s->m_pending = formats::MeasurementCsvHeader();
+    s->Fill(kRowsAtOnce);
+    if (s->m_failed) {
+        damage = s->m_damage;
+        return nullptr;
+    }
     return s;
 }
 
-bool MeasurementCsvStream::Reopen(std::string& error)
+bool MeasurementCsvStream::OpenFile(std::string& error)
 {
     m_reader.reset();
     m_archive.reset();
@@ -54,9 +47,9 @@ bool MeasurementCsvStream::Reopen(std::string& error)
     return true;
 }
 
-// One item, checked as every reader of measurement files checks it; with
-// `rows`, the interval's row goes to the pending text.
-MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
+// One item, checked as every reader of measurement files checks it; an
+// interval's row goes to the pending text.
+MeasurementCsvStream::Step MeasurementCsvStream::Next(Damage& damage)
 {
     MeasurementItemReader::Item item;
     std::string what;
@@ -74,26 +67,33 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
         m_job = item.job;
         m_area = item.area;
         m_interval = 0;
-    } else if (item.kind == MeasurementItemReader::Kind::Interval && rows) {
+    } else if (item.kind == MeasurementItemReader::Kind::Interval) {
         m_pending += formats::MeasurementCsvRow(m_test, m_job, m_area, ++m_interval, item.record);
     }
     return Step::Item;
 }
 
+void MeasurementCsvStream::Fill(std::size_t bytes)
+{
+    for (std::size_t n = m_pending.size(); !m_done && m_pending.size() - n < bytes;) {
+        Step step = Next(m_damage);
+        m_failed = step == Step::Damaged;
+        m_done = step != Step::Item;
+    }
+}
+
 std::size_t MeasurementCsvStream::Read(char* out, std::size_t size)
 {
-    Damage ignored;
     while (m_pending.size() - m_taken < size && !m_done) {
         if (m_taken > 0) {
             m_pending.erase(0, m_taken);
             m_taken = 0;
         }
-        for (std::size_t n = m_pending.size(); !m_done && m_pending.size() - n < kRowsAtOnce;) {
-            Step step = Next(true, ignored);
-            m_failed = step == Step::Damaged;
-            m_done = step != Step::Item;
-        }
+        Fill(kRowsAtOnce);
     }
+    // Nothing of a table that failed is given after the damage was met.
+    if (m_failed)
+        return 0;
     std::size_t n = std::min(size, m_pending.size() - m_taken);
     std::memcpy(out, m_pending.data() + m_taken, n);
     m_taken += n;
