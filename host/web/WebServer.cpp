@@ -308,6 +308,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return Upload(ex);
         if (path == "/api/leave")
             return Leave(ex);
+        if (path == "/api/files/link")
+            return DownloadLink(ex);
         return Fail(404, "no such resource");
     }
     if (path == "/") {

@@ -48,6 +48,12 @@ std::string MediaType(const std::string& header)
     return type;
 }
 
+// The page's own files, the same for every viewer.
+bool IsPage(const std::string& path)
+{
+    return path == "/" || path == "/page.js" || path == "/page.css" || path == "/favicon.svg" || path == "/favicon.ico";
+}
+
 }  // namespace
 
 std::string UploadTooLarge(std::size_t limit)
@@ -59,9 +65,20 @@ std::string UploadTooLarge(std::size_t limit)
 
 // Every request passes here first: the size of its headers, the Host check
 // on loopback (a page of another site must not reach the meter through a
-// renamed address), the token beyond it, JSON only for POSTs (a form of
+// renamed address), the token beyond it (for everything but the page's own
+// files, which hold no secret: the page takes the token from its address
+// and sends it with every request), JSON only for POSTs (a form of
 // another site cannot send it without the browser asking first), the
 // declared body size and the rate of actions of one client.
+// A download's short-lived link stands for the token, for its file alone.
+bool WebServer::Impl::HasTicket(MHD_Connection* c, const std::string& path) const
+{
+    std::optional<std::string> ticket = WebRequest::Param(c, "ticket");
+    return path == "/api/files/download" && ticket &&
+        m_tickets.Valid(*ticket, WebRequest::Param(c, "path").value_or(""),
+                        WebRequest::Param(c, "format").value_or("tvk"));
+}
+
 std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::string& path, const std::string& method)
 {
     WebRequest::Sizes headers = WebRequest::HeaderSizes(c), query = WebRequest::QuerySizes(c);
@@ -79,31 +96,11 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
     if (!m_tokenRequired) {
         if (!WebServer::IsLoopback(HostOf(WebRequest::Header(c, "Host"))))
             return Fail(403, "this server answers only to a loopback address");
-    } else {
-        if (path == "/" && WebRequest::Param(c, "token")) {
-            if (!AccessToken::Equal(*WebRequest::Param(c, "token"), m_token))
-                return Fail(401, "wrong access token");
-            // The token leaves the address bar at once; the cookie carries it.
-            WebReply r;
-            r.status = 303;
-            r.Header("Set-Cookie", AccessToken::CookieFor(m_token)).Header("Location", "/");
-            return r;
-        }
+    } else if (!IsPage(path) && !HasTicket(c, path)) {
         std::string offered = AccessToken::FromAuthorization(WebRequest::Header(c, "Authorization"));
-        if (offered.empty())
-            offered = AccessToken::FromCookie(WebRequest::Header(c, "Cookie"));
-        if (AccessToken::Equal(offered, m_token))
-            m_connections->Trusted(c);
-        else {
-            if (path != "/")
-                return Fail(401, offered.empty() ? "access token required" : "wrong access token");
-            WebReply r;
-            r.status = 401;
-            r.type = "text/html; charset=utf-8";
-            r.body = "<!doctype html><title>TVK-7</title><p>This meter needs its access token: open "
-                     "the address with <code>?token=</code> that the program printed at start.</p>";
-            return r;
-        }
+        if (!AccessToken::Equal(offered, m_token))
+            return Fail(401, offered.empty() ? "access token required" : "wrong access token");
+        m_connections->Trusted(c);
     }
     if (method != "POST")
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/web/ConnectionRoster.h"
+#include "host/web/DownloadTickets.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/FrameWaiters.h"
 #include "host/web/RateLimiter.h"
@@ -77,6 +78,7 @@ public:
     std::atomic<std::uint64_t> m_inputRefused{0};
     std::unique_ptr<FrameWaiters> m_waiters;
     std::unique_ptr<ConnectionRoster> m_connections;
+    DownloadTickets m_tickets;
     ViewerRoster m_roster;
     std::string m_runId;
     // Once the program has ended: how, for every viewer that asks.
@@ -100,6 +102,7 @@ private:
     MHD_Result Handle(MHD_Connection* c, const std::string& path, const std::string& method, const char* upload,
                       std::size_t* uploadSize, Exchange& ex);
     std::optional<WebReply> Admit(MHD_Connection* c, const std::string& path, const std::string& method);
+    bool HasTicket(MHD_Connection* c, const std::string& path) const;
     std::optional<WebReply> Route(MHD_Connection* c, const std::string& path, const std::string& method, Exchange& ex);
     WebReply Fail(int status, const std::string& message) const;
 
@@ -118,6 +121,7 @@ private:
     WebReply EndedReply() const;
     std::string EndedHow() const;
     WebReply Download(MHD_Connection* c) const;
+    WebReply DownloadLink(const Exchange& ex);
     std::string StateJson() const;
 };
 
