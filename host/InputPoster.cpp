@@ -3,44 +3,50 @@
 #include "platform/files/TextCodec.h"
 #include "platform/ui/WindowManager.h"
 
+#include <vector>
+
 namespace inputposter {
 namespace {
 
 constexpr unsigned kShift = 0x10;
 constexpr unsigned kControl = 0x11;
 
-void Post(InputEvent::Kind kind, int x, int y, unsigned code)
+InputEvent Event(InputEvent::Kind kind, unsigned code, int x = 0, int y = 0)
 {
     InputEvent e;
     e.kind = kind;
     e.pt = {x, y};
     e.code = code;
-    WindowManager::Get().PostInput(e);
+    return e;
 }
 
 }  // namespace
 
-void Stylus(InputEvent::Kind kind, int x, int y) { Post(kind, x, y, 0); }
+bool Stylus(InputEvent::Kind kind, int x, int y) { return WindowManager::Get().PostInput(Event(kind, 0, x, y)); }
 
-void Key(unsigned vk, bool ctrl, bool shift)
+bool Key(unsigned vk, bool ctrl, bool shift)
 {
     using K = InputEvent::Kind;
+    std::vector<InputEvent> events;
     if (ctrl)
-        Post(K::KeyDown, 0, 0, kControl);
+        events.push_back(Event(K::KeyDown, kControl));
     if (shift)
-        Post(K::KeyDown, 0, 0, kShift);
-    Post(K::KeyDown, 0, 0, vk);
-    Post(K::KeyUp, 0, 0, vk);
+        events.push_back(Event(K::KeyDown, kShift));
+    events.push_back(Event(K::KeyDown, vk));
+    events.push_back(Event(K::KeyUp, vk));
     if (shift)
-        Post(K::KeyUp, 0, 0, kShift);
+        events.push_back(Event(K::KeyUp, kShift));
     if (ctrl)
-        Post(K::KeyUp, 0, 0, kControl);
+        events.push_back(Event(K::KeyUp, kControl));
+    return WindowManager::Get().PostInputs(events);
 }
 
-void Text(const std::string& utf8)
+bool Text(const std::string& utf8)
 {
+    std::vector<InputEvent> events;
     for (char32_t cp : textcodec::Utf8ToCodePoints(utf8))
-        Post(InputEvent::Kind::Char, 0, 0, static_cast<unsigned>(cp));
+        events.push_back(Event(InputEvent::Kind::Char, static_cast<unsigned>(cp)));
+    return WindowManager::Get().PostInputs(events);
 }
 
 }  // namespace inputposter

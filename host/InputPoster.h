@@ -5,13 +5,14 @@
 #include <string>
 
 // Input for the user-interface thread, from the script player or the web
-// page, in the order the keyboard and the stylus would make it.
+// page, in the order the keyboard and the stylus would make it. Each goes
+// into the queue whole, or not at all (false) when the queue is full.
 namespace inputposter {
 
-void Stylus(InputEvent::Kind kind, int x, int y);
+bool Stylus(InputEvent::Kind kind, int x, int y);
 // Pressed and released, inside presses of the modifiers.
-void Key(unsigned vk, bool ctrl, bool shift);
+bool Key(unsigned vk, bool ctrl, bool shift);
 // One character message per code point.
-void Text(const std::string& utf8);
+bool Text(const std::string& utf8);
 
 }  // namespace inputposter

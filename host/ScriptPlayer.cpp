@@ -128,28 +128,26 @@ bool ScriptPlayer::OnUiWhenIdle(std::function<void()> fn)
 bool ScriptPlayer::Play(const ScriptCommand& c)
 {
     using K = InputEvent::Kind;
+    bool queued = true;
     switch (c.kind) {
     case ScriptCommand::Kind::Tap:
-        inputposter::Stylus(K::StylusDown, c.x, c.y);
-        inputposter::Stylus(K::StylusUp, c.x, c.y);
+        queued = inputposter::Stylus(K::StylusDown, c.x, c.y) && inputposter::Stylus(K::StylusUp, c.x, c.y);
         break;
     case ScriptCommand::Kind::Down:
-        inputposter::Stylus(K::StylusDown, c.x, c.y);
+        queued = inputposter::Stylus(K::StylusDown, c.x, c.y);
         break;
     case ScriptCommand::Kind::Up:
-        inputposter::Stylus(K::StylusUp, c.x, c.y);
+        queued = inputposter::Stylus(K::StylusUp, c.x, c.y);
         break;
     case ScriptCommand::Kind::DoubleTap:
-        for (int i = 0; i < 2; ++i) {
-            inputposter::Stylus(K::StylusDown, c.x, c.y);
-            inputposter::Stylus(K::StylusUp, c.x, c.y);
-        }
+        for (int i = 0; i < 2 && queued; ++i)
+            queued = inputposter::Stylus(K::StylusDown, c.x, c.y) && inputposter::Stylus(K::StylusUp, c.x, c.y);
         break;
     case ScriptCommand::Kind::Key:
-        inputposter::Key(c.key, c.ctrl, c.shift);
+        queued = inputposter::Key(c.key, c.ctrl, c.shift);
         break;
     case ScriptCommand::Kind::Text:
-        inputposter::Text(c.text);
+        queued = inputposter::Text(c.text);
         break;
     case ScriptCommand::Kind::Wait:
         // On the system clock, so a sped-up clock shortens it.
@@ -241,6 +239,10 @@ bool ScriptPlayer::Play(const ScriptCommand& c)
             else
                 ::PostQuitMessage(0);
         });
+        return false;
+    }
+    if (!queued) {
+        Fail(c, "the input queue is full (" + std::to_string(UiMessageQueue::kMaxInput) + " events)");
         return false;
     }
     // Let the input take effect before the next command.

@@ -251,6 +251,8 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         // The pages hear that the program ended, and how, before the server goes.
         server->Ended(signalled ? "signal" : "exit");
         server->Stop();
+        if (std::uint64_t refused = server->InputRefused())
+            std::cerr << "tvk7: refused " << refused << " input requests that came too fast\n";
     }
     WindowManager::Get().SetBackend(nullptr);
     if (scriptFailed)

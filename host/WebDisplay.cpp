@@ -188,27 +188,30 @@ void WebDisplay::Publish(const std::shared_ptr<const Surface>& frame)
 
 void WebDisplay::SipChanged(bool up, const CRect&) { m_sipUp = up; }
 
-void WebDisplay::Post(const web::InputEvent& event)
+bool WebDisplay::Post(const web::InputEvent& event)
 {
     using K = InputEvent::Kind;
+    bool taken = false;
     switch (event.kind) {
     case web::InputEvent::Kind::Down:
     case web::InputEvent::Kind::DoubleTap:  // the window system tells double taps by their timing
-        inputposter::Stylus(K::StylusDown, event.x, event.y);
+        taken = inputposter::Stylus(K::StylusDown, event.x, event.y);
         break;
     case web::InputEvent::Kind::Up:
-        inputposter::Stylus(K::StylusUp, event.x, event.y);
+        taken = inputposter::Stylus(K::StylusUp, event.x, event.y);
         break;
     case web::InputEvent::Kind::Move:
-        inputposter::Stylus(K::StylusMove, event.x, event.y);
+        taken = inputposter::Stylus(K::StylusMove, event.x, event.y);
         break;
     case web::InputEvent::Kind::Key:
-        inputposter::Key(unsigned(event.vk), event.ctrl, event.shift);
+        taken = inputposter::Key(unsigned(event.vk), event.ctrl, event.shift);
         break;
     case web::InputEvent::Kind::Text:
-        inputposter::Text(event.text);
+        taken = inputposter::Text(event.text);
         break;
     }
+    if (!taken)
+        return false;
     const std::uint64_t number = ++m_posted;
     std::shared_ptr<UiMessageQueue> ui;
     {
@@ -221,6 +224,7 @@ void WebDisplay::Post(const web::InputEvent& event)
             std::lock_guard guard(snapshot->lock);
             snapshot->handled = std::max(snapshot->handled, number);
         });
+    return true;
 }
 
 web::MeterState WebDisplay::Read() const

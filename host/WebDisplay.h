@@ -48,7 +48,7 @@ public:
 
     void Present(const Surface& screen, const Region& dirty) override;
     void SipChanged(bool up, const CRect& area) override;
-    void Post(const web::InputEvent& event) override;
+    bool Post(const web::InputEvent& event) override;
     std::uint64_t Posted() const override { return m_posted; }
     web::MeterState Read() const override;
 

@@ -86,25 +86,4 @@ std::string AccessToken::FromAuthorization(std::string_view header)
     return std::string(TrimBlanks(header.substr(kScheme.size())));
 }
 
-std::string AccessToken::FromCookie(std::string_view header)
-{
-    std::string_view name = kCookieName;
-    while (!header.empty()) {
-        std::size_t semi = header.find(';');
-        std::string_view pair = TrimBlanks(header.substr(0, semi));
-        std::size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && TrimBlanks(pair.substr(0, eq)) == name)
-            return std::string(TrimBlanks(pair.substr(eq + 1)));
-        if (semi == std::string_view::npos)
-            break;
-        header.remove_prefix(semi + 1);
-    }
-    return {};
-}
-
-std::string AccessToken::CookieFor(const std::string& token)
-{
-    return std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
-}
-
 }  // namespace web

@@ -10,21 +10,26 @@ constexpr std::chrono::milliseconds kSlice{50};
 
 }  // namespace
 
-FrameWaiters::FrameWaiters(FrameSource& frames, std::size_t limit, std::function<void(void* tag)> wake)
-    : m_frames(frames), m_limit(limit), m_wake(std::move(wake)), m_thread([this] { Run(); })
+FrameWaiters::FrameWaiters(FrameSource& frames, Limits limits, std::function<void(void* tag)> wake)
+    : m_frames(frames), m_limits(limits), m_wake(std::move(wake)), m_thread([this] { Run(); })
 {
 }
 
 FrameWaiters::~FrameWaiters() { Stop(); }
 
-FrameWaiters::Park FrameWaiters::Add(void* tag, std::uint64_t after, Clock::time_point deadline)
+FrameWaiters::Park FrameWaiters::Add(void* tag, const std::string& client, std::uint64_t after,
+                                     Clock::time_point deadline)
 {
     std::lock_guard lock(m_mutex);
     if (m_stopping)
         return Park::Stopping;
-    if (m_waiting.size() >= m_limit)
+    auto mine = m_perClient.find(client);
+    if (mine != m_perClient.end() && mine->second >= m_limits.perClient)
+        return Park::ClientFull;
+    if (m_waiting.size() >= m_limits.total)
         return Park::Full;
-    m_waiting.push_back({tag, after, deadline});
+    ++m_perClient[client];
+    m_waiting.push_back({tag, client, after, deadline});
     m_added.notify_one();
     return Park::Waiting;
 }
@@ -73,8 +78,11 @@ void FrameWaiters::Run()
             auto kept = std::stable_partition(m_waiting.begin(), m_waiting.end(), [&](const Waiter& w) {
                 return !(m_stopping || newest > w.after || now >= w.deadline);
             });
-            for (auto it = kept; it != m_waiting.end(); ++it)
+            for (auto it = kept; it != m_waiting.end(); ++it) {
                 due.push_back(it->tag);
+                if (auto mine = m_perClient.find(it->client); mine != m_perClient.end() && --mine->second == 0)
+                    m_perClient.erase(mine);
+            }
             m_waiting.erase(kept, m_waiting.end());
         }
         // Woken outside the lock: a woken poll may be answered, and a new

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace web {
@@ -19,17 +21,22 @@ namespace web {
 class FrameWaiters {
 public:
     using Clock = std::chrono::steady_clock;
-    enum class Park { Waiting, Full, Stopping };
+    // ClientFull: `perClient` polls of that client wait already; Full:
+    // `total` polls of all clients together.
+    enum class Park { Waiting, ClientFull, Full, Stopping };
+    struct Limits {
+        std::size_t perClient = 50;
+        std::size_t total = 1000;
+    };
 
-    FrameWaiters(FrameSource& frames, std::size_t limit, std::function<void(void* tag)> wake);
+    FrameWaiters(FrameSource& frames, Limits limits, std::function<void(void* tag)> wake);
     ~FrameWaiters();
     FrameWaiters(const FrameWaiters&) = delete;
     FrameWaiters& operator=(const FrameWaiters&) = delete;
 
-    // Full when `limit` polls wait already; Stopping once Stop has begun.
-    // The caller suspends the poll only after Waiting, and must expect the
-    // wake at once.
-    Park Add(void* tag, std::uint64_t after, Clock::time_point deadline);
+    // Stopping once Stop has begun. The caller suspends the poll only after
+    // Waiting, and must expect the wake at once.
+    Park Add(void* tag, const std::string& client, std::uint64_t after, Clock::time_point deadline);
     // Wakes every waiting poll, refuses new ones and returns once no wake
     // can come any more.
     void Stop();
@@ -38,17 +45,19 @@ public:
 private:
     struct Waiter {
         void* tag;
+        std::string client;
         std::uint64_t after;
         Clock::time_point deadline;
     };
     void Run();
 
     FrameSource& m_frames;
-    const std::size_t m_limit;
+    const Limits m_limits;
     std::function<void(void*)> m_wake;
     mutable std::mutex m_mutex;
     std::condition_variable m_added;
     std::vector<Waiter> m_waiting;
+    std::unordered_map<std::string, std::size_t> m_perClient;
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -98,4 +98,20 @@ std::optional<InputEvent> InputRequest::Parse(std::string_view body, std::string
     return e;
 }
 
+std::size_t InputRequest::Weight(const InputEvent& event)
+{
+    switch (event.kind) {
+    case InputEvent::Kind::Key:
+        return 2 + (event.ctrl ? 2 : 0) + (event.shift ? 2 : 0);
+    case InputEvent::Kind::Text: {
+        std::size_t points = 0;
+        for (char c : event.text)
+            points += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return points;
+    }
+    default:
+        return 1;
+    }
+}
+
 }  // namespace web

@@ -14,9 +14,14 @@ namespace web {
 // unknown types and members, coordinates off the screen, codes out of range.
 class InputRequest {
 public:
-    static constexpr std::size_t kMaxTextBytes = 1024;
+    // A text event is what one keystroke or one word of a phone's keyboard
+    // makes, not a document.
+    static constexpr std::size_t kMaxTextBytes = 256;
 
     static std::optional<InputEvent> Parse(std::string_view body, std::string& error);
+    // The events the window system gets for it: a character per code point,
+    // a key's press and release with its modifiers', one per stylus event.
+    static std::size_t Weight(const InputEvent& event);
 };
 
 }  // namespace web

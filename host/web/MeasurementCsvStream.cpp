@@ -18,25 +18,18 @@ std::unique_ptr<MeasurementCsvStream> MeasurementCsvStream::Open(const std::file
 {
     std::unique_ptr<MeasurementCsvStream> s(new MeasurementCsvStream);
     s->m_path = hostPath;
-    if (!s->Reopen(error))
-        return nullptr;
-    Damage found;
-    for (;;) {
-        Step step = s->Next(false, found);
-        if (step == Step::End)
-            break;
-        if (step == Step::Damaged) {
-            damage = found;
-            return nullptr;
-        }
-    }
-    if (!s->Reopen(error))
+    if (!s->OpenFile(error))
         return nullptr;
     s->m_pending = formats::MeasurementCsvHeader();
+    s->Fill(kRowsAtOnce);
+    if (s->m_failed) {
+        damage = s->m_damage;
+        return nullptr;
+    }
     return s;
 }
 
-bool MeasurementCsvStream::Reopen(std::string& error)
+bool MeasurementCsvStream::OpenFile(std::string& error)
 {
     m_reader.reset();
     m_archive.reset();
@@ -47,13 +40,13 @@ bool MeasurementCsvStream::Reopen(std::string& error)
     }
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::load);
     m_reader = std::make_unique<MeasurementItemReader>(*m_archive);
-    m_rows = {};
+    m_rows = formats::MeasurementCsvRows();
     return true;
 }
 
-// One item, checked as every reader of measurement files checks it; with
-// `rows`, the interval's row goes to the pending text.
-MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
+// One item, checked as every reader of measurement files checks it; an
+// interval's row goes to the pending text once the markers after it are read.
+MeasurementCsvStream::Step MeasurementCsvStream::Next(Damage& damage)
 {
     MeasurementItemReader::Item item;
     std::string what;
@@ -66,8 +59,6 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
     case MeasurementItemReader::Step::Item:
         break;
     }
-    if (!rows)
-        return Step::Item;
     switch (item.kind) {
     case MeasurementItemReader::Kind::StartOfTest:
         m_rows.StartOfTest(item.number, item.job, item.area, m_pending);
@@ -84,22 +75,29 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(bool rows, Damage& damage)
     return Step::Item;
 }
 
+void MeasurementCsvStream::Fill(std::size_t bytes)
+{
+    for (std::size_t n = m_pending.size(); !m_done && m_pending.size() - n < bytes;) {
+        Step step = Next(m_damage);
+        m_failed = step == Step::Damaged;
+        m_done = step != Step::Item;
+    }
+    if (m_done && !m_failed)
+        m_rows.Finish(m_pending);
+}
+
 std::size_t MeasurementCsvStream::Read(char* out, std::size_t size)
 {
-    Damage ignored;
     while (m_pending.size() - m_taken < size && !m_done) {
         if (m_taken > 0) {
             m_pending.erase(0, m_taken);
             m_taken = 0;
         }
-        for (std::size_t n = m_pending.size(); !m_done && m_pending.size() - n < kRowsAtOnce;) {
-            Step step = Next(true, ignored);
-            m_failed = step == Step::Damaged;
-            m_done = step != Step::Item;
-        }
-        if (m_done)
-            m_rows.Finish(m_pending);
+        Fill(kRowsAtOnce);
     }
+    // Nothing of a table that failed is given after the damage was met.
+    if (m_failed)
+        return 0;
     std::size_t n = std::min(size, m_pending.size() - m_taken);
     std::memcpy(out, m_pending.data() + m_taken, n);
     m_taken += n;

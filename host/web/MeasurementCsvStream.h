@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/IntervalCsv.h"
+
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItemReader.h"
@@ -14,9 +15,10 @@
 namespace web {
 
 // The CSV of a measurement file, made a few rows at a time as the file is
-// read, so that a long recording is never held whole in memory. Open reads
-// the file once to check it: a damaged file gives no table at all rather
-// than half of one passed off as the whole.
+// read, so that a long recording is never held whole in memory and its
+// first bytes go at once. Open makes the first block of rows: damage in it
+// gives no table at all; damage further on ends the table as failed, so
+// that half of one is never passed off as the whole.
 class MeasurementCsvStream {
 public:
     struct Damage {
@@ -24,13 +26,13 @@ public:
         std::string what;
     };
 
-    // Nothing when the file cannot be opened (error says so) or is damaged
-    // (damage says where).
+    // Nothing when the file cannot be opened (error says so) or its first
+    // block is damaged (damage says where).
     static std::unique_ptr<MeasurementCsvStream> Open(const std::filesystem::path& hostPath, std::string& error,
                                                       std::optional<Damage>& damage);
 
     // Copies up to `size` bytes of the table; 0 once it has all been given
-    // or the file has changed for the worse since it was checked.
+    // or damage was met.
     std::size_t Read(char* out, std::size_t size);
     // The table ended early: the reply must not look whole.
     bool Failed() const { return m_failed; }
@@ -38,8 +40,10 @@ public:
 private:
     enum class Step { Item, End, Damaged };
 
-    bool Reopen(std::string& error);
-    Step Next(bool rows, Damage& damage);
+    bool OpenFile(std::string& error);
+    Step Next(Damage& damage);
+    // Rows for at least `bytes` more of the table, or up to its end.
+    void Fill(std::size_t bytes);
 
     std::filesystem::path m_path;
     std::unique_ptr<CFile> m_file;
@@ -50,6 +54,7 @@ private:
     formats::MeasurementCsvRows m_rows;
     bool m_done = false;
     bool m_failed = false;
+    Damage m_damage;
 };
 
 }  // namespace web

@@ -5,7 +5,7 @@
 
 namespace web {
 
-bool RateLimiter::Allow(const std::string& client, Clock::time_point now)
+bool RateLimiter::Allow(const std::string& client, Clock::time_point now, double cost)
 {
     if (m_rate <= 0)
         return true;
@@ -20,9 +20,9 @@ bool RateLimiter::Allow(const std::string& client, Clock::time_point now)
     double elapsed = std::chrono::duration<double>(now - b.last).count();
     b.tokens = std::min(m_burst, b.tokens + std::max(0.0, elapsed) * m_rate);
     b.last = std::max(b.last, now);
-    if (b.tokens < 1)
+    if (b.tokens < cost)
         return false;
-    b.tokens -= 1;
+    b.tokens -= cost;
     return true;
 }
 

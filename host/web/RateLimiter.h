@@ -17,8 +17,8 @@ public:
     // rate <= 0: no limit.
     explicit RateLimiter(double perSecond) : m_rate(perSecond), m_burst(2 * perSecond) {}
 
-    // True when the client may go on; each true takes one request.
-    bool Allow(const std::string& client, Clock::time_point now = Clock::now());
+    // True when the client may go on; each true takes `cost` requests.
+    bool Allow(const std::string& client, Clock::time_point now = Clock::now(), double cost = 1);
     // Clients remembered now; never more than kMaxClients.
     std::size_t Clients() const;
 

@@ -73,6 +73,21 @@ std::size_t Utf8Length(std::string_view s, std::size_t i)
     return n;
 }
 
+// The marks and embeddings that make a name read otherwise than it is
+// stored ("evil\u202Evaw.exe"): U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069.
+bool BidiControl(std::string_view utf8)
+{
+    static constexpr std::string_view kControls[] = {"\xD8\x9C",     "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA",
+                                                     "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
+                                                     "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"};
+    for (std::string_view control : kControls) {
+        if (utf8 == control)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<std::string>& RecordingFormats::Extensions()
@@ -107,6 +122,10 @@ bool RecordingFormats::CheckName(std::string_view name, std::string& error)
             return false;
         }
         unsigned char c = static_cast<unsigned char>(name[i]);
+        if (n > 1 && BidiControl(name.substr(i, n))) {
+            error = "a recording's name may not hold characters that turn the direction of text (such as U+202E)";
+            return false;
+        }
         if (n == 1 &&
             (c < 0x20 || c == 0x7F || std::string_view("\\/:*?\"<>|").find(char(c)) != std::string_view::npos)) {
             error = "a recording's name is a plain file name, without \\ / : * ? \" < > | or control characters";

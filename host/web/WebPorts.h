@@ -76,8 +76,9 @@ struct InputEvent {
 class InputSink {
 public:
     virtual ~InputSink() = default;
-    // Queues the event and returns at once.
-    virtual void Post(const InputEvent& event) = 0;
+    // Queues the event and returns at once; false, with nothing of it
+    // queued, when the queue is full.
+    virtual bool Post(const InputEvent& event) = 0;
     // Events posted so far; with MeterState::inputHandled a page can tell
     // whether a reading comes after what it sent. 0: not counted.
     virtual std::uint64_t Posted() const { return 0; }

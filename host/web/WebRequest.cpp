@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace web {
 namespace {
@@ -20,12 +21,31 @@ MHD_Result AddSize(void* cls, MHD_ValueKind, const char* key, const char* value)
     return MHD_YES;
 }
 
+struct Counting {
+    const char* name;
+    std::size_t count = 0;
+};
+
+MHD_Result CountHeader(void* cls, MHD_ValueKind, const char* key, const char*)
+{
+    auto* counting = static_cast<Counting*>(cls);
+    counting->count += key && ::strcasecmp(key, counting->name) == 0;
+    return MHD_YES;
+}
+
 }  // namespace
 
 std::string WebRequest::Header(MHD_Connection* c, const char* name)
 {
     const char* v = MHD_lookup_connection_value(c, MHD_HEADER_KIND, name);
     return v ? v : "";
+}
+
+std::size_t WebRequest::HeaderCount(MHD_Connection* c, const char* name)
+{
+    Counting counting{name};
+    MHD_get_connection_values(c, MHD_HEADER_KIND, &CountHeader, &counting);
+    return counting.count;
 }
 
 std::optional<std::string> WebRequest::Param(MHD_Connection* c, const char* name)

@@ -18,6 +18,8 @@ public:
 
     // The header's value, or empty.
     static std::string Header(MHD_Connection* c, const char* name);
+    // How many times the header was sent.
+    static std::size_t HeaderCount(MHD_Connection* c, const char* name);
     // A query parameter as sent, NUL characters included; nothing when absent.
     static std::optional<std::string> Param(MHD_Connection* c, const char* name);
     // The peer's address as text; an IPv4 address mapped into IPv6 as IPv4.

@@ -26,6 +26,14 @@ namespace {
 // and the library's own bookkeeping.
 constexpr std::size_t kConnectionSlack = 4096;
 
+// Connections the library takes beyond the limit, so that the roster can
+// cut an idle one to make room for a newcomer rather than the library
+// refusing it.
+constexpr unsigned kSpareConnections = 64;
+
+// How often the roster looks for connections past their deadline.
+constexpr std::chrono::milliseconds kDeadlineCheck{250};
+
 // How long the viewers may take to hear that the program ended: a page
 // whose last poll failed asks again after a second, so more than that.
 constexpr std::chrono::milliseconds kFarewell{2500};
@@ -96,28 +104,34 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
         return false;
     ListenSocket::RaiseDescriptorLimit(m_options.maxConnections);
     if (m_ports.frames) {
-        m_waiters = std::make_unique<FrameWaiters>(*m_ports.frames, m_options.maxViewers, [](void* tag) {
-            MHD_resume_connection(static_cast<MHD_Connection*>(tag));
-        });
+        FrameWaiters::Limits viewers{m_options.maxViewers, m_options.maxAllViewers};
+        m_waiters = std::make_unique<FrameWaiters>(
+            *m_ports.frames, viewers, [](void* tag) { MHD_resume_connection(static_cast<MHD_Connection*>(tag)); });
     }
     // Set before the daemon's threads start: a request may come at once.
     m_host = host;
     m_runId = MakeRunId();
+    ConnectionRoster::Limits shares;
+    shares.perAddress = m_options.maxClientConnections;
+    shares.total = m_options.maxConnections;
+    shares.requestTime = m_options.requestTimeout;
+    m_connections = std::make_unique<ConnectionRoster>(shares, ConnectionRoster::System());
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     unsigned threads = unsigned(std::max<std::size_t>(1, m_options.threads));
-    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::OnRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
-                                MHD_OPTION_THREAD_POOL_SIZE, threads > 1 ? threads : 0u, MHD_OPTION_CONNECTION_LIMIT,
-                                unsigned(m_options.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-                                unsigned(m_options.maxClientConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                                std::size_t(m_options.maxHeaderBytes + kConnectionSlack), MHD_OPTION_CONNECTION_TIMEOUT,
-                                unsigned(m_options.idleTimeout.count()), MHD_OPTION_NOTIFY_COMPLETED,
-                                &Impl::OnCompleted, this, MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &Impl::OnRequest, this, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE,
+        threads > 1 ? threads : 0u, MHD_OPTION_CONNECTION_LIMIT, unsigned(m_options.maxConnections) + kSpareConnections,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::size_t(m_options.maxHeaderBytes + kConnectionSlack),
+        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_options.idleTimeout.count()), MHD_OPTION_NOTIFY_COMPLETED,
+        &Impl::OnCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::OnConnection, this, MHD_OPTION_END);
     if (!m_daemon) {
         ::close(fd);
         m_waiters.reset();
+        m_connections.reset();
         error = "the web server on " + host + ":" + std::to_string(m_port) + " did not start";
         return false;
     }
+    m_connections->Start(kDeadlineCheck);
     return true;
 }
 
@@ -155,9 +169,12 @@ void WebServer::Impl::Stop()
         while ((m_parked > 0 || m_roster.Untold() > 0) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // No more cuts; the library tells the roster of every close as it stops.
+    m_connections->Stop();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
     m_waiters.reset();
+    m_connections.reset();
 }
 
 MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
@@ -176,9 +193,22 @@ MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* 
     }
 }
 
-void WebServer::Impl::OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode code)
+void WebServer::Impl::OnConnection(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code)
 {
     auto* self = static_cast<Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+        self->m_connections->Closed(c);
+        return;
+    }
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info)
+        self->m_connections->Opened(c, info->connect_fd, WebRequest::ClientAddress(c));
+}
+
+void WebServer::Impl::OnCompleted(void* cls, MHD_Connection* c, void** context, MHD_RequestTerminationCode code)
+{
+    auto* self = static_cast<Impl*>(cls);
+    self->m_connections->Idle(c);
     auto* ex = static_cast<Exchange*>(*context);
     if (ex && ex->tellsEnd && code == MHD_REQUEST_TERMINATED_COMPLETED_OK && !ex->viewer.empty())
         self->m_roster.Told(ex->viewer);
@@ -199,11 +229,20 @@ MHD_Result WebServer::Impl::Handle(MHD_Connection* c, const std::string& path, c
         ex.started = true;
         ex.post = method == "POST";
         ex.refusal = Admit(c, path, method);
+        // After the admission, which may have seen the token.
+        if (!m_connections->Busy(c) && !ex.refusal) {
+            ex.refusal = std::move(Fail(503, "too many requests in progress from this address; try again later")
+                                       .Header("Retry-After", "1")
+                                       .Header("Connection", "close"));
+        }
         ex.uploading = ex.post && path == "/api/sources";
         if (!ex.refusal && ex.uploading) {
             // A recording refused for its name or place, within the size
-            // allowed, is read to its end as one that was taken would be.
-            ex.drainLimit = std::max(kDrainLimit, m_options.maxUpload);
+            // allowed, is read to its end as one that was taken would be;
+            // one sent in chunks, whose size is told only by its end, is
+            // read as far again past the limit, so that a file somewhat too
+            // large gets its 413 rather than a reset.
+            ex.drainLimit = std::max(kDrainLimit, 2 * m_options.maxUpload);
             ex.refusal = BeginUpload(c, ex);
         }
         if (ex.refusal && ex.post) {
@@ -272,6 +311,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return Leave(ex);
         if (path == "/api/dosimeters")
             return Dosimeters(ex);
+        if (path == "/api/files/link")
+            return DownloadLink(ex);
         return Fail(404, "no such resource");
     }
     if (path == "/") {
@@ -318,9 +359,13 @@ void WebServer::Stop() { m_impl->Stop(); }
 
 int WebServer::Port() const { return m_impl->m_port; }
 
+std::size_t WebServer::Connections() const { return m_impl->m_connections ? m_impl->m_connections->Count() : 0; }
+
 std::size_t WebServer::Viewers() const { return m_impl->m_waiters ? m_impl->m_waiters->Count() : 0; }
 
 std::size_t WebServer::Pages() const { return m_impl->m_roster.Count(); }
+
+std::uint64_t WebServer::InputRefused() const { return m_impl->m_inputRefused; }
 
 const std::string& WebServer::RunId() const { return m_impl->m_runId; }
 

@@ -27,16 +27,28 @@ struct WebServerOptions {
     std::size_t maxHeaderBytes = 8 * 1024;
     // Threads that serve every connection; a waiting long poll holds none.
     std::size_t threads = 4;
-    // Open connections in all and from one client address; any more are
-    // closed as they come.
+    // Open connections in all: beyond, the one that has waited longest
+    // without a request in hand or the token shown is cut to make room, or
+    // else the newcomer. Requests in progress from one client address
+    // (without the token): one more gets 503.
     std::size_t maxConnections = 4000;
     std::size_t maxClientConnections = 32;
-    // Long polls of /api/frame waiting at once; one more gets 503.
+    // A connection that has not sent a whole request this long after it
+    // opened, or after its last answer, is cut.
+    std::chrono::milliseconds requestTimeout{5000};
+    // Long polls of /api/frame waiting at once from one client address, and
+    // from all together; one more gets 503.
     std::size_t maxViewers = 50;
+    std::size_t maxAllViewers = 1000;
     // Input events and jacket actions per second from one client address
     // (bursts of twice as many pass); more get 429. 0: no limit.
     double inputRate = 200;
     double jacketRate = 10;
+    // What the window system gets from all clients together, in its events
+    // a second (a character each, a key two, more with modifiers); beyond,
+    // input gets 429, so that a flood from many addresses cannot keep the
+    // screen from its pace.
+    double serverInputRate = 2000;
     // A connection that sends nothing for this long is closed.
     std::chrono::seconds idleTimeout{10};
     // Ask for the token on loopback even when none is given (one is then
@@ -74,10 +86,14 @@ public:
     void Stop();
 
     int Port() const;
+    // Open connections not yet cut.
+    std::size_t Connections() const;
     // Long polls of /api/frame waiting now.
     std::size_t Viewers() const;
     // Pages that polled for frames lately.
     std::size_t Pages() const;
+    // Input requests refused (429) for a rate or a full queue so far.
+    std::uint64_t InputRefused() const;
     // Made at each start, so that a page can tell a restarted program.
     const std::string& RunId() const;
     bool TokenRequired() const;

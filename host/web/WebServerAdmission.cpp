@@ -12,13 +12,30 @@ namespace {
 // One header line, and the request line with its query.
 constexpr std::size_t kMaxLine = 4096;
 
+// The host of a Host header, "NAME", "NAME:PORT", "[V6]" or "[V6]:PORT";
+// empty for anything else, so that nothing after the name can pass for
+// the port.
 std::string HostOf(const std::string& hostHeader)
 {
-    if (!hostHeader.empty() && hostHeader.front() == '[') {
-        std::size_t close = hostHeader.find(']');
-        return close == std::string::npos ? hostHeader : hostHeader.substr(1, close - 1);
+    std::string host = hostHeader, rest;
+    if (!host.empty() && host.front() == '[') {
+        std::size_t close = host.find(']');
+        if (close == std::string::npos)
+            return {};
+        rest = host.substr(close + 1);
+        host = host.substr(1, close - 1);
+    } else if (std::size_t colon = host.find(':'); colon != std::string::npos) {
+        rest = host.substr(colon);
+        host.resize(colon);
     }
-    return hostHeader.substr(0, hostHeader.find(':'));
+    if (rest.empty())
+        return host;
+    std::string_view port = std::string_view(rest).substr(1);
+    unsigned number = 0;
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+    bool valid = rest[0] == ':' && !port.empty() && port.size() <= 5 && ec == std::errc() &&
+        end == port.data() + port.size() && number <= 65535;
+    return valid ? host : std::string();
 }
 
 // The media type alone: without parameters such as a charset after ";",
@@ -29,6 +46,12 @@ std::string MediaType(const std::string& header)
     for (char& c : type)
         c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     return type;
+}
+
+// The page's own files, the same for every viewer.
+bool IsPage(const std::string& path)
+{
+    return path == "/" || path == "/page.js" || path == "/page.css" || path == "/favicon.svg" || path == "/favicon.ico";
 }
 
 }  // namespace
@@ -42,9 +65,20 @@ std::string UploadTooLarge(std::size_t limit)
 
 // Every request passes here first: the size of its headers, the Host check
 // on loopback (a page of another site must not reach the meter through a
-// renamed address), the token beyond it, JSON only for POSTs (a form of
+// renamed address), the token beyond it (for everything but the page's own
+// files, which hold no secret: the page takes the token from its address
+// and sends it with every request), JSON only for POSTs (a form of
 // another site cannot send it without the browser asking first), the
 // declared body size and the rate of actions of one client.
+// A download's short-lived link stands for the token, for its file alone.
+bool WebServer::Impl::HasTicket(MHD_Connection* c, const std::string& path) const
+{
+    std::optional<std::string> ticket = WebRequest::Param(c, "ticket");
+    return path == "/api/files/download" && ticket &&
+        m_tickets.Valid(*ticket, WebRequest::Param(c, "path").value_or(""),
+                        WebRequest::Param(c, "format").value_or("tvk"));
+}
+
 std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::string& path, const std::string& method)
 {
     WebRequest::Sizes headers = WebRequest::HeaderSizes(c), query = WebRequest::QuerySizes(c);
@@ -55,33 +89,18 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
         return std::move(Fail(431, "the request headers are too large").Header("Connection", "close"));
     if (method != "GET" && method != "HEAD" && method != "POST")
         return std::move(Fail(405, "method not allowed").Header("Allow", "GET, HEAD, POST"));
+    // Two could name two hosts, and a proxy and the server read different ones.
+    if (WebRequest::HeaderCount(c, "Host") > 1)
+        return std::move(Fail(400, "a request names its host once").Header("Connection", "close"));
 
     if (!m_tokenRequired) {
         if (!WebServer::IsLoopback(HostOf(WebRequest::Header(c, "Host"))))
             return Fail(403, "this server answers only to a loopback address");
-    } else {
-        if (path == "/" && WebRequest::Param(c, "token")) {
-            if (!AccessToken::Equal(*WebRequest::Param(c, "token"), m_token))
-                return Fail(401, "wrong access token");
-            // The token leaves the address bar at once; the cookie carries it.
-            WebReply r;
-            r.status = 303;
-            r.Header("Set-Cookie", AccessToken::CookieFor(m_token)).Header("Location", "/");
-            return r;
-        }
+    } else if (!IsPage(path) && !HasTicket(c, path)) {
         std::string offered = AccessToken::FromAuthorization(WebRequest::Header(c, "Authorization"));
-        if (offered.empty())
-            offered = AccessToken::FromCookie(WebRequest::Header(c, "Cookie"));
-        if (!AccessToken::Equal(offered, m_token)) {
-            if (path != "/")
-                return Fail(401, offered.empty() ? "access token required" : "wrong access token");
-            WebReply r;
-            r.status = 401;
-            r.type = "text/html; charset=utf-8";
-            r.body = "<!doctype html><title>TVK-7</title><p>This meter needs its access token: open "
-                     "the address with <code>?token=</code> that the program printed at start.</p>";
-            return r;
-        }
+        if (!AccessToken::Equal(offered, m_token))
+            return Fail(401, offered.empty() ? "access token required" : "wrong access token");
+        m_connections->Trusted(c);
     }
     if (method != "POST")
         return std::nullopt;
@@ -103,9 +122,12 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
     RateLimiter* rate = path == "/api/input"                           ? &m_inputRate
         : path == "/api/jacket" || path == "/api/dosimeters" || upload ? &m_jacketRate
                                                                        : nullptr;
-    if (rate && !rate->Allow(WebRequest::ClientAddress(c)))
+    if (rate && !rate->Allow(WebRequest::ClientAddress(c))) {
+        if (rate == &m_inputRate)
+            return TooMuchInput("too many requests from this address");
         return std::move(
             Fail(429, "too many requests from this address; try again in a moment").Header("Retry-After", "1"));
+    }
     return std::nullopt;
 }
 

@@ -15,13 +15,22 @@ WebReply WebServer::Impl::Input(const Exchange& ex)
         return Fail(400, error);
     if (!m_ports.input)
         return Fail(503, "no input");
-    m_ports.input->Post(*e);
+    if (!m_serverInput.Allow("", RateLimiter::Clock::now(), double(InputRequest::Weight(*e))))
+        return TooMuchInput("too much input from all viewers");
+    if (!m_ports.input->Post(*e))
+        return TooMuchInput("the meter has not yet taken the input before");
     WebReply r;
     r.status = 204;
     // At least this event's number: a reading that has handled as many
     // comes after it.
     r.Header("X-Input", std::to_string(m_ports.input->Posted()));
     return r;
+}
+
+WebReply WebServer::Impl::TooMuchInput(const char* why)
+{
+    ++m_inputRefused;
+    return std::move(Fail(429, std::string(why) + "; try again in a moment").Header("Retry-After", "1"));
 }
 
 WebReply WebServer::Impl::Jacket(const Exchange& ex)

@@ -1,3 +1,4 @@
+#include "formats/JsonValue.h"
 #include "formats/JsonWriter.h"
 #include "host/web/ByteRange.h"
 #include "host/web/ContentDisposition.h"
@@ -9,6 +10,28 @@
 #include <sys/stat.h>
 
 namespace web {
+namespace {
+
+// Every byte but the unreserved ones as %XX, for a query parameter.
+std::string UrlEncoded(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 WebReply WebServer::Impl::Files() const
 {
@@ -72,6 +95,35 @@ WebReply WebServer::Impl::Upload(Exchange& ex)
     WebReply r = WebReply::Json(j.Take());
     r.status = 201;
     return r;
+}
+
+// {"path": DEVICE PATH, "format": "tvk" | "csv"}: a link that downloads
+// the file without the token, for a minute.
+WebReply WebServer::Impl::DownloadLink(const Exchange& ex)
+{
+    if (!m_files)
+        return Fail(503, "no device root");
+    std::string error;
+    std::optional<formats::JsonValue> doc = formats::JsonValue::ParseObject(ex.body, error);
+    if (!doc || !doc->OnlyMembers({"path", "format"}, error))
+        return Fail(400, error);
+    const formats::JsonValue* path = doc->Find("path");
+    const formats::JsonValue* format = doc->Find("format");
+    if (!path || path->type() != formats::JsonValue::Type::String)
+        return Fail(400, "\"path\" must be the device path of a measurement file");
+    if (!format || format->type() != formats::JsonValue::Type::String ||
+        (format->AsString() != "tvk" && format->AsString() != "csv"))
+        return Fail(400, "\"format\" must be tvk or csv");
+    if (!m_files->Measurement(path->AsString(), error))
+        return Fail(404, error);
+    std::optional<std::string> ticket = m_tickets.Issue(path->AsString(), format->AsString(), error);
+    if (!ticket)
+        return Fail(500, error);
+    std::string url = "/api/files/download?path=" + UrlEncoded(path->AsString()) + "&format=" + format->AsString() +
+        "&ticket=" + *ticket;
+    formats::JsonWriter j;
+    j.BeginObject().Member("url", url).EndObject();
+    return WebReply::Json(j.Take());
 }
 
 WebReply WebServer::Impl::Download(MHD_Connection* c) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/web/ConnectionRoster.h"
+#include "host/web/DownloadTickets.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/FrameWaiters.h"
 #include "host/web/RateLimiter.h"
@@ -57,6 +59,7 @@ public:
           m_options(options),
           m_inputRate(options.inputRate),
           m_jacketRate(options.jacketRate),
+          m_serverInput(options.serverInputRate),
           m_roster(options.frameWait + kViewerPatience)
     {
         if (m_ports.root)
@@ -71,7 +74,11 @@ public:
     WebServerOptions m_options;
     std::unique_ptr<FileCatalog> m_files;
     RateLimiter m_inputRate, m_jacketRate;
+    RateLimiter m_serverInput;  // one bucket, for every client
+    std::atomic<std::uint64_t> m_inputRefused{0};
     std::unique_ptr<FrameWaiters> m_waiters;
+    std::unique_ptr<ConnectionRoster> m_connections;
+    DownloadTickets m_tickets;
     ViewerRoster m_roster;
     std::string m_runId;
     // Once the program has ended: how, for every viewer that asks.
@@ -90,10 +97,12 @@ private:
     static MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
                                 const char* upload, std::size_t* uploadSize, void** context);
     static void OnCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode);
+    static void OnConnection(void* cls, MHD_Connection* c, void** socketContext, MHD_ConnectionNotificationCode code);
 
     MHD_Result Handle(MHD_Connection* c, const std::string& path, const std::string& method, const char* upload,
                       std::size_t* uploadSize, Exchange& ex);
     std::optional<WebReply> Admit(MHD_Connection* c, const std::string& path, const std::string& method);
+    bool HasTicket(MHD_Connection* c, const std::string& path) const;
     std::optional<WebReply> Route(MHD_Connection* c, const std::string& path, const std::string& method, Exchange& ex);
     WebReply Fail(int status, const std::string& message) const;
 
@@ -101,6 +110,7 @@ private:
     std::optional<WebReply> State(MHD_Connection* c, Exchange& ex);
     WebReply FrameReply(std::uint64_t after, Exchange& ex);
     WebReply Input(const Exchange& ex);
+    WebReply TooMuchInput(const char* why);
     WebReply Jacket(const Exchange& ex);
     WebReply Dosimeters(const Exchange& ex);
     WebReply Files() const;
@@ -112,6 +122,7 @@ private:
     WebReply EndedReply() const;
     std::string EndedHow() const;
     WebReply Download(MHD_Connection* c) const;
+    WebReply DownloadLink(const Exchange& ex);
     std::string StateJson() const;
 };
 

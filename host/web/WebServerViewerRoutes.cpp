@@ -54,10 +54,15 @@ std::optional<WebReply> WebServer::Impl::Frame(MHD_Connection* c, Exchange& ex)
         after = 0;
     if (f.number > after || m_ended || m_options.frameWait <= std::chrono::milliseconds::zero())
         return FrameReply(after, ex);
-    switch (m_waiters->Add(c, after, FrameWaiters::Clock::now() + m_options.frameWait)) {
+    switch (m_waiters->Add(c, WebRequest::ClientAddress(c), after, FrameWaiters::Clock::now() + m_options.frameWait)) {
+    case FrameWaiters::Park::ClientFull:
+        return std::move(Fail(503,
+                              "too many viewers at this address: " + std::to_string(m_options.maxViewers) +
+                                  " wait for frames already; try again later")
+                             .Header("Retry-After", "2"));
     case FrameWaiters::Park::Full:
         return std::move(Fail(503,
-                              "too many viewers: " + std::to_string(m_options.maxViewers) +
+                              "too many viewers: " + std::to_string(m_options.maxAllViewers) +
                                   " wait for frames already; try again later")
                              .Header("Retry-After", "2"));
     case FrameWaiters::Park::Stopping:

@@ -31,13 +31,18 @@ void UiMessageQueue::Post(const MSG& msg)
     m_wake.notify_all();
 }
 
-void UiMessageQueue::PostInput(const InputEvent& input)
+bool UiMessageQueue::PostInput(const InputEvent& input) { return PostInputs({input}); }
+
+bool UiMessageQueue::PostInputs(const std::vector<InputEvent>& inputs)
 {
     {
         std::lock_guard guard(m_lock);
-        m_input.push_back(input);
+        if (inputs.size() > kMaxInput - std::min(kMaxInput, m_input.size()))
+            return false;
+        m_input.insert(m_input.end(), inputs.begin(), inputs.end());
     }
     m_wake.notify_all();
+    return true;
 }
 
 void UiMessageQueue::PostQuit(int exitCode)

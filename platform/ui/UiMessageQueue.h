@@ -28,8 +28,14 @@ public:
 
     UiMessageQueue();
 
+    // Input waiting to be taken is bounded, so that a flood can neither
+    // take the program's memory nor keep the thread from painting for long.
+    static constexpr std::size_t kMaxInput = 1024;
+
     void Post(const MSG& msg);
-    void PostInput(const InputEvent& input);
+    // False, with nothing queued, when the input does not all fit.
+    bool PostInput(const InputEvent& input);
+    bool PostInputs(const std::vector<InputEvent>& inputs);
     void PostQuit(int exitCode);
     // Runs fn on the owning thread the next time it has nothing to do.
     void RunWhenIdle(std::function<void()> fn);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CWnd;
 class DisplayBackend;
@@ -50,7 +51,10 @@ public:
     // Input from a backend (any thread) for the user-interface thread.
     void SetInputQueue(std::shared_ptr<UiMessageQueue> queue);
     std::shared_ptr<UiMessageQueue> InputQueue() const;
-    void PostInput(const InputEvent& input);
+    // False when there is no input queue or it is full; a group of events
+    // (a key with its modifiers, a text) goes in whole or not at all.
+    bool PostInput(const InputEvent& input);
+    bool PostInputs(const std::vector<InputEvent>& inputs);
 
     // Creation and destruction. wnd is the framework object to attach, or null.
     HWND Create(DWORD exStyle, const std::string& className, const std::string& text, DWORD style, const CRect& rect,

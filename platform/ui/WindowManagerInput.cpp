@@ -19,10 +19,16 @@ std::shared_ptr<UiMessageQueue> WindowManager::InputQueue() const
     return m_inputQueue;
 }
 
-void WindowManager::PostInput(const InputEvent& input)
+bool WindowManager::PostInput(const InputEvent& input)
 {
-    if (auto q = InputQueue())
-        q->PostInput(input);
+    auto q = InputQueue();
+    return q && q->PostInput(input);
+}
+
+bool WindowManager::PostInputs(const std::vector<InputEvent>& inputs)
+{
+    auto q = InputQueue();
+    return q && q->PostInputs(inputs);
 }
 
 bool WindowManager::TranslateInput(const InputEvent& input, MSG* msg)

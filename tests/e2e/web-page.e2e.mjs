@@ -507,30 +507,29 @@ try {
   });
 
   // ---- A token given on loopback is asked for: the address with the
-  // token, then the cookie.
+  // token, then the tab's session storage.
   await demo.stop(5000);
   const { meter: guarded, url: tokenUrl } =
     await startMeter(demoPath, (listen) => demoArgs(listen, '--token', 'loopback-token-0123456789'), START_MS);
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
     const guest = await context.newPage();
-    await check('a token given on loopback is asked for: without it the page is refused', async () => {
+    await check('a token given on loopback is asked for: without it the page says so', async () => {
       expect(new URL(tokenUrl).hostname === '127.0.0.1' && tokenUrl.includes('?token=loopback-token-'), tokenUrl);
       const bare = tokenUrl.replace(/\?token=.*$/, '');
-      const r = await guest.goto(bare);
-      expect(r.status() === 401, `status ${r.status()}`);
-      expect((await guest.content()).includes('access token'), 'no explanation shown');
+      await guest.goto(bare);
+      await guest.waitForFunction(() => document.body.innerText.includes('access token'), null, { timeout: 5000 });
       const api = await guest.evaluate(async () => (await fetch('/api/state')).status);
       expect(api === 401, `/api/state ${api}`);
     });
-    await check('the token in the address sets the cookie, leaves the address and frames arrive', async () => {
+    await check('the token in the address leaves it for the tab, is never a cookie, and frames arrive', async () => {
       await guest.goto(tokenUrl);
-      expect(!guest.url().includes('token'), `still in the address: ${guest.url()}`);
+      await guest.waitForFunction(() => !location.search.includes('token'), null, { timeout: 5000 });
       await waitForFrameAfter(guest, 0);
       const cookies = await context.cookies();
-      const c = cookies.find((k) => k.name === 'tvk7_token');
-      expect(c && c.httpOnly && c.sameSite === 'Strict', JSON.stringify(cookies));
-      expect(await guest.evaluate(() => document.cookie) === '', 'the cookie is visible to scripts');
+      expect(cookies.length === 0, JSON.stringify(cookies));
+      const kept = await guest.evaluate(() => sessionStorage.getItem('tvk7-token'));
+      expect(kept === 'loopback-token-0123456789', `session storage holds ${kept}`);
     });
     await context.close();
   } finally {

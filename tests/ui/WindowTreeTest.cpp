@@ -372,6 +372,37 @@ TEST_F(WindowTree, KeysGoToFocusAndAppKeysToTheirWindow)
     EXPECT_EQ(log, (std::vector<std::string>{"a:key 38", "b:key 193", "a:key 88", "a:char x"}));
 }
 
+TEST_F(WindowTree, WaitingInputIsBoundedAndAGroupGoesInWholeOrNotAtAll)
+{
+    std::vector<std::string> log;
+    LogWnd a(&log, "a");
+    a.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0);
+    a.SetFocus();
+    PumpPending();
+    log.clear();
+    auto typed = [](char c) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Char;
+        e.code = UINT(c);
+        return e;
+    };
+    for (std::size_t i = 0; i + 1 < UiMessageQueue::kMaxInput; ++i)
+        ASSERT_TRUE(WindowManager::Get().PostInput(typed('a'))) << i;
+    // Two do not fit in the one place left: neither is queued.
+    EXPECT_FALSE(WindowManager::Get().PostInputs({typed('b'), typed('c')}));
+    EXPECT_TRUE(WindowManager::Get().PostInput(typed('d')));
+    EXPECT_FALSE(WindowManager::Get().PostInput(typed('e')));
+    PumpPending();
+    ASSERT_EQ(log.size(), UiMessageQueue::kMaxInput);
+    EXPECT_EQ(log.back(), "a:char d");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a:char a"), std::ptrdiff_t(UiMessageQueue::kMaxInput - 1));
+    // Once taken, there is room again.
+    log.clear();
+    EXPECT_TRUE(WindowManager::Get().PostInputs({typed('f'), typed('g')}));
+    PumpPending();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:char f", "a:char g"}));
+}
+
 TEST_F(WindowTree, MovingAndResizingTellTheWindowAndRepaintBoth)
 {
     std::vector<std::string> log;

@@ -34,7 +34,7 @@ TEST(AccessToken, EqualOnlyForTheSameToken)
     EXPECT_FALSE(AccessToken::Equal("", ""));  // no token is never a match
 }
 
-TEST(AccessToken, GivenTokensMustBeLongAndCookieSafe)
+TEST(AccessToken, GivenTokensMustBeLongAndSafeInAHeader)
 {
     std::string error;
     EXPECT_TRUE(AccessToken::Valid("abcdefghij-_.~0123", error)) << error;
@@ -44,29 +44,16 @@ TEST(AccessToken, GivenTokensMustBeLongAndCookieSafe)
     EXPECT_FALSE(AccessToken::Valid(std::string(AccessToken::kMaxLength + 1, 'a'), error));
 }
 
-TEST(AccessToken, ReadFromTheHeaders)
+TEST(AccessToken, ReadFromTheHeader)
 {
     struct Case {
         const char* header;
         const char* authorization;
-        const char* cookie;
     } cases[] = {
-        {"Bearer abc", "abc", ""},   {"bearer  abc ", "abc", ""},   {"Basic abc", "", ""},
-        {"Bearer", "", ""},          {"tvk7_token=abc", "", "abc"}, {"a=1; tvk7_token=abc; b=2", "", "abc"},
-        {"xtvk7_token=abc", "", ""}, {"tvk7_token", "", ""},
+        {"Bearer abc", "abc"}, {"bearer  abc ", "abc"}, {"Basic abc", ""}, {"Bearer", ""}, {"tvk7_token=abc", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(AccessToken::FromAuthorization(c.header), c.authorization) << c.header;
-        EXPECT_EQ(AccessToken::FromCookie(c.header), c.cookie) << c.header;
-    }
-}
-
-TEST(AccessToken, CookieIsHttpOnlyAndStrict)
-{
-    std::string cookie = AccessToken::CookieFor("abc");
-    EXPECT_EQ(cookie.rfind("tvk7_token=abc;", 0), 0u);
-    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
 }
 
 }  // namespace

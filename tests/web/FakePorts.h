@@ -2,16 +2,26 @@
 
 #include "host/web/WebPorts.h"
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 // Ports that remember what the server asked of them.
 class FakeInput : public web::InputSink {
 public:
-    void Post(const web::InputEvent& e) override
+    // Takes events until `room` of them wait, as a full queue refuses.
+    bool Post(const web::InputEvent& e) override
     {
         std::lock_guard lock(m_mutex);
+        if (m_events.size() >= m_room)
+            return false;
         m_events.push_back(e);
+        return true;
+    }
+    void SetRoom(std::size_t room)
+    {
+        std::lock_guard lock(m_mutex);
+        m_room = room;
     }
     std::uint64_t Posted() const override
     {
@@ -27,6 +37,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<web::InputEvent> m_events;
+    std::size_t m_room = SIZE_MAX;
 };
 
 // Behaves as the jacket does: one attach at a time, codec loss only while

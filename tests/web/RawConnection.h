@@ -35,6 +35,7 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool Connected() const { return m_connected; }
+    int Fd() const { return m_fd; }
     // False once the server has closed or reset the connection.
     bool Send(const std::string& bytes)
     {

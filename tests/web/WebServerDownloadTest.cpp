@@ -1,3 +1,4 @@
+#include "tests/web/RawConnection.h"
 #include "tests/web/SampleFiles.h"
 #include "tests/web/WebServerFixture.h"
 
@@ -6,6 +7,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -123,24 +126,65 @@ TEST_F(WebServerDownload, EveryRowCarriesTheJobAndAreaOfItsTest)
     EXPECT_EQ(csv.find(",3 0\n"), csv.find("\n1,Bridge Rd,\"North, kerb\",2,") - 4) << csv;
 }
 
-TEST_F(WebServerDownload, DamageAnywhereGivesNoTable)
+// The table starts at once, so damage is told by the status only while
+// the first rows are made; further on the table ends as failed, never as
+// a whole one.
+TEST_F(WebServerDownload, DamageAnywhereGivesNoTableThatLooksWhole)
 {
+    ASSERT_TRUE(WriteSampleMeasurement(root / "small.tvk", 20));
+    const std::string small = Slurp(root / "small.tvk");
     struct Case {
         const char* what;
         std::string file;
-        const char* message;
+        const char* message;  // nullptr: past the first rows
     } cases[] = {
-        {"cut in an interval", bytes.substr(0, bytes.size() / 2), "truncated interval item"},
-        {"a stray byte after the end", bytes + "x", "data after the end item"},
-        {"an unknown item", bytes.substr(0, bytes.size() - 1) + "\x42", "unknown item tag 0x42"},
+        {"cut in an interval", small.substr(0, small.size() / 2), "truncated interval item"},
+        {"a stray byte after the end", small + "x", "data after the end item"},
+        {"an unknown item", small.substr(0, small.size() - 1) + "\x42", "unknown item tag 0x42"},
+        {"a long file cut in an interval", bytes.substr(0, bytes.size() / 2), nullptr},
+        {"a long file with a stray byte after the end", bytes + "x", nullptr},
     };
     Serve();
     for (const Case& c : cases) {
         std::ofstream(root / "m.tvk", std::ios::binary | std::ios::trunc) << c.file;
         auto r = Client()->Get(kCsv);
-        ASSERT_TRUE(r) << c.what;
-        EXPECT_EQ(r->status, 422) << c.what;
-        EXPECT_NE(r->body.find(c.message), std::string::npos) << c.what << ": " << r->body;
+        if (c.message) {
+            ASSERT_TRUE(r) << c.what;
+            EXPECT_EQ(r->status, 422) << c.what;
+            EXPECT_NE(r->body.find(c.message), std::string::npos) << c.what << ": " << r->body;
+        } else {
+            // The chunked reply never gets its last chunk.
+            EXPECT_FALSE(r) << c.what << ": " << (r ? r->body.size() : 0) << " bytes as if whole";
+        }
+    }
+}
+
+// The table begins before the file has been read to its end: a long file
+// damaged only at its end starts as a table, and downloads held open by
+// their readers leave the page's state answered.
+TEST_F(WebServerDownload, TheCsvBeginsAtOnceAndDownloadsLeaveThePageAnswered)
+{
+    std::ofstream(root / "m.tvk", std::ios::binary | std::ios::trunc) << bytes + "x";
+    Serve();
+    std::vector<std::unique_ptr<RawConnection>> downloads;
+    for (int i = 0; i < 8; ++i) {
+        downloads.push_back(std::make_unique<RawConnection>(server->Port()));
+        downloads.back()->Send(std::string("GET ") + kCsv + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    for (auto& d : downloads) {
+        std::string head;
+        char buf[512];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::recv(d->Fd(), buf, sizeof buf, 0);
+            ASSERT_GT(n, 0);
+            head.append(buf, std::size_t(n));
+        }
+        EXPECT_EQ(StatusOf(head), "200") << head;
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto r = Client()->Get("/api/state");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
     }
 }
 

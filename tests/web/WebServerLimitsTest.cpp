@@ -1,6 +1,7 @@
 #include "tests/web/RawConnection.h"
 #include "tests/web/WebServerFixture.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -122,34 +123,92 @@ TEST_F(WebServerLimits, IdleSlowAndWaitingClientsDoNotHoldUpOthers)
     }
 }
 
-TEST_F(WebServerLimits, ConnectionsOfOneClientAreBounded)
+// The page shares 127.0.0.1 with every local program: hundreds of idle
+// and slow connections from there, opened again as they are cut, leave
+// its requests answered.
+TEST_F(WebServerLimits, IdleAndSlowConnectionsFromThePagesAddressDoNotLockItOut)
+{
+    web::WebServerOptions o;
+    o.frameWait = std::chrono::milliseconds(200);
+    o.requestTimeout = std::chrono::milliseconds(500);
+    Serve(o);
+    frames.Publish("first");
+    std::vector<std::unique_ptr<RawConnection>> idle, slow;
+    for (int i = 0; i < 300; ++i)
+        idle.push_back(std::make_unique<RawConnection>(server->Port()));
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->Port()));
+        slow.back()->Send("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    std::atomic<bool> done{false};
+    std::thread again([&] {
+        // Each cut connection is opened again, a line sent now and then.
+        for (int round = 0; round < 20 && !done; ++round) {
+            for (auto& c : idle)
+                c = std::make_unique<RawConnection>(server->Port());
+            for (auto& c : slow) {
+                if (!c->Send("X-Slow: 1\r\n"))
+                    c = std::make_unique<RawConnection>(server->Port());
+            }
+        }
+    });
+    const char* page[] = {"/", "/page.js", "/page.css", "/api/state", "/api/limits", "/api/frame?after=0"};
+    int answered = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (const char* path : page) {
+            auto r = Client()->Get(path);
+            answered += r && r->status == 200;
+            EXPECT_TRUE(r && r->status == 200)
+                << path << " " << (r ? std::to_string(r->status) : httplib::to_string(r.error()));
+        }
+        auto r = PostJson("/api/input", R"({"type":"down","x":1,"y":2})");
+        EXPECT_TRUE(r && r->status == 204);
+    }
+    done = true;
+    again.join();
+    EXPECT_EQ(answered, 30);
+    // Every slow connection was cut long before it ended its request.
+    for (auto& c : slow)
+        EXPECT_TRUE(c->ClosedByServer());
+}
+
+// Waiting connections are cheap and not held against their address; what
+// one address may hold is requests in progress, and one more is refused.
+TEST_F(WebServerLimits, RequestsInProgressOfOneClientAreBounded)
 {
     web::WebServerOptions o = Quick();
     o.maxClientConnections = 4;
+    o.frameWait = std::chrono::seconds(60);
+    o.maxViewers = 100;
     Serve(o);
+    frames.Publish("first");
     std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         held.push_back(std::make_unique<RawConnection>(server->Port()));
         held.back()->Send(Get("/api/state"));
         ASSERT_EQ(StatusOf(held.back()->Reply()), "200");  // kept open for more
     }
-    RawConnection over(server->Port());
-    over.Send(Get("/api/state"));
-    EXPECT_EQ(over.Reply(), "");
+    std::vector<std::unique_ptr<RawConnection>> polls;
+    for (int i = 0; i < 4; ++i) {
+        polls.push_back(std::make_unique<RawConnection>(server->Port(), "127.0.0.4"));
+        polls.back()->Send(Get("/api/frame?after=1"));
+    }
+    WaitForViewers(*server, 4);
+    RawConnection fifth(server->Port(), "127.0.0.4");
+    fifth.Send(Get("/api/state"));
+    std::string reply = fifth.Reply();
+    EXPECT_EQ(StatusOf(reply), "503");
+    EXPECT_NE(reply.find("too many requests in progress"), std::string::npos) << reply;
     // Another address is a client of its own.
     RawConnection other(server->Port(), "127.0.0.2");
     other.Send(Get("/api/state"));
     EXPECT_EQ(StatusOf(other.Reply()), "200");
-    held.clear();
-    // The server notices the closes in its own time; a connection is
-    // answered again once it has.
-    std::string reply;
-    for (int i = 0; i < 100 && StatusOf(reply) != "200"; ++i) {
-        RawConnection again(server->Port());
-        again.Send(Get("/api/state"));
-        reply = again.Reply();
-    }
-    EXPECT_EQ(StatusOf(reply), "200");
+    frames.Publish("second");
+    for (auto& p : polls)
+        EXPECT_NE(p->Reply().find("X-Frame: 2"), std::string::npos);
+    RawConnection again(server->Port(), "127.0.0.4");
+    again.Send(Get("/api/state"));
+    EXPECT_EQ(StatusOf(again.Reply()), "200");
 }
 
 TEST_F(WebServerLimits, AViewerOverTheLimitGets503AndTheOthersTheirFrame)
@@ -173,6 +232,43 @@ TEST_F(WebServerLimits, AViewerOverTheLimitGets503AndTheOthersTheirFrame)
     frames.Publish("second");
     for (RawConnection* c : {&a, &b})
         EXPECT_NE(c->Reply().find("X-Frame: 2"), std::string::npos);
+}
+
+// The viewer limit is per address: two busy addresses leave a third its
+// place; all together are held to a cap far above what pages need.
+TEST_F(WebServerLimits, WaitingViewersAreLimitedPerAddressAndInAll)
+{
+    web::WebServerOptions o;
+    o.frameWait = std::chrono::seconds(60);
+    o.maxViewers = 3;
+    o.maxAllViewers = 7;
+    Serve(o);
+    frames.Publish("first");
+    std::vector<std::unique_ptr<RawConnection>> polls;
+    auto poll = [&](const char* from) {
+        polls.push_back(std::make_unique<RawConnection>(server->Port(), from));
+        polls.back()->Send(Get("/api/frame?after=1"));
+    };
+    for (const char* from : {"127.0.1.1", "127.0.1.2"}) {
+        for (int i = 0; i < 3; ++i)
+            poll(from);
+    }
+    WaitForViewers(*server, 6);
+    auto refused = [&](const char* from, const std::string& why) {
+        RawConnection conn(server->Port(), from);
+        conn.Send(Get("/api/frame?after=1"));
+        std::string reply = conn.Reply();
+        EXPECT_EQ(StatusOf(reply), "503") << from;
+        EXPECT_NE(reply.find(why), std::string::npos) << from << ": " << reply;
+    };
+    refused("127.0.1.1", "too many viewers at this address: 3");
+    refused("127.0.1.2", "too many viewers at this address: 3");
+    poll("127.0.1.3");  // an address of its own still has its place
+    WaitForViewers(*server, 7);
+    refused("127.0.1.4", "too many viewers: 7");
+    frames.Publish("second");
+    for (std::size_t i = 0; i < polls.size(); ++i)
+        EXPECT_NE(polls[i]->Reply().find("X-Frame: 2"), std::string::npos) << i;
 }
 
 TEST_F(WebServerLimits, InputAndJacketActionsOfOneClientAreRateLimited)

@@ -1,3 +1,4 @@
+#include "tests/web/RawConnection.h"
 #include "tests/web/WebServerFixture.h"
 
 #include "host/web/InputRequest.h"
@@ -56,15 +57,29 @@ TEST_F(WebServerPage, AnswersOnlyToLoopbackNames)
     struct Case {
         const char* host;
         int status;
-    } cases[] = {{"127.0.0.1", 200},
-                 {"localhost:8077", 200},
-                 {"[::1]:8077", 200},
-                 {"attacker.example", 403},
-                 {"10.0.0.1:8077", 403}};
+    } cases[] = {{"127.0.0.1", 200},           {"localhost:8077", 200},
+                 {"[::1]:8077", 200},          {"[::1]", 200},
+                 {"attacker.example", 403},    {"10.0.0.1:8077", 403},
+                 {"127.0.0.1:evil.com", 403},  {"127.0.0.1:80evil.com", 403},
+                 {"localhost:8077:8077", 403}, {"127.0.0.1:", 403},
+                 {"127.0.0.1:123456", 403},    {"[::1]evil.com", 403},
+                 {"[::1]:evil.com", 403},      {"[::1", 403}};
     for (const Case& c : cases) {
         auto r = Client()->Get("/api/state", {{"Host", c.host}});
         ASSERT_TRUE(r) << c.host;
         EXPECT_EQ(r->status, c.status) << c.host;
+    }
+}
+
+TEST_F(WebServerPage, ARequestWithTwoHostsIsRefused)
+{
+    Serve();
+    for (const char* second : {"attacker.example", "127.0.0.1"}) {
+        RawConnection c(server->Port());
+        c.Send(std::string("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: ") + second + "\r\n\r\n");
+        std::string reply = c.Reply();
+        EXPECT_EQ(StatusOf(reply), "400") << second;
+        EXPECT_NE(reply.find("names its host once"), std::string::npos) << reply;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tests/web/WebServerFixture.h"
 
+#include "formats/JsonValue.h"
 #include "host/web/AccessToken.h"
+#include "tests/web/SampleFiles.h"
 
 namespace {
 
@@ -16,21 +18,29 @@ protected:
     }
 };
 
+// Everything but the page's own files, which hold no secret.
 TEST_F(WebServerToken, EveryPathWantsTheToken)
 {
     Serve();
     EXPECT_TRUE(server->TokenRequired());
-    for (const char* path :
-         {"/", "/page.js", "/api/state", "/api/frame?after=0", "/api/files", "/api/files/download?path=%5Ca.tvk"}) {
+    for (const char* path : {"/api/state", "/api/frame?after=0", "/api/files", "/api/sources", "/api/limits",
+                             "/api/files/download?path=%5Ca.tvk", "/api/files/download?path=%5Ca.tvk&ticket=x"}) {
         auto r = Client()->Get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_EQ(r->status, 401) << path;
         EXPECT_EQ(r->body.find(kToken), std::string::npos) << path;
     }
-    auto post = PostJson("/api/input", R"({"type":"key","vk":38})");
-    ASSERT_TRUE(post);
-    EXPECT_EQ(post->status, 401);
+    for (const char* path : {"/api/input", "/api/files/link", "/api/jacket"}) {
+        auto post = PostJson(path, R"({"type":"key","vk":38})");
+        ASSERT_TRUE(post);
+        EXPECT_EQ(post->status, 401) << path;
+    }
     EXPECT_TRUE(input.Events().empty());
+    for (const char* path : {"/", "/page.js", "/page.css", "/favicon.svg"}) {
+        auto r = Client()->Get(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 200) << path;
+    }
 }
 
 TEST_F(WebServerToken, BearerTokenMustMatch)
@@ -60,32 +70,65 @@ TEST_F(WebServerToken, BearerTokenMustMatch)
     EXPECT_EQ(input.Events().size(), 1u);
 }
 
-TEST_F(WebServerToken, TheTokenInTheAddressSetsTheCookieAndLeaves)
+// The page takes the token from its address into the tab; the server sets
+// no cookie, and takes none, since a browser sends cookies to every port.
+TEST_F(WebServerToken, TheTokenIsNeverACookie)
 {
     Serve();
-    auto wrong = Client()->Get("/?token=nope-0123456789abcdef");
-    ASSERT_TRUE(wrong);
-    EXPECT_EQ(wrong->status, 401);
-    EXPECT_FALSE(wrong->has_header("Set-Cookie"));
-
     auto r = Client()->Get(("/?token=" + kToken).c_str());
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 303);
-    EXPECT_EQ(r->get_header_value("Location"), "/");
-    std::string cookie = r->get_header_value("Set-Cookie");
-    EXPECT_EQ(cookie, web::AccessToken::CookieFor(kToken));
-    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_FALSE(r->has_header("Set-Cookie"));
+    EXPECT_EQ(r->body.find(kToken), std::string::npos);
+    EXPECT_NE(r->body.find("<canvas"), std::string::npos);
+    auto state = Client()->Get("/api/state", {{"Cookie", "tvk7_token=" + kToken}});
+    EXPECT_EQ(state->status, 401);
+}
 
-    std::string pair = cookie.substr(0, cookie.find(';'));
-    auto page = Client()->Get("/", {{"Cookie", "other=1; " + pair}});
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    EXPECT_NE(page->body.find("<canvas"), std::string::npos);
-    auto state = Client()->Get("/api/state", {{"Cookie", pair}});
-    EXPECT_EQ(state->status, 200);
-    auto bad = Client()->Get("/api/state", {{"Cookie", "tvk7_token=" + kToken + "0"}});
-    EXPECT_EQ(bad->status, 401);
+// A download link stands for the token for one file in one format, for a
+// short while.
+TEST_F(WebServerToken, ADownloadLinkOpensItsFileAlone)
+{
+    ASSERT_TRUE(WriteSampleMeasurement(root / "My Documents" / "a.tvk"));
+    ASSERT_TRUE(WriteSampleMeasurement(root / "My Documents" / "b.tvk"));
+    Serve();
+    const httplib::Headers auth = {{"Authorization", "Bearer " + kToken}};
+    auto link = Client()->Post("/api/files/link", auth, R"({"path":"\\My Documents\\a.tvk","format":"csv"})",
+                               "application/json");
+    ASSERT_TRUE(link);
+    ASSERT_EQ(link->status, 200) << link->body;
+    std::string error;
+    std::optional<formats::JsonValue> doc = formats::JsonValue::Parse(link->body, error);
+    ASSERT_TRUE(doc) << error;
+    std::string url = doc->Find("url")->AsString();
+    EXPECT_EQ(url.rfind("/api/files/download?path=%5CMy%20Documents%5Ca.tvk&format=csv&ticket=", 0), 0u) << url;
+    EXPECT_EQ(url.find(kToken), std::string::npos);
+    auto csv = Client()->Get(url.c_str());
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(csv->status, 200);
+    EXPECT_EQ(csv->get_header_value("Content-Type"), "text/csv; charset=utf-8");
+    std::string ticket = url.substr(url.find("&ticket="));
+    for (std::string other :
+         {"/api/files/download?path=%5CMy%20Documents%5Cb.tvk&format=csv" + ticket,
+          "/api/files/download?path=%5CMy%20Documents%5Ca.tvk&format=tvk" + ticket,
+          "/api/files/download?path=%5CMy%20Documents%5Ca.tvk&format=csv&ticket=" + std::string(64, '0'),
+          "/api/files" + std::string("?") + ticket.substr(1)}) {
+        auto r = Client()->Get(other.c_str());
+        ASSERT_TRUE(r) << other;
+        EXPECT_EQ(r->status, 401) << other;
+    }
+    struct Case {
+        const char* body;
+        int status;
+    } refused[] = {{R"({"path":"\\My Documents\\none.tvk","format":"csv"})", 404},
+                   {R"({"path":"\\My Documents\\a.tvk","format":"pdf"})", 400},
+                   {R"({"path":"\\My Documents\\a.tvk"})", 400},
+                   {R"({"path":"\\My Documents\\a.tvk","format":"csv","x":1})", 400}};
+    for (const Case& c : refused) {
+        auto r = Client()->Post("/api/files/link", auth, c.body, "application/json");
+        ASSERT_TRUE(r) << c.body;
+        EXPECT_EQ(r->status, c.status) << c.body << ": " << r->body;
+    }
 }
 
 TEST_F(WebServerToken, AGeneratedTokenIsInTheAddressToOpen)
@@ -108,11 +151,10 @@ TEST_F(WebServerFixture, ATokenGivenOnLoopbackIsEnforced)
     EXPECT_TRUE(server->TokenRequired());
     EXPECT_EQ(server->Url(), "http://127.0.0.1:" + std::to_string(server->Port()) + "/?token=" + kToken);
     EXPECT_EQ(Client()->Get("/api/state")->status, 401);
-    EXPECT_EQ(Client()->Get("/")->status, 401);
     EXPECT_EQ(PostJson("/api/input", R"({"type":"key","vk":38})")->status, 401);
     EXPECT_TRUE(input.Events().empty());
     EXPECT_EQ(Client()->Get("/api/state", {{"Authorization", "Bearer " + kToken}})->status, 200);
-    EXPECT_EQ(Client()->Get(("/?token=" + kToken).c_str())->status, 303);
+    EXPECT_EQ(Client()->Get("/api/files", {{"Authorization", "Bearer " + kToken}})->status, 200);
 }
 
 TEST_F(WebServerFixture, WithoutATokenLoopbackNeedsNone)

@@ -103,6 +103,16 @@ TEST_F(WebServerUpload, BadNamesAreRefusedBeforeAnythingIsWritten)
         {"C:x.wav", "plain file name"},
         {".upload-abc.wav", "begin or end with a dot"},
         {std::string(200, 'a') + ".wav", "bytes long at most"},
+        {"evil\xE2\x80\xAEvaw.wav", "turn the direction of text"},
+        {"a\xE2\x81\xA6"
+         "b.wav",
+         "turn the direction of text"},
+        {"a\xE2\x80\x8F"
+         "b.wav",
+         "turn the direction of text"},
+        {"a\xD8\x9C"
+         "b.wav",
+         "turn the direction of text"},
     };
     for (const Case& c : cases) {
         auto r = Send(c.name, tone);
@@ -143,6 +153,25 @@ TEST_F(WebServerUpload, TooLargeIsRefusedAndLeavesNothing)
     }
     conn.Send(head + body + "0\r\n\r\n");
     EXPECT_EQ(StatusOf(conn.Reply()), "413");
+    EXPECT_TRUE(Folder().empty());
+}
+
+// A recording sent in chunks, over a limit larger than the part of a
+// refused body that is always read, gets its 413, not a reset.
+TEST_F(WebServerUpload, AChunkedUploadOverALargeLimitGets413)
+{
+    Serve(2 * 1024 * 1024);
+    RawConnection conn(server->Port());
+    ASSERT_TRUE(conn.Connected());
+    std::string request = "POST /api/sources?name=large.wav HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string piece = std::string("10000\r\n") + std::string(0x10000, 'x') + "\r\n";
+    for (int i = 0; i < 48; ++i)  // 3 MB
+        request += piece;
+    ASSERT_TRUE(conn.Send(request + "0\r\n\r\n"));
+    std::string reply = conn.Reply();
+    EXPECT_EQ(StatusOf(reply), "413") << reply.substr(0, 80);
+    EXPECT_NE(reply.find("too large"), std::string::npos) << reply.substr(0, 200);
     EXPECT_TRUE(Folder().empty());
 }
 

@@ -109,7 +109,7 @@
   apply.addEventListener('click', async () => {
     const dosimeters = choosers.map(c => c.select.value + (c.keys.value.trim() ? ':' + c.keys.value.trim() : ''));
     try {
-      const r = await fetch('/api/dosimeters', {
+      const r = await authFetch('/api/dosimeters', {
         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ dosimeters }),
       });
       const answer = await r.json().catch(() => ({}));

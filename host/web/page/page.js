@@ -13,6 +13,40 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // This page among the meter's viewers; random, so two tabs count as two.
 const viewerId = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
 
+// ---- The access token, when the meter asks for one: taken from the
+// address into this tab's session storage (kept per origin, so per port)
+// and out of the address bar, and sent as a header with every request.
+// Never a cookie, which the browser would send to every port of the host.
+// A download, which cannot carry the header, goes by a short-lived link.
+const accessToken = (() => {
+  const here = new URL(location.href);
+  const given = here.searchParams.get('token');
+  if (given !== null) {
+    sessionStorage.setItem('tvk7-token', given);
+    here.searchParams.delete('token');
+    history.replaceState(null, '', here.pathname + here.search + here.hash);
+  }
+  return sessionStorage.getItem('tvk7-token') || '';
+})();
+
+function authFetch(resource, init = {}) {
+  if (!accessToken) return fetch(resource, init);
+  const headers = new Headers(init.headers || {});
+  headers.set('Authorization', 'Bearer ' + accessToken);
+  return fetch(resource, { ...init, headers });
+}
+
+async function downloadByLink(path, format) {
+  const r = await authFetch('/api/files/link', {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ path, format }),
+  });
+  if (!r.ok) throw new Error('no link (' + r.status + ')');
+  const a = document.createElement('a');
+  a.href = (await r.json()).url;
+  a.setAttribute('download', '');
+  a.click();
+}
+
 // ---- Fitting the screen. It takes all the room it has: on a wide window
 // with the keys beside it and the live level and the panels beside it; on a
 // low one (a phone on its side) the whole height, the live level beside it
@@ -182,7 +216,7 @@ async function pollFrames() {
   for (;;) {
     try {
       const patches = frameNumber > 0 && frameRun ? '&patch=1&run=' + encodeURIComponent(frameRun) : '';
-      const r = await fetch('/api/frame?after=' + frameNumber + '&viewer=' + viewerId + patches, { cache: 'no-store' });
+      const r = await authFetch('/api/frame?after=' + frameNumber + '&viewer=' + viewerId + patches, { cache: 'no-store' });
       if (r.status === 200 || r.status === 204) {
         answered(r.headers.get('X-Run'));
         if (r.status === 200) {
@@ -226,7 +260,7 @@ async function drain() {
   while (pending.length) {
     const event = pending.shift();
     try {
-      const r = await fetch('/api/input', {
+      const r = await authFetch('/api/input', {
         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(event),
       });
       // A refused event (too many at once) is dropped, as a busy device would.
@@ -636,7 +670,7 @@ function speak() {
 async function refreshState() {
   lastState = performance.now();
   try {
-    const r = await fetch('/api/state?viewer=' + viewerId, { cache: 'no-store' });
+    const r = await authFetch('/api/state?viewer=' + viewerId, { cache: 'no-store' });
     if (!r.ok) { unreachable(r.status); return; }
     const s = await r.json();
     if (s.ended) { setLink('ended', s.ended); return; }
@@ -691,7 +725,7 @@ function message(id, text, ok) {
 
 async function jacket(body) {
   try {
-    const r = await fetch('/api/jacket', {
+    const r = await authFetch('/api/jacket', {
       method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
     });
     const reply = await r.json().catch(() => ({}));
@@ -716,7 +750,7 @@ let limits = { toneHz: { min: 1, max: 22000 }, levelDb: { min: -20, max: 180 },
 
 async function loadLimits() {
   try {
-    const r = await fetch('/api/limits', { cache: 'no-store' });
+    const r = await authFetch('/api/limits', { cache: 'no-store' });
     if (!r.ok) return;
     limits = await r.json();
     $('tone-hz').min = limits.toneHz.min;
@@ -771,7 +805,7 @@ $('apply-source').addEventListener('click', () => {
 
 async function loadSources(select) {
   try {
-    const r = await fetch('/api/sources', { cache: 'no-store' });
+    const r = await authFetch('/api/sources', { cache: 'no-store' });
     const files = r.ok ? await r.json() : [];
     const list = $('wav-file');
     const keep = select || list.value;
@@ -807,7 +841,7 @@ $('upload').addEventListener('click', async () => {
   message('jacket-message', 'sending ' + file.name + '\u2026', true);
   $('upload').disabled = true;
   try {
-    const r = await fetch('/api/sources?name=' + encodeURIComponent(file.name), {
+    const r = await authFetch('/api/sources?name=' + encodeURIComponent(file.name), {
       method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: file,
     });
     const reply = await r.json().catch(() => ({}));
@@ -842,6 +876,12 @@ function downloadLink(path, format) {
   a.setAttribute('aria-label', 'Download ' + name);
   a.title = format === 'csv' ? 'Download ' + name + ': one row per 100 ms interval' : 'Download ' + name;
   a.dataset.format = format;
+  if (accessToken) {
+    a.addEventListener('click', (e) => {
+      e.preventDefault();
+      downloadByLink(path, format).catch(() => message('files-message', 'cannot download ' + path));
+    });
+  }
   return a;
 }
 
@@ -855,7 +895,7 @@ function pathText(el, path) {
 
 async function loadFiles() {
   try {
-    const r = await fetch('/api/files', { cache: 'no-store' });
+    const r = await authFetch('/api/files', { cache: 'no-store' });
     if (!r.ok) { message('files-message', 'cannot list the files (' + r.status + ')'); return; }
     const all = await r.json();
     const files = all.filter((f) => !f.working);
@@ -897,7 +937,7 @@ $('refresh-files').addEventListener('click', loadFiles);
 
 // A closed page stops counting among the viewers at once.
 window.addEventListener('pagehide', () => {
-  fetch('/api/leave', {
+  authFetch('/api/leave', {
     method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ viewer: viewerId }),
     keepalive: true,
   }).catch(() => {});

@@ -6,9 +6,12 @@
 //   loads: idle (connects, sends nothing), slow (a header line every 2 s),
 //          poll (long polls of /api/frame, asked again when answered),
 //          headers (--mb MB of header lines each, then the request's end),
-//          viewers (like poll; reports frames per second per viewer)
+//          viewers (like poll; reports frames per second per viewer),
+//          input (POST /api/input text events of --text BYTES, as fast as
+//          answered, on keep-alive connections)
 //
-// The load's connections come from --sources addresses 127.0.1.1 and up,
+// The load's connections come from --sources addresses 127.0.1.1 and up
+// (0: from 127.0.0.1),
 // the probe from 127.0.0.1, so that limits per client address can be
 // tried both ways. Every loop is bounded by --seconds.
 #include <arpa/inet.h>
@@ -47,10 +50,12 @@ struct Options {
     double mb = 10;
     std::string token;
     int tapX = -1, tapY = -1;  // --tap X,Y: the screen is tapped there every 200 ms
+    int text = 1024;
 };
 
-const char* kUsage = "usage: tvk7-web-load --port PORT [--pid PID] --load idle|slow|poll|headers|viewers [--count N]\n"
-                     "                     [--seconds S] [--sources K] [--mb MB] [--token TOKEN] [--tap X,Y]\n"
+const char* kUsage = "usage: tvk7-web-load --port PORT [--pid PID] --load idle|slow|poll|headers|viewers|input\n"
+                     "                     [--count N] [--seconds S] [--sources K] [--mb MB] [--token TOKEN]\n"
+                     "                     [--tap X,Y] [--text BYTES]\n"
                      "  --tap X,Y taps the screen there every 200 ms (the Help menu at 344,614 opens and closes),\n"
                      "  so that the screen changes while viewers watch.\n";
 
@@ -164,11 +169,20 @@ public:
     {
         while (Clock::now() < until) {
             auto start = Clock::now();
-            bool ok = Ask();
+            long frame = -1;
+            bool ok = Ask(frame);
             double t = Seconds(Clock::now() - start);
             {
                 std::lock_guard lock(m_mutex);
                 (ok ? m_times : m_failed).push_back(t);
+                if (frame >= 0) {
+                    if (m_firstFrame < 0)
+                        m_firstFrame = frame;
+                    if (frame != m_lastFrame)
+                        m_changed = Clock::now();
+                    m_still = std::max(m_still, Seconds(Clock::now() - m_changed));
+                    m_lastFrame = frame;
+                }
             }
             std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
         }
@@ -185,11 +199,17 @@ public:
             std::snprintf(buf, sizeof buf, "/api/state: median %.1f ms, max %.1f ms over %zu answers, %zu failed",
                           1000 * t[t.size() / 2], 1000 * t.back(), t.size(), m_failed.size());
         }
-        return buf;
+        std::string text = buf;
+        if (m_firstFrame >= 0) {
+            std::snprintf(buf, sizeof buf, "\n  screen: frames %ld to %ld, longest without a new frame %.1f s",
+                          m_firstFrame, m_lastFrame, m_still);
+            text += buf;
+        }
+        return text;
     }
 
 private:
-    bool Ask()
+    bool Ask(long& frame)
     {
         int fd = Connect("127.0.0.1", m_options.port, true);
         if (fd < 0)
@@ -213,12 +233,45 @@ private:
             }
         }
         ::close(fd);
+        if (done)
+            frame = NewestFrame();
         return done;
+    }
+    // The newest frame's number; asking for it keeps frames coming.
+    long NewestFrame()
+    {
+        int fd = Connect("127.0.0.1", m_options.port, true);
+        if (fd < 0)
+            return -1;
+        timeval tv{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::string req =
+            "GET /api/frame?after=0 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Auth(m_options) + "Connection: close\r\n\r\n";
+        ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+        Reply r;
+        char buf[65536];
+        long frame = -1;
+        for (;;) {
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            r.bytes.append(buf, std::size_t(n));
+            if (r.Complete()) {
+                if (r.status == 200)
+                    frame = std::atol(r.frame.c_str());
+                break;
+            }
+        }
+        ::close(fd);
+        return frame;
     }
 
     const Options& m_options;
     std::mutex m_mutex;
     std::vector<double> m_times, m_failed;
+    long m_firstFrame = -1, m_lastFrame = -1;
+    Clock::time_point m_changed = Clock::now();
+    double m_still = 0;
 };
 
 // Taps the screen every 200 ms from 127.0.0.1, as a person at the page
@@ -260,7 +313,11 @@ struct Conn {
     std::uint64_t frame = 0;
 };
 
-std::string FromAddress(int i, int sources) { return "127.0.1." + std::to_string(1 + i % std::max(1, sources)); }
+// --sources 0: every connection from 127.0.0.1, the page's own address.
+std::string FromAddress(int i, int sources)
+{
+    return sources == 0 ? "127.0.0.1" : "127.0.1." + std::to_string(1 + i % sources);
+}
 
 int Run(const Options& o)
 {
@@ -272,6 +329,9 @@ int Run(const Options& o)
     std::map<int, int> statuses;
     long frames = 0, reconnects = 0, refused = 0;
     std::string poll = "GET /api/frame?after=";
+    const std::string textBody = "{\"type\":\"text\",\"text\":\"" + std::string(std::size_t(o.text), 'a') + "\"}";
+    const std::string textPost = "POST /api/input HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Auth(o) +
+        "Content-Type: application/json\r\nContent-Length: " + std::to_string(textBody.size()) + "\r\n\r\n" + textBody;
 
     auto open = [&](Conn& c, int i) {
         std::uint64_t seen = c.frame;  // a viewer that reconnects still has its frame
@@ -292,6 +352,8 @@ int Run(const Options& o)
         } else if (o.load == "headers") {
             c.out = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n";
             c.headerLeft = std::size_t(o.mb * 1024 * 1024);
+        } else if (o.load == "input") {
+            c.out = textPost;
         }
     };
     for (int i = 0; i < o.count; ++i)
@@ -355,6 +417,8 @@ int Run(const Options& o)
                     }
                     if (o.load == "poll" || o.load == "viewers")
                         c.out += poll + std::to_string(c.frame) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Auth(o) + "\r\n";
+                    else if (o.load == "input")
+                        c.out += textPost;
                     else
                         closed = true;
                 }
@@ -363,7 +427,7 @@ int Run(const Options& o)
                 ::close(c.fd);
                 c.fd = -1;
                 c.done = true;
-                if (o.load == "poll" || o.load == "viewers") {
+                if (o.load == "poll" || o.load == "viewers" || o.load == "input") {
                     ++reconnects;
                     open(c, int(i));
                 }
@@ -381,15 +445,16 @@ int Run(const Options& o)
         if (c.fd >= 0)
             ::close(c.fd);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int settle = o.load == "input" ? 10 : 2;
+    std::this_thread::sleep_for(std::chrono::seconds(settle));
     auto [rss1, hwm1] = Rss(o.pid);
     (void)hwm0;
     std::printf("load %s x%d from %d addresses, %d s\n  %s\n", o.load.c_str(), o.count, o.sources, o.seconds,
                 probe.Summary().c_str());
     if (o.pid > 0) {
-        std::printf("  server RSS: %.1f MiB before, %.1f MiB at the peak seen (VmHWM %.1f), %.1f MiB 2 s after "
+        std::printf("  server RSS: %.1f MiB before, %.1f MiB at the peak seen (VmHWM %.1f), %.1f MiB %d s after "
                     "the load closed; CPU %.1f %% of one core\n",
-                    rss0, peak, hwm1, rss1, 100 * cpu / o.seconds);
+                    rss0, peak, hwm1, rss1, settle, 100 * cpu / o.seconds);
     }
     std::printf("  answers to the load:");
     for (auto [status, n] : statuses)
@@ -423,11 +488,13 @@ int main(int argc, char** argv)
         else if (a == "--seconds")
             o.seconds = std::clamp(std::atoi(v.c_str()), 1, 600);
         else if (a == "--sources")
-            o.sources = std::clamp(std::atoi(v.c_str()), 1, 250);
+            o.sources = std::clamp(std::atoi(v.c_str()), 0, 250);
         else if (a == "--mb")
             o.mb = std::atof(v.c_str());
         else if (a == "--token")
             o.token = v;
+        else if (a == "--text")
+            o.text = std::clamp(std::atoi(v.c_str()), 1, 1 << 20);
         else if (a == "--tap") {
             if (std::sscanf(v.c_str(), "%d,%d", &o.tapX, &o.tapY) != 2) {
                 std::fprintf(stderr, "tvk7-web-load: --tap wants X,Y\n%s", kUsage);
@@ -438,7 +505,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const char* loads[] = {"idle", "slow", "poll", "headers", "viewers"};
+    const char* loads[] = {"idle", "slow", "poll", "headers", "viewers", "input"};
     if (std::find(std::begin(loads), std::end(loads), o.load) == std::end(loads) || o.count < 0 || o.count > 5000) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
