@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/IntervalMaxima.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,6 +50,8 @@ struct IntervalRecord {
     float bandEqs[kBandCount];
     IntervalRecord* next;  // next older record in the interval list
     IntervalRecord* prev;  // next newer record
+    // The interval's extremes, beside the stored block: not stored.
+    IntervalMaxima maxima;
 
     // Appends the 344-byte stored form (no flags, no links).
     void Store(CArchive& ar) const;

@@ -113,6 +113,7 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation)
     if (!record)
         return false;
     *record = result;
+    record->maxima = core.m_latestMaxima;
     SetRangeFlags(*record, core.m_runAnalyzer, core.m_samples, kChunkSamples);
     // Still under the analysis lock: a restart either finds the record in
     // the list or comes after it was made.
