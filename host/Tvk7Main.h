@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/FleetStart.h"
 #include "host/web/WebPorts.h"
 
 #include <functional>
@@ -10,5 +11,6 @@
 // application, and returns its exit code (2 for bad options, a bad script, a
 // script command that failed or an address it cannot listen on).
 // sampleMeter reads the meter's state for the web page; it is called on the
-// user-interface thread only. Null: the page shows no readings.
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr);
+// user-interface thread only. Null: the page shows no readings. fleet lets
+// --mqtt publish the meter; without its hooks --mqtt is refused.
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr, FleetHooks fleet = {});

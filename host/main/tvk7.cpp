@@ -7,18 +7,36 @@ CTVKApp theApp;
 int main(int argc, char** argv)
 {
     // On the user-interface thread, which owns these members.
-    return Tvk7Main(argc, argv, [] {
+    FleetHooks fleet;
+    fleet.sample = [] {
         CTVKApp& app = TheApp();
-        web::MeterState s;
-        s.measured = true;
+        mqtt::MeterSnapshot s;
         s.running = app.m_running.load() == 1;
-        s.level = app.m_currentLevel.load();
-        s.overSeen = app.m_overSeen != 0;
-        s.underSeen = app.m_underSeen != 0;
-        s.testNumber = app.m_testNumber;
-        if (IntervalMaxima m; app.LatestMaxima(m))
-            s.interval = web::IntervalExtremes{m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak};
-        s.dataFile = app.m_dataPath;
+        s.jacket = app.m_device.IsPresent();
+        s.test = app.m_testNumber;
+        s.input = app.m_input;
+        s.constant = app.m_input >= 0 && app.m_input < CTVKApp::kInputs ? app.m_calibration[app.m_input] : 0.0;
+        s.dataPath = app.m_dataPath;
         return s;
-    });
+    };
+    fleet.listen = [](std::function<void(const IntervalRecord&, int)> listener) {
+        TheApp().m_intervalTaken = std::move(listener);
+    };
+    return Tvk7Main(
+        argc, argv,
+        [] {
+            CTVKApp& app = TheApp();
+            web::MeterState s;
+            s.measured = true;
+            s.running = app.m_running.load() == 1;
+            s.level = app.m_currentLevel.load();
+            s.overSeen = app.m_overSeen != 0;
+            s.underSeen = app.m_underSeen != 0;
+            s.testNumber = app.m_testNumber;
+            if (IntervalMaxima m; app.LatestMaxima(m))
+                s.interval = web::IntervalExtremes{m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak};
+            s.dataFile = app.m_dataPath;
+            return s;
+        },
+        std::move(fleet));
 }
