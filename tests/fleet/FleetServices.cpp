@@ -55,7 +55,7 @@ int FreePort()
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
     bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
     ::close(fd);
     EXPECT_TRUE(bound) << "no free loopback port";
     return ntohs(a.sin_port);
