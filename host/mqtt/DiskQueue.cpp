@@ -149,6 +149,8 @@ bool DiskQueue::Load(std::string& error)
         s.first = first;
         if (!Scan(s, error))
             return false;
+        // A segment's name goes on numbering even when nothing of it is left.
+        m_nextSeq = std::max(m_nextSeq, first);
         if (s.last < s.first || s.last <= m_acked || s.first <= lastKept) {
             // Empty, wholly acknowledged, or out of order with the one before.
             ::close(s.fd);
@@ -370,6 +372,9 @@ void DiskQueue::RemoveAcknowledgedSegments()
         Segment s = m_segments.front();
         if (m_read.segment == s.first)
             break;
+        // Written down first: a segment gone takes its numbers with it.
+        if (!SaveAcknowledgedLocked())
+            break;
         m_segments.pop_front();
         ::close(s.fd);
         std::error_code ec;
@@ -380,19 +385,26 @@ void DiskQueue::RemoveAcknowledgedSegments()
 void DiskQueue::SaveAcknowledged()
 {
     std::lock_guard guard(m_lock);
+    SaveAcknowledgedLocked();
+}
+
+bool DiskQueue::SaveAcknowledgedLocked()
+{
     if (m_savedAcked == m_acked)
-        return;
+        return true;
     auto tmp = m_folder / "acked.new";
     {
         std::ofstream out(tmp, std::ios::trunc);
         out << m_acked << "\n";
         if (!out.flush())
-            return;
+            return false;
     }
     std::error_code ec;
     std::filesystem::rename(tmp, m_folder / "acked", ec);
-    if (!ec)
-        m_savedAcked = m_acked;
+    if (ec)
+        return false;
+    m_savedAcked = m_acked;
+    return true;
 }
 
 std::uint64_t DiskQueue::Dropped() const

@@ -86,6 +86,7 @@ private:
     // Where the oldest message not acknowledged starts.
     Position FirstWaiting();
     std::uint64_t TotalBytes() const;
+    bool SaveAcknowledgedLocked();
 
     mutable std::mutex m_lock;
     std::filesystem::path m_folder;

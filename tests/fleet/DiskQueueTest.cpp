@@ -68,6 +68,23 @@ TEST(DiskQueue, WhatWasNotAcknowledgedSurvivesARestartAndNumberingGoesOn)
     EXPECT_TRUE(Drain(*q).empty());
 }
 
+TEST(DiskQueue, NumbersAreNeverGivenTwiceThoughTheAcknowledgedFileIsBehind)
+{
+    TempDir dir;
+    {
+        auto q = OpenQueue(dir.path());
+        PushN(*q, 100);
+        Drain(*q);
+        q->Acknowledge(100);
+    }
+    // Opened again with nothing waiting: no message is left on disk.
+    OpenQueue(dir.path()).reset();
+    // A crash before the file "acked" was written again.
+    std::ofstream(dir.path() / "acked", std::ios::trunc) << "1\n";
+    auto q = OpenQueue(dir.path());
+    EXPECT_EQ(q->NextSeq(), 101u);
+}
+
 TEST(DiskQueue, ARecordCutShortByACrashEndsTheQueueAndIsWrittenOver)
 {
     TempDir dir;
