@@ -150,6 +150,8 @@ int main(int argc, char** argv)
         password = env;
     }
 
+    if (!collect::ConninfoHasNoPassword(db, error))
+        return say.Usage("--db: " + error);
     auto database = collect::FleetDatabase::Open(db, error);
     if (!database)
         return say.Fail(error);

@@ -91,6 +91,28 @@ std::string Message(pg_conn* conn)
 
 }  // namespace
 
+bool ConninfoHasNoPassword(const std::string& conninfo, std::string& error)
+{
+    char* why = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &why);
+    if (!options) {
+        error = why ? std::string(why) : std::string("cannot be read");
+        while (!error.empty() && error.back() == '\n')
+            error.pop_back();
+        PQfreemem(why);
+        return false;
+    }
+    bool clean = true;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (std::string(o->keyword) == "password" && o->val && *o->val)
+            clean = false;
+    }
+    PQconninfoFree(options);
+    if (!clean)
+        error = "holds a password: give it in PGPASSWORD or ~/.pgpass";
+    return clean;
+}
+
 std::unique_ptr<FleetDatabase> FleetDatabase::Open(const std::string& conninfo, std::string& error)
 {
     std::unique_ptr<FleetDatabase> db(new FleetDatabase(conninfo));

@@ -46,4 +46,8 @@ private:
     pg_conn* m_conn = nullptr;
 };
 
+// False, with the reason, when conninfo does not parse or holds a password:
+// that comes from PGPASSWORD or ~/.pgpass, never from a command line.
+bool ConninfoHasNoPassword(const std::string& conninfo, std::string& error);
+
 }  // namespace collect
