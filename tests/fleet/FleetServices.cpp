@@ -62,7 +62,8 @@ int FreePort()
 }
 
 Process::Process(const std::vector<std::string>& argv, const std::filesystem::path& out,
-                 const std::filesystem::path& err, const std::vector<std::string>& env)
+                 const std::filesystem::path& err, const std::vector<std::string>& env,
+                 const std::vector<std::string>& moreArgs)
 {
     m_pid = ::fork();
     if (m_pid == 0) {
@@ -74,6 +75,8 @@ Process::Process(const std::vector<std::string>& argv, const std::filesystem::pa
             ::putenv(const_cast<char*>(kv.c_str()));
         std::vector<char*> args;
         for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : moreArgs)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execvp(args[0], args.data());

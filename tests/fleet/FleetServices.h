@@ -21,7 +21,7 @@ class Process {
 public:
     Process() = default;
     Process(const std::vector<std::string>& argv, const std::filesystem::path& out, const std::filesystem::path& err,
-            const std::vector<std::string>& env = {});
+            const std::vector<std::string>& env = {}, const std::vector<std::string>& moreArgs = {});
     ~Process();
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;

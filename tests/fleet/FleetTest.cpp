@@ -22,8 +22,8 @@ constexpr int kMeters = 20;
 const char* const kScenes[] = {"scene:quiet",   "scene:office",   "scene:street",  "scene:factory",  "tone:1000:80",
                                "noise:pink:60", "noise:white:70", "calibrator:94", "calibrator:114", "tone:250:65"};
 
-// A held jacket handed out `steps` times five chunks, each five taken by
-// the view before the next: 5 * steps intervals of one test, the same on
+// A held jacket handed out `steps` times five chunks (or perStep), each
+// taken by the view before the next: 5 * steps intervals of one test, the same on
 // every machine. A restarted meter first closes the box that tells of the
 // measurement its data file kept. It ends, or with `stay` runs on until
 // told to end.
@@ -31,6 +31,7 @@ struct MeterRun {
     int steps;
     bool restarted = false;
     bool stay = false;
+    int perStep = 5;
 };
 
 std::filesystem::path MeterScript(const std::filesystem::path& folder, const std::string& source, const MeterRun& run)
@@ -42,7 +43,7 @@ std::filesystem::path MeterScript(const std::filesystem::path& folder, const std
         s << "click 1\n";
     s << "tap 431 529\n";
     for (int i = 0; i < run.steps; ++i)
-        s << "jacket release 5\n";
+        s << "jacket release " << run.perStep << "\n";
     s << (run.stay ? "wait 900000\n" : "quit\n");
     return path;
 }
@@ -68,7 +69,7 @@ void PublishOnce(int port, const std::string& topic, const std::string& payload)
 
 class Fleet : public ::testing::Test {
 protected:
-    Process Meter(int i, const MeterRun& run, const std::string& url)
+    Process Meter(int i, const MeterRun& run, const std::string& url, const std::vector<std::string>& more = {})
     {
         auto folder = dir.path() / ("meter" + std::to_string(i));
         std::filesystem::create_directories(folder);
@@ -77,7 +78,7 @@ protected:
         return Process({TVK7, "--ui", "headless", "--pace", "fast", "--jacket", "none", "--root",
                         (folder / "root").string(), "--script", script.string(), "--mqtt", url, "--mqtt-password-file",
                         (folder / "password").string(), "--meter-id", "m" + std::to_string(i)},
-                       folder / "out", folder / "err");
+                       folder / "out", folder / "err", {}, more);
     }
     std::string Err(int i) { return Slurp(dir.path() / ("meter" + std::to_string(i)) / "err"); }
     // Waits until the query gives want, up to `wait`.
@@ -193,6 +194,24 @@ TEST_F(Fleet, AWrongPasswordOrAnUnreachableBrokerIsToldOnceWhileTheMeterMeasures
         EXPECT_GE(std::stoi(err.substr(from + 6, at - from - 6)), 80) << err;
         ++i;
     }
+}
+
+// With no broker, a small queue fills: its oldest messages go, said once,
+// counted at exit, and what is left stays within its bound.
+TEST_F(Fleet, AFullQueueDropsItsOldestMessagesSaysSoOnceAndStaysWithinItsBound)
+{
+    Process meter = Meter(0, {30, false, false, 50}, "mqtt://127.0.0.1:" + std::to_string(FreePort()) + "/site",
+                          {"--mqtt-queue", "1"});
+    EXPECT_EQ(meter.Wait(120s), 0);
+    std::string err = Err(0);
+    EXPECT_EQ(CountLines(err, "the queue on disk is full (1 MB)"), 1) << err;
+    EXPECT_EQ(CountLines(err, "messages were dropped from the full queue"), 1) << err;
+    std::uint64_t bytes = 0;
+    auto queue = dir.path() / "meter0" / "root" / "Program Files" / "TVK-7" / "mqtt-queue";
+    for (const auto& e : std::filesystem::directory_iterator(queue))
+        bytes += std::filesystem::file_size(e.path());
+    EXPECT_LE(bytes, (1u << 20) + 64);
+    EXPECT_GT(bytes, (1u << 20) / 2);
 }
 
 }  // namespace
