@@ -35,7 +35,8 @@ std::unique_ptr<mqtt::FleetPublisher> StartFleet(const HostOptions& options, con
     mqtt::FleetSettings settings;
     auto url = mqtt::MqttUrl::Parse(options.mqtt, error);
     if (!url) {
-        error = "--mqtt " + options.mqtt + ": " + error;
+        // Not repeated: it may hold a password.
+        error = "--mqtt: " + error;
         return nullptr;
     }
     settings.url = *url;
