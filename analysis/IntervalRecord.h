@@ -1,7 +1,5 @@
 #pragma once
 
-#include "analysis/IntervalMaxima.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +22,16 @@ struct LevelGroup {
     float eq;   // Leq over the run
     float eqs;  // Leq over the interval
     float pks;  // peak within the interval
+};
+
+// The extremes of one interval (those of IntervalMaxima), plain so that
+// the record they are kept in stays a plain block.
+struct RecordMaxima {
+    float LAFmax;
+    float LASmax;
+    float LAFmin;
+    float LCpeak;
+    float LZpeak;
 };
 
 // The result of one 100 ms interval. Everything before the links is the
@@ -51,7 +59,7 @@ struct IntervalRecord {
     IntervalRecord* next;  // next older record in the interval list
     IntervalRecord* prev;  // next newer record
     // The interval's extremes, beside the stored block: not stored.
-    IntervalMaxima maxima;
+    RecordMaxima maxima;
 
     // Appends the 344-byte stored form (no flags, no links).
     void Store(CArchive& ar) const;
@@ -66,6 +74,7 @@ inline constexpr int kStoredSize = IntervalRecord::kStoredSize;
 inline constexpr std::size_t kRecordBlockSize = 248;
 
 static_assert(std::is_standard_layout_v<IntervalRecord> && std::is_trivially_copyable_v<IntervalRecord>);
+static_assert(std::is_trivial_v<IntervalRecord>);
 static_assert(sizeof(LevelGroup) == 28);
 static_assert(offsetof(IntervalRecord, under) == 0);
 static_assert(offsetof(IntervalRecord, over) == 1);

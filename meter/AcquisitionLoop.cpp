@@ -113,7 +113,8 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation)
     if (!record)
         return false;
     *record = result;
-    record->maxima = core.m_latestMaxima;
+    const IntervalMaxima& m = core.m_latestMaxima;
+    record->maxima = {m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak};
     SetRangeFlags(*record, core.m_runAnalyzer, core.m_samples, kChunkSamples);
     // Still under the analysis lock: a restart either finds the record in
     // the list or comes after it was made.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "analysis/IntervalMaxima.h"
 #include "analysis/IntervalRecord.h"
 
 #include <cstdint>
@@ -33,7 +32,7 @@ public:
 
 private:
     IntervalRecord m_last{};
-    IntervalMaxima m_maxima;
+    RecordMaxima m_maxima{};
     int m_count = 0;
     bool m_over = false, m_under = false;
     double m_energyA = 0, m_energyC = 0, m_energyZ = 0;
