@@ -24,6 +24,16 @@ struct LevelGroup {
     float pks;  // peak within the interval
 };
 
+// The extremes of one interval (those of IntervalMaxima), plain so that
+// the record they are kept in stays a plain block.
+struct RecordMaxima {
+    float LAFmax;
+    float LASmax;
+    float LAFmin;
+    float LCpeak;
+    float LZpeak;
+};
+
 // The result of one 100 ms interval. Everything before the links is the
 // fixed 248-byte block the analyzer copies; the links are native pointers
 // here, so the whole struct is larger than the handheld's 256 bytes.
@@ -48,6 +58,8 @@ struct IntervalRecord {
     float bandEqs[kBandCount];
     IntervalRecord* next;  // next older record in the interval list
     IntervalRecord* prev;  // next newer record
+    // The interval's extremes, beside the stored block: not stored.
+    RecordMaxima maxima;
 
     // Appends the 344-byte stored form (no flags, no links).
     void Store(CArchive& ar) const;
@@ -62,6 +74,7 @@ inline constexpr int kStoredSize = IntervalRecord::kStoredSize;
 inline constexpr std::size_t kRecordBlockSize = 248;
 
 static_assert(std::is_standard_layout_v<IntervalRecord> && std::is_trivially_copyable_v<IntervalRecord>);
+static_assert(std::is_trivial_v<IntervalRecord>);
 static_assert(sizeof(LevelGroup) == 28);
 static_assert(offsetof(IntervalRecord, under) == 0);
 static_assert(offsetof(IntervalRecord, over) == 1);

@@ -52,9 +52,15 @@ void CTVKView::TakeIntervals()
         oldest = oldest->next;
     // The data file tells each failure once, however many records it fails.
     std::string error;
+    int taken = 0;
     for (IntervalRecord* r = oldest; r; r = r->prev) {
         if (!m_dataFile.WriteInterval(*r, error))
             Tell("Data File", error);
+        ++taken;
+    }
+    if (app.m_intervalTaken) {
+        for (IntervalRecord* r = oldest; r; r = r->prev)
+            app.m_intervalTaken(*r, --taken);
     }
     for (IntervalRecord* r = oldest; r;) {
         IntervalRecord* newer = r->prev;

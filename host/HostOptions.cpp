@@ -16,6 +16,27 @@ bool Limit(const std::string& text, double& out)
 
 bool AllDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
+// A period of whole 100 ms intervals, "100ms" to "3600s": how many.
+bool Period(const std::string& text, int& intervals)
+{
+    std::string digits = text;
+    long scale = 0;
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, "ms") == 0) {
+        digits = text.substr(0, text.size() - 2);
+        scale = 1;
+    } else if (text.size() > 1 && text.back() == 's') {
+        digits = text.substr(0, text.size() - 1);
+        scale = 1000;
+    }
+    if (!scale || !AllDigits(digits) || digits.size() > 7)
+        return false;
+    long ms = std::stol(digits) * scale;
+    if (ms < 100 || ms > 3600 * 1000 || ms % 100 != 0)
+        return false;
+    intervals = int(ms / 100);
+    return true;
+}
+
 }  // namespace
 
 std::string HostOptions::Usage()
@@ -23,7 +44,9 @@ std::string HostOptions::Usage()
     return "usage: tvk7 [--root DIR] [--ui web|headless] [--listen [HOST:]PORT] [--script FILE]\n"
            "            [--jacket SOURCE] [--pace realtime|fast] [--jacket-trace FILE] [--token TOKEN]\n"
            "            [--max-client-connections N] [--max-viewers N] [--input-rate N] [--jacket-rate N]\n"
-           "            [--max-upload MB] [--max-sources MB] [--mic PATH] [--list-devices]\n";
+           "            [--max-upload MB] [--max-sources MB] [--mic PATH] [--list-devices]\n"
+           "            [--mqtt URL [--mqtt-every PERIOD] [--mqtt-ca FILE]\n"
+           "            [--mqtt-password-file FILE] [--mqtt-queue MB] [--meter-id ID]]\n";
 }
 
 std::string HostOptions::Help()
@@ -65,6 +88,16 @@ std::string HostOptions::Help()
         "                          past it is refused (default 1024)\n"
         "  --list-devices          list the ALSA capture devices (alsa:DEVICE) with the rates\n"
         "                          and channel counts each offers, then end\n"
+        "  --mqtt URL              publish the meter to an MQTT broker:\n"
+        "                          mqtt://[USER@]HOST[:PORT]/PREFIX, or mqtts:// (TLS, --mqtt-ca);\n"
+        "                          topics PREFIX/METER/interval, event, calibration, state\n"
+        "  --mqtt-every PERIOD     one interval message per PERIOD: 100ms (default), 1s, 10s, ...\n"
+        "  --mqtt-ca FILE          the CA certificates that mqtts:// trusts\n"
+        "  --mqtt-password-file FILE  the broker password, first line of FILE; else from\n"
+        "                          TVK7_MQTT_PASSWORD; never on the command line\n"
+        "  --mqtt-queue MB         what the broker has not taken waits on disk beside the data\n"
+        "                          file, at most MB (default 1024), the oldest dropped first\n"
+        "  --meter-id ID           the meter's name in the topics (default the host name)\n"
         "  --help, --version       this text; the version\n"
         "\n"
         "Jacket sources:\n"
@@ -135,7 +168,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             inlineValue = true;
         }
         std::string* slot = nullptr;
-        std::string number;
+        std::string number, mqttValue;
         if (name == "--root")
             slot = &o.root;
         else if (name == "--ui")
@@ -154,6 +187,16 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
             slot = &o.mic;
         else if (name == "--token")
             slot = &o.token;
+        else if (name == "--mqtt")
+            slot = &o.mqtt;
+        else if (name == "--mqtt-ca")
+            slot = &o.mqttCa;
+        else if (name == "--mqtt-password-file")
+            slot = &o.mqttPasswordFile;
+        else if (name == "--meter-id")
+            slot = &o.meterId;
+        else if (name == "--mqtt-every" || name == "--mqtt-queue")
+            slot = &mqttValue;
         else if (name == "--max-client-connections" || name == "--max-viewers" || name == "--input-rate" ||
                  name == "--jacket-rate" || name == "--max-upload" || name == "--max-sources")
             slot = &number;
@@ -168,6 +211,14 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         if (value.empty())
             return fail(name + " needs a value");
         *slot = value;
+        if (name == "--mqtt-every" && !Period(value, o.mqttEvery))
+            return fail("--mqtt-every must be a period of whole tenths, 100ms to 3600s, not " + value);
+        if (name == "--mqtt-queue") {
+            double mb = 0;
+            if (!Limit(value, mb))
+                return fail("--mqtt-queue must be a number of MB from 1 to 100000, not " + value);
+            o.mqttQueueMb = std::size_t(mb);
+        }
         if (slot == &number) {
             double v = 0;
             if (!Limit(number, v))

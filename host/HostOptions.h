@@ -26,6 +26,15 @@ struct HostOptions {
     std::size_t maxUpload = 0;     // --max-upload MB: the largest recording the page may send
     std::uint64_t maxSources = 0;  // --max-sources MB: what \Sources may hold in all
     bool listDevices = false;      // --list-devices: the ALSA capture devices, then end
+    // Publishing to an MQTT broker: --mqtt URL, --mqtt-every PERIOD (in
+    // 100 ms intervals), --mqtt-ca FILE, --mqtt-password-file FILE,
+    // --mqtt-queue MB, --meter-id ID (empty: the host name).
+    std::string mqtt;
+    int mqttEvery = 1;
+    std::string mqttCa;
+    std::string mqttPasswordFile;
+    std::size_t mqttQueueMb = 1024;
+    std::string meterId;
     bool help = false;
     bool version = false;
 

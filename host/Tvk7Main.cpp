@@ -89,7 +89,7 @@ private:
 
 }  // namespace
 
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter, CMeterCore* meter)
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter, CMeterCore* meter, FleetHooks fleet)
 {
     // Blocked before any thread starts, so that every thread inherits the
     // mask and the signals reach only the closer's sigwait.
@@ -137,6 +137,16 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             return kUsageError;
         }
         commands = std::move(*parsed);
+    }
+    if (!options->mqtt.empty() && !(fleet.sample && fleet.listen)) {
+        std::cerr << "tvk7: --mqtt: this program has no meter to publish\n";
+        return kUsageError;
+    }
+    std::string fleetError;
+    auto publisher = StartFleet(*options, fleet, fleetError);
+    if (!publisher && !fleetError.empty()) {
+        std::cerr << "tvk7: " << fleetError << "\nTry 'tvk7 --help' for more information.\n";
+        return kUsageError;
     }
     // A root that is not there yet is made, and said so: a mistyped one shows.
     std::error_code rootState;
@@ -236,7 +246,15 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             player = std::make_unique<ScriptPlayer>(std::move(commands), options->script, ui, jacket);
             player->Start();
         }
+        if (publisher) {
+            publisher->Watch(ui, std::chrono::milliseconds(250));
+            fleet.listen([p = publisher.get()](const IntervalRecord& r, int newer) { p->Interval(r, newer); });
+        }
         code = AfxWinMain();
+        if (publisher) {
+            fleet.listen(nullptr);
+            publisher->Stop(std::chrono::seconds(3));
+        }
         signalled = closer.Signalled();
         if (player) {
             player->Stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/FleetStart.h"
 #include "host/web/WebPorts.h"
 
 #include <functional>
@@ -15,6 +16,7 @@ struct CMeterCore;
 // sampleMeter reads the meter's state for the web page; it is called on the
 // user-interface thread only. Null: the page shows no readings. meter, when
 // given, takes the dosimeters of the device's dosimeters file at the start
-// and the page's choices of them later.
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr,
-             CMeterCore* meter = nullptr);
+// and the page's choices of them later. fleet lets --mqtt publish the meter;
+// without its hooks --mqtt is refused.
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr, CMeterCore* meter = nullptr,
+             FleetHooks fleet = {});

@@ -113,6 +113,8 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation, bool afterGap)
     if (!record)
         return false;
     *record = result;
+    const IntervalMaxima& m = core.m_latestMaxima;
+    record->maxima = {m.LAFmax, m.LASmax, m.LAFmin, m.LCpeak, m.LZpeak};
     SetRangeFlags(*record, core.m_runAnalyzer, core.m_samples, kChunkSamples);
     if (afterGap)
         record->over = 1;

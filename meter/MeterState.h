@@ -5,6 +5,7 @@
 #include "storage/PersistedSettings.h"
 
 #include <cstdint>
+#include <functional>
 
 // Everything the screens show and the view keeps between ticks: the
 // measurement the acquisition thread shares, the persisted settings, and
@@ -36,6 +37,10 @@ struct CMeterState : PersistedSettings, CMeterCore {
     float m_doseCriterion;
     float m_doseThreshold;
     std::int32_t m_doseExchangeRate;
+    // Told of every interval the view takes, oldest first, after the data
+    // file: the record and how many newer ones the same tick took. Null:
+    // no one listens.
+    std::function<void(const IntervalRecord&, int newer)> m_intervalTaken;
 
     // Intervals recorded since the run was cleared.
     std::int32_t ElapsedIntervals() const { return m_chartBase + m_chartCount; }

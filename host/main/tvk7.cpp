@@ -9,6 +9,21 @@ CTVKApp theApp;
 int main(int argc, char** argv)
 {
     // On the user-interface thread, which owns these members.
+    FleetHooks fleet;
+    fleet.sample = [] {
+        CTVKApp& app = TheApp();
+        mqtt::MeterSnapshot s;
+        s.running = app.m_running.load() == 1;
+        s.jacket = app.m_device.IsPresent();
+        s.test = app.m_testNumber;
+        s.input = app.m_input;
+        s.constant = app.m_input >= 0 && app.m_input < CTVKApp::kInputs ? app.m_calibration[app.m_input] : 0.0;
+        s.dataPath = app.m_dataPath;
+        return s;
+    };
+    fleet.listen = [](std::function<void(const IntervalRecord&, int)> listener) {
+        TheApp().m_intervalTaken = std::move(listener);
+    };
     return Tvk7Main(
         argc, argv,
         [] {
@@ -41,5 +56,5 @@ int main(int argc, char** argv)
             s.screensInFront = view && CWnd::GetFocus() == view;
             return s;
         },
-        &theApp);
+        &theApp, std::move(fleet));
 }

@@ -49,6 +49,15 @@ TEST_F(Tvk7Program, AMistakeOnTheCommandLineIsOneLineWithAHintAndExitsTwo)
         {"--ui tv", "tvk7: --ui must be web or headless, not tv\n"},
         // An option never takes the next option as its value.
         {"--script --ui headless", "tvk7: --script needs a value\n"},
+        {"--mqtt-every 150ms", "tvk7: --mqtt-every must be a period of whole tenths, 100ms to 3600s, not 150ms\n"},
+        {"--mqtt-queue 0", "tvk7: --mqtt-queue must be a number of MB from 1 to 100000, not 0\n"},
+        // A password on the command line is refused and not repeated.
+        {"--mqtt mqtt://meter:hunter2@127.0.0.1/site",
+         "tvk7: --mqtt: holds a password: give it in a file (--mqtt-password-file) or TVK7_MQTT_PASSWORD\n"},
+        {"--mqtt mqtts://127.0.0.1/site", "tvk7: --mqtt mqtts:// needs --mqtt-ca FILE, the CA certificates to trust\n"},
+        {"--meter-id north-1", "tvk7: --meter-id needs --mqtt\n"},
+        {"--mqtt mqtt://127.0.0.1/site --meter-id a/b",
+         "tvk7: --meter-id must be one topic level (no /, + or #, at most 128 bytes), not a/b\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
