@@ -16,32 +16,32 @@ namespace {
 
 constexpr int kSeconds = 60;
 
-const std::filesystem::path& NoiseRecording()
+// The same noise at the meter's rate and at 48 kHz, which is converted.
+std::filesystem::path MakeNoiseRecording(int rate)
 {
-    static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / "tvk7-bench-noise.wav";
-        SF_INFO info{};
-        info.samplerate = 44100;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-        std::mt19937 rng(7);
-        std::normal_distribution<float> noise(0.0f, 800.0f);
-        std::vector<short> samples(44100);
-        for (int s = 0; s < kSeconds; ++s) {
-            for (auto& v : samples)
-                v = static_cast<short>(std::clamp(noise(rng), -32768.0f, 32767.0f));
-            sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-        }
-        sf_close(f);
-        return p;
-    }();
-    return path;
+    auto p = std::filesystem::temp_directory_path() / ("tvk7-bench-noise-" + std::to_string(rate) + ".wav");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    std::mt19937 rng(7);
+    std::normal_distribution<float> noise(0.0f, 800.0f);
+    std::vector<short> samples(static_cast<std::size_t>(rate));
+    for (int s = 0; s < kSeconds; ++s) {
+        for (auto& v : samples)
+            v = static_cast<short>(std::clamp(noise(rng), -32768.0f, 32767.0f));
+        sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    }
+    sf_close(f);
+    return p;
 }
 
 void BM_AnalyzePipeline(benchmark::State& state)
 {
-    const auto& path = NoiseRecording();
+    static const std::filesystem::path path44 = MakeNoiseRecording(44100);
+    static const std::filesystem::path path48 = MakeNoiseRecording(48000);
+    const auto& path = state.range(0) == 48000 ? path48 : path44;
     std::vector<std::int16_t> chunk(kChunkSamples);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -62,6 +62,6 @@ void BM_AnalyzePipeline(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(
         static_cast<double>(kSeconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AnalyzePipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzePipeline)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

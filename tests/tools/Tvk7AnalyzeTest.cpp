@@ -360,7 +360,9 @@ TEST_F(Tvk7Analyze, AFortyEightKilohertzToneReadsAsItsTwin)
             << "the band of " << hz << " Hz";
     }
     Result text = Run(Path("t48.wav"));
-    EXPECT_NE(text.out.find("48000 Hz, resampled to 44100 Hz; channel 0 of 1"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("48000 Hz, resampled to 44100 Hz (soxr, very high quality); channel 0 of 1"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(Tvk7Analyze, CalibrationFromACalibratorRecording)

@@ -58,7 +58,7 @@ const char* AnalyzeOptions::Usage()
            "Analyses a recording as the meter does, in 100 ms intervals, and prints a\n"
            "summary. INPUT is any file libsndfile reads, or - for standard input. A\n"
            "recording at a rate other than 44 100 Hz is converted to it first\n"
-           "(libsamplerate, best quality).\n"
+           "(soxr, very high quality).\n"
            "\n"
            "Calibration, one of (default: --cal 42.8):\n"
            "  --cal DB              the calibration constant in dB\n"

@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kBlock = 8192;
@@ -21,7 +25,13 @@ std::int16_t ToSample(float v)
         return 32767;
     if (scaled <= -32768.0f)
         return -32768;
+#if defined(__x86_64__)
+    // lrintf's rounding (to nearest, ties to even) in one instruction: the
+    // library call costs more than the conversion around it.
+    return static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(scaled)));
+#else
     return static_cast<std::int16_t>(std::lrintf(scaled));
+#endif
 }
 
 }  // namespace
