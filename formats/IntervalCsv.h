@@ -13,8 +13,8 @@ struct IntervalRecord;
 // level groups, Lavg and the dose figures, the four band arrays, 8 kHz
 // first, then the interval's maxima (LAFmax, LASmax, LAFmin, LCpeak,
 // LZpeak), which only an analysis gives. A table of a measurement file has the test number, job and
-// area of its start-of-test item before them. Floats use %.9g, which
-// restores the exact single value.
+// area of its start-of-test item before them. Floats are written as %.9g
+// writes them, which restores the exact single value.
 namespace formats {
 
 // The header line and one row of tvk7-analyze's table, each with its line
