@@ -323,9 +323,9 @@ int Halfband(const HalfbandTaps& taps, const std::int16_t* base, int pos, int ca
         std::memcpy(line + first, base, static_cast<std::size_t>(span - first) * sizeof(std::int16_t));
         x = line;
     }
-    // Short runs cost less one by one than the vector set-up.
-    constexpr int kShortRun = 8;
-    bool vector = taps.grouped && simd::Supported(level) && level != simd::Level::scalar && count >= kShortRun;
+    // Every run takes the vector path, the short runs of the last lines too:
+    // one padded group of eight still costs less than their scalar sums.
+    bool vector = taps.grouped && simd::Supported(level) && level != simd::Level::scalar;
     if (vector) {
         std::int16_t all[kMaxOutputs + kGroup];
 #if TVK_X86
