@@ -5,6 +5,7 @@
 #include "storage/MeasurementItems.h"
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
+#include "tools/analyze/Batch.h"
 #include "tools/analyze/CalibratorReading.h"
 #include "tools/analyze/Recording.h"
 #include "tools/analyze/RunSettings.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv)
     }
     if (options->version)
         return g_say.Version();
+    if (batch::IsBatch(*options))
+        return batch::Run(*options, g_say);
     if (auto clash = Clash(*options))
         return g_say.Usage(*clash);
     cli::TemporaryFiles::RemoveOnSignals();

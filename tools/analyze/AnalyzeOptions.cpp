@@ -60,6 +60,12 @@ const char* AnalyzeOptions::Usage()
            "recording at a rate other than 44 100 Hz is converted to it first\n"
            "(soxr, very high quality).\n"
            "\n"
+           "Several inputs, or a folder (its files whose extension libsndfile knows),\n"
+           "are a batch: the files are analysed at once, each on its own core, their\n"
+           "summaries printed in turn; --csv and --tvk then name a folder, which gets\n"
+           "NAME.csv and NAME.tvk for each input NAME.EXT. One that fails is reported\n"
+           "and the others go on.\n"
+           "\n"
            "Calibration, one of (default: --cal 42.8):\n"
            "  --cal DB              the calibration constant in dB\n"
            "  --cal-from FILE[:DB]  the constant that makes FILE, a recording of an\n"
@@ -73,6 +79,8 @@ const char* AnalyzeOptions::Usage()
            "  --criterion DB        dose criterion level (default 85)\n"
            "  --threshold DB        dose threshold level (default 80)\n"
            "  --exchange-rate R     dose exchange rate, 3, 4 or 5 dB (default 5)\n"
+           "  --jobs N              the files of a batch analysed at once (default: as\n"
+           "                        many as there are cores)\n"
            "Output:\n"
            "  --csv FILE            one row per interval; the first line, a # comment,\n"
            "                        gives the settings used\n"
@@ -115,12 +123,11 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
     cli::ArgumentList args(argv);
     while (args.Next()) {
         const std::string a = args.Current();
+        const std::size_t first = args.Consumed() - 1;
         if (!args.IsOption()) {
-            if (!o.input.empty()) {
-                error = "more than one input: " + o.input + " and " + a;
-                return std::nullopt;
-            }
-            o.input = a;
+            if (o.input.empty())
+                o.input = a;
+            o.inputs.push_back(a);
             continue;
         }
         std::string v;
@@ -158,6 +165,14 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
                 ok = false;
             }
             (a == "--channel" ? o.channel : o.exchangeRate) = static_cast<int>(n);
+        } else if (a == "--jobs") {
+            std::int64_t n = 0;
+            ok = args.Value(v, error, true);
+            if (ok && (!cli::ParseCount(v, 4096, n) || n < 1)) {
+                error = "--jobs: \"" + v + "\" is not a number of files at once (1, 2, ...)";
+                ok = false;
+            }
+            o.jobs = static_cast<int>(n);
         } else if (a == "--csv" || a == "--tvk") {
             ok = args.Value(a == "--csv" ? o.csvPath : o.tvkPath, error);
         } else if (a == "--job" || a == "--area") {
@@ -169,6 +184,9 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
         }
         if (!ok)
             return std::nullopt;
+        if (a != "--jobs" && a != "--csv" && a != "--tvk")
+            for (std::size_t i = first; i < args.Consumed(); ++i)
+                o.passOn.push_back(argv[i]);
     }
     if (o.help || o.version)
         return o;
