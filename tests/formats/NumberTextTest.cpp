@@ -28,25 +28,13 @@ std::vector<double> EdgeValues()
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> v = {0.0,
-                             -0.0,
-                             nan,
-                             -nan,
-                             inf,
-                             -inf,
-                             std::numeric_limits<float>::denorm_min(),
-                             std::numeric_limits<float>::min(),
-                             std::numeric_limits<float>::max(),
-                             std::numeric_limits<float>::lowest(),
-                             std::numeric_limits<double>::denorm_min(),
-                             std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::max(),
-                             0.5,
-                             -0.00005,
-                             9.9999999949999999e-5,
-                             999999999.5,
-                             123456789.0,
-                             1234567890.0};
+    std::vector<double> v = {0.0, -0.0, nan, -nan, inf, -inf, std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::lowest(), std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), 0.5, -0.00005,
+                             9.9999999949999999e-5, 999999999.5, 123456789.0, 1234567890.0,
+                             // Exact ties at the ninth digit, which go to the even one.
+                             2097151.875, 2097152.125, -16777.2148437500, 0.000122070312500};
     for (int e = -45; e <= 39; ++e) {
         const double p = std::pow(10.0, e);
         for (double x : {p, -p, 9.5 * p, 9.9999999 * p, 9.99999999 * p, 9.999999995 * p}) {
@@ -70,7 +58,8 @@ TEST(NumberText, EdgeValuesAsPrintfWritesThem)
 }
 
 // Floats of every exponent and sign, drawn from their bit patterns, and the
-// levels and doses a table holds.
+// levels and doses a table holds; then every exponent with short mantissas,
+// among which lie the ties.
 TEST(NumberText, FloatsAsPrintfWritesThem)
 {
     std::mt19937 rng(31);
@@ -82,6 +71,11 @@ TEST(NumberText, FloatsAsPrintfWritesThem)
         const double y = level(rng);
         ASSERT_EQ(formats::General(y, formats::kFloatDigits), Printf(y, formats::kFloatDigits)) << Printf(y, 25);
     }
+    for (std::uint32_t exponent = 0; exponent < 255; ++exponent)
+        for (std::uint32_t mantissa = 0; mantissa < 512; ++mantissa) {
+            const double x = std::bit_cast<float>(exponent << 23 | mantissa << 14);
+            ASSERT_EQ(formats::General(x, formats::kFloatDigits), Printf(x, formats::kFloatDigits)) << Printf(x, 25);
+        }
 }
 
 TEST(NumberText, DoublesAsPrintfWritesThem)
