@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #define TVK_X86 1
 #define TVK_AVX2 __attribute__((target("avx2")))
+#define TVK_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl,avx512vnni")))
 #endif
 
 namespace firkernels {
@@ -276,6 +277,88 @@ TVK_AVX2 int BandAvx2(const CTapVector& in, const CTapVector& quad, const std::i
     return pos;
 }
 
+// AVX-512: a whole 32-tap pair of chunks per register, so that both tap sets
+// (N / 2 registers each) stay in registers, and four outputs a step. Lane l
+// of a 32-tap register sums taps 2l and 2l + 1 of every other 16-tap chunk:
+// a part of the chunk lane that Exact32 bounds, so it cannot overflow
+// either. The lanes widen to 64 bits and meet by shuffles; the four
+// outputs' terms are then formed as BandTerms forms them.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined pass-through of the AVX-512 intrinsics for an
+// uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+TVK_AVX512 inline __m512i Load512(const void* p) { return _mm512_loadu_si512(p); }
+
+// The sixteen 32-bit lanes of v as eight 64-bit sums of lane pairs.
+TVK_AVX512 inline __m512i Widen512(__m512i v)
+{
+    return _mm512_add_epi64(_mm512_srai_epi64(_mm512_slli_epi64(v, 32), 32), _mm512_srai_epi64(v, 32));
+}
+
+// Per 128-bit block, [I part, Q part] of one output.
+TVK_AVX512 inline __m512i PairIq(__m512i i, __m512i q)
+{
+    __m512i a = Widen512(i), b = Widen512(q);
+    return _mm512_add_epi64(_mm512_unpacklo_epi64(a, b), _mm512_unpackhi_epi64(a, b));
+}
+
+// Blocks 0 and 1 of the result: a's blocks summed by pairs; 2 and 3: b's.
+TVK_AVX512 inline __m512i FoldBlocks(__m512i a, __m512i b)
+{
+    return _mm512_add_epi64(_mm512_shuffle_i64x2(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                            _mm512_shuffle_i64x2(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+template <int N>
+TVK_AVX512 int BandAvx512(const CTapVector& in, const CTapVector& quad, const std::int16_t* base, int pos, int capacity,
+                          int count, int step, float scale, float& energy)
+{
+    static_assert(N % 2 == 0, "whole 32-tap registers");
+    constexpr int kRegs = N / 2;
+    constexpr int kOutputs = 4;
+    const int first = in.First();
+    __m512i ti[kRegs], tq[kRegs];
+    for (int r = 0; r < kRegs; ++r) {
+        ti[r] = Load512(in.Taps() + 32 * r);
+        tq[r] = Load512(quad.Taps() + 32 * r);
+    }
+    const __m256 scale8 = _mm256_set1_ps(scale);
+    int i = 0;
+    for (; i + kOutputs <= count; i += kOutputs) {
+        __m512i iq[kOutputs];
+        for (int o = 0; o < kOutputs; ++o) {
+            const std::int16_t* p = base + pos + first;
+            pos = Wrap(pos + step, capacity);
+            __m512i ai = _mm512_setzero_si512(), aq = _mm512_setzero_si512();
+            for (int r = 0; r < kRegs; ++r) {
+                __m512i x = Load512(p + 32 * r);
+                ai = _mm512_dpwssd_epi32(ai, x, ti[r]);
+                aq = _mm512_dpwssd_epi32(aq, x, tq[r]);
+            }
+            iq[o] = PairIq(ai, aq);
+        }
+        // [I0, Q0, I1, Q1, I2, Q2, I3, Q3] as exact 64-bit sums.
+        __m512i sums = FoldBlocks(FoldBlocks(iq[0], iq[1]), FoldBlocks(iq[2], iq[3]));
+        __m256 f = _mm256_mul_ps(_mm512_cvtpd_ps(_mm512_cvtepi64_pd(sums)), scale8);
+        __m256 sq = _mm256_mul_ps(f, f);
+        __m256 terms = _mm256_hadd_ps(sq, sq);  // lanes 0, 1, 4, 5: outputs 0 to 3
+        alignas(32) float t[8];
+        _mm256_store_ps(t, terms);
+        energy += t[0];
+        energy += t[1];
+        energy += t[4];
+        energy += t[5];
+    }
+    return BandAvx2<N>(in, quad, base, pos, capacity, count - i, step, scale, energy);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 #endif  // TVK_X86
 
 // The fixed span of the analyzer's band filter gets unrolled kernels.
@@ -329,7 +412,7 @@ int Halfband(const HalfbandTaps& taps, const std::int16_t* base, int pos, int ca
     if (vector) {
         std::int16_t all[kMaxOutputs + kGroup];
 #if TVK_X86
-        if (level == simd::Level::avx2)
+        if (level >= simd::Level::avx2)
             HalfbandAvx2(taps, x, padded, scale, all);
         else
             HalfbandSse2(taps, x, padded, scale, all);
@@ -351,6 +434,8 @@ int Band(const CTapVector& in, const CTapVector& quad, const std::int16_t* base,
     if (in.Exact32() && quad.Exact32() && in.First() == quad.First() && in.Span() == kBandChunks * CTapVector::kChunk &&
         quad.Span() == in.Span() && simd::Supported(level)) {
         switch (level) {
+        case simd::Level::avx512:
+            return BandAvx512<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
         case simd::Level::avx2:
             return BandAvx2<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
         case simd::Level::sse2:

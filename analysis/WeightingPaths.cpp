@@ -122,7 +122,7 @@ TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int6
 void CFir(simd::Level level, const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y)
 {
 #if defined(__x86_64__)
-    if (level == simd::Level::avx2)
+    if (level >= simd::Level::avx2)
         return CFirAvx2(f, n, h, y);
 #endif
     CFirDefault(f, n, h, y);
@@ -131,7 +131,7 @@ void CFir(simd::Level level, const std::int32_t* f, int n, const std::int32_t* h
 std::int64_t SquaresAndPeak(simd::Level level, const std::int32_t* v, int n, std::int64_t& peak)
 {
 #if defined(__x86_64__)
-    if (level == simd::Level::avx2)
+    if (level >= simd::Level::avx2)
         return SquaresAndPeakAvx2(v, n, peak);
 #endif
     return SquaresAndPeakScalar(v, n, peak);
