@@ -355,6 +355,64 @@ TVK_AVX512 int BandAvx512(const CTapVector& in, const CTapVector& quad, const st
     return BandAvx2<N>(in, quad, base, pos, capacity, count - i, step, scale, energy);
 }
 
+// RoundSaturate for sixteen lanes.
+TVK_AVX512 inline __m512i RoundSaturate512(__m512 v)
+{
+    v = _mm512_min_ps(_mm512_max_ps(v, _mm512_set1_ps(-32768.0f)), _mm512_set1_ps(32767.0f));
+    __m512i t = _mm512_cvttps_epi32(v);
+    __m512 fraction = _mm512_sub_ps(v, _mm512_cvtepi32_ps(t));
+    const __m512i one = _mm512_set1_epi32(1);
+    t = _mm512_mask_add_epi32(t, _mm512_cmp_ps_mask(fraction, _mm512_set1_ps(0.5f), _CMP_GE_OQ), t, one);
+    return _mm512_mask_sub_epi32(t, _mm512_cmp_ps_mask(fraction, _mm512_set1_ps(-0.5f), _CMP_LE_OQ), t, one);
+}
+
+// Eight of the 32-bit lanes of three partial sums, added exactly in double
+// and rounded to float.
+TVK_AVX512 inline __m256 SumToFloat(__m256i a, __m256i b, __m256i c)
+{
+    return _mm512_cvtpd_ps(
+        _mm512_add_pd(_mm512_add_pd(_mm512_cvtepi32_pd(a), _mm512_cvtepi32_pd(b)), _mm512_cvtepi32_pd(c)));
+}
+
+// The AVX2 decimator's sums sixteen outputs a step; a last group of eight
+// goes to it.
+TVK_AVX512 void HalfbandAvx512(const HalfbandTaps& taps, const std::int16_t* x, int count, float scale,
+                               std::int16_t* out)
+{
+    constexpr int kWide = 16;
+    const int wide = count / kWide * kWide;
+    if (wide > 0) {
+        alignas(64) std::int32_t pairs[kMaxOutputs + kGroup + 64];
+        const int needed = wide + 2 * HalfbandTaps::kPairs + kWide;
+        for (int m = 0; m < needed; m += kWide) {
+            __m512i w = Load512(x + 2 * m), next = Load512(x + 2 * m + 2);
+            _mm512_store_si512(pairs + m, _mm512_mask_blend_epi16(0xAAAAAAAA, w, _mm512_slli_epi32(next, 16)));
+        }
+        __m512i word[HalfbandTaps::kPairs];
+        for (int q = 0; q < HalfbandTaps::kPairs; ++q)
+            word[q] = _mm512_set1_epi32(taps.pairWord[q]);
+        const __m512i centre = _mm512_set1_epi32(taps.centreWord);
+        const __m512 scale16 = _mm512_set1_ps(scale);
+        for (int i = 0; i < wide; i += kWide) {
+            __m512i acc[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+            for (int q = 0; q < HalfbandTaps::kPairs; ++q) {
+                int g = q < HalfbandTaps::kFirstGroup ? 0 : 1;
+                acc[g] = _mm512_dpwssd_epi32(acc[g], Load512(pairs + i + 2 + 2 * q), word[q]);
+            }
+            __m512i c = _mm512_madd_epi16(Load512(x + 2 * i + 36), centre);
+            __m256 lo =
+                SumToFloat(_mm512_castsi512_si256(acc[0]), _mm512_castsi512_si256(acc[1]), _mm512_castsi512_si256(c));
+            __m256 hi = SumToFloat(_mm512_extracti64x4_epi64(acc[0], 1), _mm512_extracti64x4_epi64(acc[1], 1),
+                                   _mm512_extracti64x4_epi64(c, 1));
+            __m512 f = _mm512_insertf32x8(_mm512_castps256_ps512(lo), hi, 1);
+            __m512i v = RoundSaturate512(_mm512_mul_ps(f, scale16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtsepi32_epi16(v));
+        }
+    }
+    if (wide < count)
+        HalfbandAvx2(taps, x + 2 * wide, count - wide, scale, out + wide);
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -412,7 +470,9 @@ int Halfband(const HalfbandTaps& taps, const std::int16_t* base, int pos, int ca
     if (vector) {
         std::int16_t all[kMaxOutputs + kGroup];
 #if TVK_X86
-        if (level >= simd::Level::avx2)
+        if (level == simd::Level::avx512)
+            HalfbandAvx512(taps, x, padded, scale, all);
+        else if (level == simd::Level::avx2)
             HalfbandAvx2(taps, x, padded, scale, all);
         else
             HalfbandSse2(taps, x, padded, scale, all);

@@ -73,6 +73,12 @@ std::int64_t SquaresAndPeakScalar(const std::int32_t* v, int n, std::int64_t& pe
 
 TVK_AVX2 void CFirAvx2(const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y) { CFirLoop(f, n, h, y); }
 
+__attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"))) void
+CFirAvx512(const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y)
+{
+    CFirLoop(f, n, h, y);
+}
+
 // Eight samples at a time: squares and terms as exact 64-bit products of
 // the even and the odd 32-bit lanes. The tracker only moves on a term
 // above it, so a group whose terms all lie at or below it is skipped.
@@ -122,7 +128,9 @@ TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int6
 void CFir(simd::Level level, const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y)
 {
 #if defined(__x86_64__)
-    if (level >= simd::Level::avx2)
+    if (level == simd::Level::avx512)
+        return CFirAvx512(f, n, h, y);
+    if (level == simd::Level::avx2)
         return CFirAvx2(f, n, h, y);
 #endif
     CFirDefault(f, n, h, y);

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, HalfbandKernel,
                                            HalfbandCase{256, 511, 1}, HalfbandCase{220, 17, 2},
                                            HalfbandCase{220, 600, 3}, HalfbandCase{220, 333, 4},
                                            HalfbandCase{512, 1023, 0}, HalfbandCase{220, 40, 5, 1.0f / 32768.0f},
-                                           HalfbandCase{13, 1019, 5, 1.0f / 32768.0f}),
+                                           HalfbandCase{13, 1019, 5, 1.0f / 32768.0f}, HalfbandCase{20, 1010, 2},
+                                           HalfbandCase{500, 600, 5, 1.0f / 32768.0f}),
                          [](const auto& info) { return Name(info.param); });
 
 // The ties of the case above do occur, and go away from zero.
