@@ -288,6 +288,7 @@ TVK_AVX2 int BandAvx2(const CTapVector& in, const CTapVector& quad, const std::i
 // uninitialised value.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 TVK_AVX512 inline __m512i Load512(const void* p) { return _mm512_loadu_si512(p); }
@@ -326,10 +327,12 @@ TVK_AVX512 int BandAvx512(const CTapVector& in, const CTapVector& quad, const st
         tq[r] = Load512(quad.Taps() + 32 * r);
     }
     const __m256 scale8 = _mm256_set1_ps(scale);
-    int i = 0;
-    for (; i + kOutputs <= count; i += kOutputs) {
-        __m512i iq[kOutputs];
-        for (int o = 0; o < kOutputs; ++o) {
+    // A last step of fewer outputs leaves the others' sums zero and adds
+    // only its own terms.
+    for (int i = 0; i < count; i += kOutputs) {
+        const int outputs = std::min(kOutputs, count - i);
+        __m512i iq[kOutputs] = {};
+        for (int o = 0; o < outputs; ++o) {
             const std::int16_t* p = base + pos + first;
             pos = Wrap(pos + step, capacity);
             __m512i ai = _mm512_setzero_si512(), aq = _mm512_setzero_si512();
@@ -347,12 +350,11 @@ TVK_AVX512 int BandAvx512(const CTapVector& in, const CTapVector& quad, const st
         __m256 terms = _mm256_hadd_ps(sq, sq);  // lanes 0, 1, 4, 5: outputs 0 to 3
         alignas(32) float t[8];
         _mm256_store_ps(t, terms);
-        energy += t[0];
-        energy += t[1];
-        energy += t[4];
-        energy += t[5];
+        const int lane[kOutputs] = {0, 1, 4, 5};
+        for (int o = 0; o < outputs; ++o)
+            energy += t[lane[o]];
     }
-    return BandAvx2<N>(in, quad, base, pos, capacity, count - i, step, scale, energy);
+    return pos;
 }
 
 // RoundSaturate for sixteen lanes.
