@@ -38,6 +38,7 @@ std::int16_t ToSample(float v)
 
 Recording::~Recording()
 {
+    m_prefetcher.reset();  // the thread may still be reading the file
     if (m_file)
         sf_close(m_file);
 }
@@ -139,10 +140,19 @@ std::size_t Recording::ReadResampled(std::int16_t* out, std::size_t count)
 
 std::size_t Recording::Read(std::int16_t* out, std::size_t count)
 {
-    if (!m_file || !m_error.empty())
+    if (!m_file)
         return 0;
-    if (m_resampler)
-        return ReadResampled(out, count);
+    // Conversion costs about as much as the analysis: it runs beside it.
+    // The file, the converter and the error are then the thread's until
+    // the end.
+    if (m_resampler) {
+        if (!m_prefetcher)
+            m_prefetcher =
+                std::make_unique<Prefetcher>([this](std::int16_t* to, std::size_t n) { return ReadResampled(to, n); });
+        return m_prefetcher->Read(out, count);
+    }
+    if (!m_error.empty())
+        return 0;
     if (m_floatSamples) {
         std::vector<float>& values = m_converted;
         values.resize(count);
