@@ -79,7 +79,7 @@ TEST(Prefetcher, StopsWhenTheReaderGoesBeforeTheEnd)
         EXPECT_EQ(buf[99], 7);
     }
     EXPECT_GT(produced.load(), 0u);
-    EXPECT_LT(produced.load(), 100000u) << "a few blocks ahead, no more";
+    EXPECT_LT(produced.load(), std::size_t{1} << 20) << "a few blocks ahead, no more";
 }
 
 TEST(Prefetcher, AnEmptySourceEndsAtOnce)

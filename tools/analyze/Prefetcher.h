@@ -30,7 +30,9 @@ public:
     std::size_t Read(std::int16_t* out, std::size_t count);
 
 private:
-    static constexpr std::size_t kBlock = 8192;
+    // Large blocks: each one handed over wakes the other thread, so there
+    // are few of them (1.5 s of signal each).
+    static constexpr std::size_t kBlock = 65536;
     static constexpr std::size_t kDepth = 4;  // blocks ready at most
 
     void Run();
