@@ -52,9 +52,20 @@ void BM_AnalyzePipeline(benchmark::State& state)
             return;
         }
         AnalysisRun run(static_cast<float>(PersistedSettings::kDefaultCalibration), {});
-        while (recording.Read(chunk.data(), chunk.size()) == chunk.size()) {
+        // A read may give less than asked (a converted recording comes in
+        // blocks): whole chunks are filled as the program fills them.
+        std::size_t filled = 0;
+        for (std::size_t n; (n = recording.Read(chunk.data() + filled, chunk.size() - filled)) > 0;) {
+            filled += n;
+            if (filled < chunk.size())
+                continue;
+            filled = 0;
             const IntervalRecord& r = run.AddChunk(chunk.data());
             bytes += formats::LevelValues(r).size();
+        }
+        if (run.Intervals() != 10 * kSeconds) {
+            state.SkipWithError("the recording was not read to its end");
+            return;
         }
         benchmark::DoNotOptimize(bytes);
     }
@@ -62,6 +73,7 @@ void BM_AnalyzePipeline(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(
         static_cast<double>(kSeconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AnalyzePipeline)->ArgName("rate")->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+// Real time: a converted recording is read on a thread of its own.
+BENCHMARK(BM_AnalyzePipeline)->ArgName("rate")->Arg(44100)->Arg(48000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
