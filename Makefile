@@ -9,10 +9,11 @@ THREADS := build/tsan
 CLANG   := build/clang
 # The threaded layers run once more under ThreadSanitizer: the kernel, the
 # jacket and its device, the meter and the application, the window system's
-# cross-thread messages, the host and the web server's threads.
+# cross-thread messages, the host and the web server's threads, the batch
+# tools' (a batch's workers, the converting reader).
 TSAN_TESTS := tests/kernel/tvk_kernel_tests tests/device/tvk_device_tests tests/jacket/tvk_jacket_tests \
               tests/meter/tvk_meter_tests tests/app/tvk_app_tests tests/ui/tvk_ui_tests \
-              tests/host/tvk_host_tests tests/web/tvk_web_tests
+              tests/host/tvk_host_tests tests/web/tvk_web_tests tests/tools/tvk_tools_tests
 # Warnings stop the builds of developers and CI, not a user's.
 WERROR := -DTVK_WERROR=ON
 

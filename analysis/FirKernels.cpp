@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #define TVK_X86 1
 #define TVK_AVX2 __attribute__((target("avx2")))
+#define TVK_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl,avx512vnni")))
 #endif
 
 namespace firkernels {
@@ -276,6 +277,148 @@ TVK_AVX2 int BandAvx2(const CTapVector& in, const CTapVector& quad, const std::i
     return pos;
 }
 
+// AVX-512: a whole 32-tap pair of chunks per register, so that both tap sets
+// (N / 2 registers each) stay in registers, and four outputs a step. Lane l
+// of a 32-tap register sums taps 2l and 2l + 1 of every other 16-tap chunk:
+// a part of the chunk lane that Exact32 bounds, so it cannot overflow
+// either. The lanes widen to 64 bits and meet by shuffles; the four
+// outputs' terms are then formed as BandTerms forms them.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined pass-through of the AVX-512 intrinsics for an
+// uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+TVK_AVX512 inline __m512i Load512(const void* p) { return _mm512_loadu_si512(p); }
+
+// The sixteen 32-bit lanes of v as eight 64-bit sums of lane pairs.
+TVK_AVX512 inline __m512i Widen512(__m512i v)
+{
+    return _mm512_add_epi64(_mm512_srai_epi64(_mm512_slli_epi64(v, 32), 32), _mm512_srai_epi64(v, 32));
+}
+
+// Per 128-bit block, [I part, Q part] of one output.
+TVK_AVX512 inline __m512i PairIq(__m512i i, __m512i q)
+{
+    __m512i a = Widen512(i), b = Widen512(q);
+    return _mm512_add_epi64(_mm512_unpacklo_epi64(a, b), _mm512_unpackhi_epi64(a, b));
+}
+
+// Blocks 0 and 1 of the result: a's blocks summed by pairs; 2 and 3: b's.
+TVK_AVX512 inline __m512i FoldBlocks(__m512i a, __m512i b)
+{
+    return _mm512_add_epi64(_mm512_shuffle_i64x2(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                            _mm512_shuffle_i64x2(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+template <int N>
+TVK_AVX512 int BandAvx512(const CTapVector& in, const CTapVector& quad, const std::int16_t* base, int pos, int capacity,
+                          int count, int step, float scale, float& energy)
+{
+    static_assert(N % 2 == 0, "whole 32-tap registers");
+    constexpr int kRegs = N / 2;
+    constexpr int kOutputs = 4;
+    const int first = in.First();
+    __m512i ti[kRegs], tq[kRegs];
+    for (int r = 0; r < kRegs; ++r) {
+        ti[r] = Load512(in.Taps() + 32 * r);
+        tq[r] = Load512(quad.Taps() + 32 * r);
+    }
+    const __m256 scale8 = _mm256_set1_ps(scale);
+    // A last step of fewer outputs leaves the others' sums zero and adds
+    // only its own terms.
+    for (int i = 0; i < count; i += kOutputs) {
+        const int outputs = std::min(kOutputs, count - i);
+        __m512i iq[kOutputs] = {};
+        for (int o = 0; o < outputs; ++o) {
+            const std::int16_t* p = base + pos + first;
+            pos = Wrap(pos + step, capacity);
+            __m512i ai = _mm512_setzero_si512(), aq = _mm512_setzero_si512();
+            for (int r = 0; r < kRegs; ++r) {
+                __m512i x = Load512(p + 32 * r);
+                ai = _mm512_dpwssd_epi32(ai, x, ti[r]);
+                aq = _mm512_dpwssd_epi32(aq, x, tq[r]);
+            }
+            iq[o] = PairIq(ai, aq);
+        }
+        // [I0, Q0, I1, Q1, I2, Q2, I3, Q3] as exact 64-bit sums.
+        __m512i sums = FoldBlocks(FoldBlocks(iq[0], iq[1]), FoldBlocks(iq[2], iq[3]));
+        __m256 f = _mm256_mul_ps(_mm512_cvtpd_ps(_mm512_cvtepi64_pd(sums)), scale8);
+        __m256 sq = _mm256_mul_ps(f, f);
+        __m256 terms = _mm256_hadd_ps(sq, sq);  // lanes 0, 1, 4, 5: outputs 0 to 3
+        alignas(32) float t[8];
+        _mm256_store_ps(t, terms);
+        const int lane[kOutputs] = {0, 1, 4, 5};
+        for (int o = 0; o < outputs; ++o)
+            energy += t[lane[o]];
+    }
+    return pos;
+}
+
+// RoundSaturate for sixteen lanes.
+TVK_AVX512 inline __m512i RoundSaturate512(__m512 v)
+{
+    v = _mm512_min_ps(_mm512_max_ps(v, _mm512_set1_ps(-32768.0f)), _mm512_set1_ps(32767.0f));
+    __m512i t = _mm512_cvttps_epi32(v);
+    __m512 fraction = _mm512_sub_ps(v, _mm512_cvtepi32_ps(t));
+    const __m512i one = _mm512_set1_epi32(1);
+    t = _mm512_mask_add_epi32(t, _mm512_cmp_ps_mask(fraction, _mm512_set1_ps(0.5f), _CMP_GE_OQ), t, one);
+    return _mm512_mask_sub_epi32(t, _mm512_cmp_ps_mask(fraction, _mm512_set1_ps(-0.5f), _CMP_LE_OQ), t, one);
+}
+
+// Eight of the 32-bit lanes of three partial sums, added exactly in double
+// and rounded to float.
+TVK_AVX512 inline __m256 SumToFloat(__m256i a, __m256i b, __m256i c)
+{
+    return _mm512_cvtpd_ps(
+        _mm512_add_pd(_mm512_add_pd(_mm512_cvtepi32_pd(a), _mm512_cvtepi32_pd(b)), _mm512_cvtepi32_pd(c)));
+}
+
+// The AVX2 decimator's sums sixteen outputs a step; a last group of eight
+// goes to it.
+TVK_AVX512 void HalfbandAvx512(const HalfbandTaps& taps, const std::int16_t* x, int count, float scale,
+                               std::int16_t* out)
+{
+    constexpr int kWide = 16;
+    const int wide = count / kWide * kWide;
+    if (wide > 0) {
+        alignas(64) std::int32_t pairs[kMaxOutputs + kGroup + 64];
+        const int needed = wide + 2 * HalfbandTaps::kPairs + kWide;
+        for (int m = 0; m < needed; m += kWide) {
+            __m512i w = Load512(x + 2 * m), next = Load512(x + 2 * m + 2);
+            _mm512_store_si512(pairs + m, _mm512_mask_blend_epi16(0xAAAAAAAA, w, _mm512_slli_epi32(next, 16)));
+        }
+        __m512i word[HalfbandTaps::kPairs];
+        for (int q = 0; q < HalfbandTaps::kPairs; ++q)
+            word[q] = _mm512_set1_epi32(taps.pairWord[q]);
+        const __m512i centre = _mm512_set1_epi32(taps.centreWord);
+        const __m512 scale16 = _mm512_set1_ps(scale);
+        for (int i = 0; i < wide; i += kWide) {
+            __m512i acc[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
+            for (int q = 0; q < HalfbandTaps::kPairs; ++q) {
+                int g = q < HalfbandTaps::kFirstGroup ? 0 : 1;
+                acc[g] = _mm512_dpwssd_epi32(acc[g], Load512(pairs + i + 2 + 2 * q), word[q]);
+            }
+            __m512i c = _mm512_madd_epi16(Load512(x + 2 * i + 36), centre);
+            __m256 lo =
+                SumToFloat(_mm512_castsi512_si256(acc[0]), _mm512_castsi512_si256(acc[1]), _mm512_castsi512_si256(c));
+            __m256 hi = SumToFloat(_mm512_extracti64x4_epi64(acc[0], 1), _mm512_extracti64x4_epi64(acc[1], 1),
+                                   _mm512_extracti64x4_epi64(c, 1));
+            __m512 f = _mm512_insertf32x8(_mm512_castps256_ps512(lo), hi, 1);
+            __m512i v = RoundSaturate512(_mm512_mul_ps(f, scale16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvtsepi32_epi16(v));
+        }
+    }
+    if (wide < count)
+        HalfbandAvx2(taps, x + 2 * wide, count - wide, scale, out + wide);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 #endif  // TVK_X86
 
 // The fixed span of the analyzer's band filter gets unrolled kernels.
@@ -323,13 +466,15 @@ int Halfband(const HalfbandTaps& taps, const std::int16_t* base, int pos, int ca
         std::memcpy(line + first, base, static_cast<std::size_t>(span - first) * sizeof(std::int16_t));
         x = line;
     }
-    // Short runs cost less one by one than the vector set-up.
-    constexpr int kShortRun = 8;
-    bool vector = taps.grouped && simd::Supported(level) && level != simd::Level::scalar && count >= kShortRun;
+    // Every run takes the vector path, the short runs of the last lines too:
+    // one padded group of eight still costs less than their scalar sums.
+    bool vector = taps.grouped && simd::Supported(level) && level != simd::Level::scalar;
     if (vector) {
         std::int16_t all[kMaxOutputs + kGroup];
 #if TVK_X86
-        if (level == simd::Level::avx2)
+        if (level == simd::Level::avx512)
+            HalfbandAvx512(taps, x, padded, scale, all);
+        else if (level == simd::Level::avx2)
             HalfbandAvx2(taps, x, padded, scale, all);
         else
             HalfbandSse2(taps, x, padded, scale, all);
@@ -351,6 +496,8 @@ int Band(const CTapVector& in, const CTapVector& quad, const std::int16_t* base,
     if (in.Exact32() && quad.Exact32() && in.First() == quad.First() && in.Span() == kBandChunks * CTapVector::kChunk &&
         quad.Span() == in.Span() && simd::Supported(level)) {
         switch (level) {
+        case simd::Level::avx512:
+            return BandAvx512<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
         case simd::Level::avx2:
             return BandAvx2<kBandChunks>(in, quad, base, pos, capacity, count, step, scale, energy);
         case simd::Level::sse2:

@@ -73,6 +73,13 @@ std::int64_t SquaresAndPeakScalar(const std::int32_t* v, int n, std::int64_t& pe
 
 TVK_AVX2 void CFirAvx2(const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y) { CFirLoop(f, n, h, y); }
 
+#define TVK_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))
+
+TVK_AVX512 void CFirAvx512(const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y)
+{
+    CFirLoop(f, n, h, y);
+}
+
 // Eight samples at a time: squares and terms as exact 64-bit products of
 // the even and the odd 32-bit lanes. The tracker only moves on a term
 // above it, so a group whose terms all lie at or below it is skipped.
@@ -117,11 +124,59 @@ TVK_AVX2 std::int64_t SquaresAndPeakAvx2(const std::int32_t* v, int n, std::int6
     peak = p;
     return total + SquaresAndPeakScalar(v + i, n - i, peak);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined pass-through of the AVX-512 intrinsics for an
+// uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+TVK_AVX512 inline __m512i Load16(const std::int32_t* p) { return _mm512_loadu_si512(p); }
+
+// SquaresAndPeakAvx2 sixteen samples at a time.
+TVK_AVX512 std::int64_t SquaresAndPeakAvx512(const std::int32_t* v, int n, std::int64_t& peak)
+{
+    __m512i sum = _mm512_setzero_si512();
+    std::int64_t p = peak;
+    __m512i pv = _mm512_set1_epi64(p);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i x = Load16(v + i);
+        __m512i xo = _mm512_srli_epi64(x, 32);
+        sum = _mm512_add_epi64(sum, _mm512_add_epi64(_mm512_mul_epi32(x, x), _mm512_mul_epi32(xo, xo)));
+        __m512i prev = Load16(v + i - 1);
+        __m512i d = _mm512_sub_epi32(x, Load16(v + i - 2));
+        __m512i po = _mm512_srli_epi64(prev, 32), dd = _mm512_srli_epi64(d, 32);
+        __m512i even = _mm512_add_epi64(_mm512_mul_epi32(prev, prev), _mm512_srli_epi64(_mm512_mul_epi32(d, d), 2));
+        __m512i odd = _mm512_add_epi64(_mm512_mul_epi32(po, po), _mm512_srli_epi64(_mm512_mul_epi32(dd, dd), 2));
+        if ((_mm512_cmpgt_epi64_mask(even, pv) | _mm512_cmpgt_epi64_mask(odd, pv)) != 0) {
+            alignas(64) std::int64_t e[8], o[8];
+            _mm512_store_si512(e, even);
+            _mm512_store_si512(o, odd);
+            for (int j = 0; j < 8; ++j) {
+                p = CWeightingPaths::Track(p, e[j]);
+                p = CWeightingPaths::Track(p, o[j]);
+            }
+            pv = _mm512_set1_epi64(p);
+        }
+    }
+    std::int64_t total = _mm512_reduce_add_epi64(sum);
+    peak = p;
+    return total + SquaresAndPeakScalar(v + i, n - i, peak);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 void CFir(simd::Level level, const std::int32_t* f, int n, const std::int32_t* h, std::int32_t* y)
 {
 #if defined(__x86_64__)
+    if (level == simd::Level::avx512)
+        return CFirAvx512(f, n, h, y);
     if (level == simd::Level::avx2)
         return CFirAvx2(f, n, h, y);
 #endif
@@ -131,6 +186,8 @@ void CFir(simd::Level level, const std::int32_t* f, int n, const std::int32_t* h
 std::int64_t SquaresAndPeak(simd::Level level, const std::int32_t* v, int n, std::int64_t& peak)
 {
 #if defined(__x86_64__)
+    if (level == simd::Level::avx512)
+        return SquaresAndPeakAvx512(v, n, peak);
     if (level == simd::Level::avx2)
         return SquaresAndPeakAvx2(v, n, peak);
 #endif

@@ -16,32 +16,32 @@ namespace {
 
 constexpr int kSeconds = 60;
 
-const std::filesystem::path& NoiseRecording()
+// The same noise at the meter's rate and at 48 kHz, which is converted.
+std::filesystem::path MakeNoiseRecording(int rate)
 {
-    static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / "tvk7-bench-noise.wav";
-        SF_INFO info{};
-        info.samplerate = 44100;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-        std::mt19937 rng(7);
-        std::normal_distribution<float> noise(0.0f, 800.0f);
-        std::vector<short> samples(44100);
-        for (int s = 0; s < kSeconds; ++s) {
-            for (auto& v : samples)
-                v = static_cast<short>(std::clamp(noise(rng), -32768.0f, 32767.0f));
-            sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-        }
-        sf_close(f);
-        return p;
-    }();
-    return path;
+    auto p = std::filesystem::temp_directory_path() / ("tvk7-bench-noise-" + std::to_string(rate) + ".wav");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    std::mt19937 rng(7);
+    std::normal_distribution<float> noise(0.0f, 800.0f);
+    std::vector<short> samples(static_cast<std::size_t>(rate));
+    for (int s = 0; s < kSeconds; ++s) {
+        for (auto& v : samples)
+            v = static_cast<short>(std::clamp(noise(rng), -32768.0f, 32767.0f));
+        sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    }
+    sf_close(f);
+    return p;
 }
 
 void BM_AnalyzePipeline(benchmark::State& state)
 {
-    const auto& path = NoiseRecording();
+    static const std::filesystem::path path44 = MakeNoiseRecording(44100);
+    static const std::filesystem::path path48 = MakeNoiseRecording(48000);
+    const auto& path = state.range(0) == 48000 ? path48 : path44;
     std::vector<std::int16_t> chunk(kChunkSamples);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -52,9 +52,20 @@ void BM_AnalyzePipeline(benchmark::State& state)
             return;
         }
         AnalysisRun run(static_cast<float>(PersistedSettings::kDefaultCalibration), {});
-        while (recording.Read(chunk.data(), chunk.size()) == chunk.size()) {
+        // A read may give less than asked (a converted recording comes in
+        // blocks): whole chunks are filled as the program fills them.
+        std::size_t filled = 0;
+        for (std::size_t n; (n = recording.Read(chunk.data() + filled, chunk.size() - filled)) > 0;) {
+            filled += n;
+            if (filled < chunk.size())
+                continue;
+            filled = 0;
             const IntervalRecord& r = run.AddChunk(chunk.data());
             bytes += formats::LevelValues(r).size();
+        }
+        if (run.Intervals() != 10 * kSeconds) {
+            state.SkipWithError("the recording was not read to its end");
+            return;
         }
         benchmark::DoNotOptimize(bytes);
     }
@@ -62,6 +73,7 @@ void BM_AnalyzePipeline(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(
         static_cast<double>(kSeconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AnalyzePipeline)->Unit(benchmark::kMillisecond);
+// Real time: a converted recording is read on a thread of its own.
+BENCHMARK(BM_AnalyzePipeline)->ArgName("rate")->Arg(44100)->Arg(48000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

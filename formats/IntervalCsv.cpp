@@ -2,8 +2,7 @@
 
 #include "analysis/IntervalMaxima.h"
 #include "analysis/IntervalRecord.h"
-
-#include <cstdio>
+#include "formats/NumberText.h"
 
 namespace formats {
 namespace {
@@ -17,7 +16,7 @@ const char kNoMaxima[] = ",,,,,";
 void AppendGroup(std::string& out, const LevelGroup& g)
 {
     for (float v : {g.pk, g.I, g.F, g.S, g.eq, g.eqs, g.pks}) {
-        out += FormatFloat(v);
+        AppendGeneral(out, v, kFloatDigits);
         out += ',';
     }
 }
@@ -30,12 +29,7 @@ std::string IntervalColumns(std::int64_t interval, const std::string& under, con
 
 }  // namespace
 
-std::string FormatFloat(float v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
-}
+std::string FormatFloat(float v) { return General(v, kFloatDigits); }
 
 std::string Tenths(std::int64_t intervals)
 {
@@ -60,14 +54,20 @@ std::string LevelHeader()
 std::string LevelValues(const IntervalRecord& r)
 {
     std::string out;
+    out.reserve(1024);
     AppendGroup(out, r.levelA);
     AppendGroup(out, r.levelC);
     AppendGroup(out, r.levelZ);
-    out += FormatFloat(r.avgLevel) + "," + FormatFloat(r.dose) + "," + FormatFloat(r.projectedDose) + "," +
-        FormatFloat(r.exposure);
+    for (float v : {r.avgLevel, r.dose, r.projectedDose}) {
+        AppendGeneral(out, v, kFloatDigits);
+        out += ',';
+    }
+    AppendGeneral(out, r.exposure, kFloatDigits);
     for (const float* array : {r.bandFast, r.bandSlow, r.bandEq, r.bandEqs})
-        for (int k = 0; k < kBandCount; ++k)
-            out += "," + FormatFloat(array[k]);
+        for (int k = 0; k < kBandCount; ++k) {
+            out += ',';
+            AppendGeneral(out, array[k], kFloatDigits);
+        }
     return out;
 }
 

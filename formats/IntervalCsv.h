@@ -14,8 +14,8 @@ struct IntervalRecord;
 // first, then the interval's maxima (LAFmax, LASmax, LAFmin, LCpeak,
 // LZpeak), which only an analysis gives, and last the marker column. A
 // table of a measurement file has the test number, job and area of its
-// start-of-test item before them. Floats use %.9g, which restores the exact
-// single value.
+// start-of-test item before them. Floats are written as %.9g writes them,
+// which restores the exact single value.
 namespace formats {
 
 // The header line and one row of tvk7-analyze's table, each with its line

@@ -1,5 +1,7 @@
 #include "formats/JsonWriter.h"
 
+#include "formats/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -76,18 +78,14 @@ JsonWriter& JsonWriter::Float(float value)
 {
     if (!std::isfinite(value))
         return Null();
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
-    return Raw(buf);
+    return Raw(General(value, kFloatDigits));
 }
 
 JsonWriter& JsonWriter::Double(double value)
 {
     if (!std::isfinite(value))
         return Null();
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", value);
-    return Raw(buf);
+    return Raw(General(value, kDoubleDigits));
 }
 
 JsonWriter& JsonWriter::Raw(std::string_view number)

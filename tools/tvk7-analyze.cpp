@@ -6,6 +6,7 @@
 #include "storage/MeasurementItems.h"
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
+#include "tools/analyze/Batch.h"
 #include "tools/analyze/CalibratorReading.h"
 #include "tools/analyze/DosimeterChoice.h"
 #include "tools/analyze/PlanRun.h"
@@ -205,6 +206,8 @@ int main(int argc, char** argv)
     }
     if (options->version)
         return g_say.Version();
+    if (batch::IsBatch(*options))
+        return batch::Run(*options, g_say);
     if (auto clash = Clash(*options))
         return g_say.Usage(*clash);
     cli::TemporaryFiles::RemoveOnSignals();

@@ -18,7 +18,21 @@ namespace {
 constexpr int kCapacity = 1024;
 constexpr int kStorage = 1280;
 
-const simd::Level kLevels[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2};
+const simd::Level kLevels[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2, simd::Level::avx512};
+
+// Each level includes those below it, so that the tests here, which check
+// every level this processor has, check the one the analyzer takes.
+TEST(SimdLevels, TheBestIncludesEveryLevelBelowIt)
+{
+    const simd::Level best = simd::Best();
+    ::testing::Test::RecordProperty("best", simd::Name(best));
+    for (simd::Level level : kLevels)
+        EXPECT_EQ(simd::Supported(level), static_cast<int>(level) <= static_cast<int>(best)) << simd::Name(level);
+    EXPECT_TRUE(simd::Supported(simd::Level::scalar));
+#if defined(__x86_64__)
+    EXPECT_TRUE(simd::Supported(simd::Level::sse2)) << "every x86-64 processor has SSE2";
+#endif
+}
 
 // A ring with its mirror, filled by pattern: noise, full scale of either
 // sign, alternating extremes, square waves, and multiples of 2^14 (whose
@@ -127,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, HalfbandKernel,
                                            HalfbandCase{256, 511, 1}, HalfbandCase{220, 17, 2},
                                            HalfbandCase{220, 600, 3}, HalfbandCase{220, 333, 4},
                                            HalfbandCase{512, 1023, 0}, HalfbandCase{220, 40, 5, 1.0f / 32768.0f},
-                                           HalfbandCase{13, 1019, 5, 1.0f / 32768.0f}),
+                                           HalfbandCase{13, 1019, 5, 1.0f / 32768.0f}, HalfbandCase{20, 1010, 2},
+                                           HalfbandCase{500, 600, 5, 1.0f / 32768.0f}),
                          [](const auto& info) { return Name(info.param); });
 
 // The ties of the case above do occur, and go away from zero.
@@ -232,7 +247,8 @@ TEST_P(BandKernel, EveryLevelEqualsThePlainSum)
 INSTANTIATE_TEST_SUITE_P(Kernels, BandKernel,
                          ::testing::Values(BandCase{1, 1, 0, 0}, BandCase{2, 2, 1000, 0}, BandCase{3, 4, 1023, 0},
                                            BandCase{5, 6, 1024, 0}, BandCase{73, 6, 900, 0}, BandCase{73, 6, 10, 1},
-                                           BandCase{73, 6, 500, 3}, BandCase{36, 6, 777, 4}, BandCase{100, 1, 950, 2}),
+                                           BandCase{73, 6, 500, 3}, BandCase{36, 6, 777, 4}, BandCase{100, 1, 950, 2},
+                                           BandCase{4, 6, 1020, 0}, BandCase{8, 3, 1015, 5}, BandCase{77, 5, 1000, 1}),
                          [](const auto& info) { return Name(info.param); });
 
 TEST(TapVector, DotIsThe64BitSumAndLaneChecksFollowTheTapSizes)

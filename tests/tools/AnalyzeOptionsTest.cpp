@@ -34,6 +34,25 @@ TEST(AnalyzeOptions, DefaultsAndValues)
     EXPECT_TRUE(o->json);
 }
 
+// Several inputs: a batch, which hands each file's run every other argument
+// as it was written, and sets the outputs itself.
+TEST(AnalyzeOptions, SeveralInputsAndWhatABatchPassesOn)
+{
+    std::string error;
+    auto o = AnalyzeOptions::Parse({"a.wav", "--cal", "-3", "--jobs=4", "b.wav", "--csv", "out", "--json", "--tvk=t",
+                                    "--exchange-rate=3", "--", "-c.wav"},
+                                   error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->input, "a.wav");
+    EXPECT_EQ(o->inputs, (std::vector<std::string>{"a.wav", "b.wav", "-c.wav"}));
+    EXPECT_EQ(o->jobs, 4);
+    EXPECT_EQ(o->passOn, (std::vector<std::string>{"--cal", "-3", "--json", "--exchange-rate=3"}));
+    o = AnalyzeOptions::Parse({"a.wav", "--jobs", "12"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->jobs, 12);
+    EXPECT_EQ(o->inputs.size(), 1u);
+}
+
 TEST(AnalyzeOptions, EqualsFormDashesAndNegativeNumbers)
 {
     std::string error;
@@ -84,7 +103,6 @@ TEST(AnalyzeOptions, BadCommandLinesNameTheProblem)
     };
     const Case cases[] = {
         {{}, "no input recording given"},
-        {{"a.wav", "b.wav"}, "more than one input: a.wav and b.wav"},
         {{"a.wav", "--cal"}, "--cal needs a value"},
         {{"a.wav", "--tvk", "--json"}, "--tvk needs a value, not the option --json"},
         {{"a.wav", "--csv", "--cal", "3"}, "--csv needs a value, not the option --cal"},

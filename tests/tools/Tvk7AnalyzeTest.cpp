@@ -417,7 +417,9 @@ TEST_F(Tvk7Analyze, AFortyEightKilohertzToneReadsAsItsTwin)
             << "the band of " << hz << " Hz";
     }
     Result text = Run(Path("t48.wav"));
-    EXPECT_NE(text.out.find("48000 Hz, resampled to 44100 Hz; channel 0 of 1"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("48000 Hz, resampled to 44100 Hz (soxr, very high quality); channel 0 of 1"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(Tvk7Analyze, CalibrationFromACalibratorRecording)
@@ -519,7 +521,7 @@ TEST_F(Tvk7Analyze, CommandLinesTheirExitCodesAndTheLineEachPrints)
         {wav + " --csv - --tvk -", 2, "tvk7-analyze: --csv and --tvk name the same file, -"},
         {"- --cal-from -", 2, "tvk7-analyze: standard input is named for more than one input; it can be read once"},
         {Path("missing.wav"), 1, "tvk7-analyze: " + Path("missing.wav") + ": no such file"},
-        {Path("folder"), 1, "tvk7-analyze: " + Path("folder") + ": is a directory"},
+        {Path("folder"), 1, "tvk7-analyze: " + Path("folder") + ": holds no recording"},
         {Path("junk.wav"), 1,
          "tvk7-analyze: " + Path("junk.wav") + ": not a recording libsndfile can read (Format not recognised.)"},
         {Tone("mono.wav", 0.2, 1) + " --channel 2", 1,

@@ -58,7 +58,13 @@ const char* AnalyzeOptions::Usage()
            "Analyses a recording as the meter does, in 100 ms intervals, and prints a\n"
            "summary. INPUT is any file libsndfile reads, or - for standard input. A\n"
            "recording at a rate other than 44 100 Hz is converted to it first\n"
-           "(libsamplerate, best quality).\n"
+           "(soxr, very high quality).\n"
+           "\n"
+           "Several inputs, or a folder (its files whose extension libsndfile knows),\n"
+           "are a batch: the files are analysed at once, each on its own core, their\n"
+           "summaries printed in turn; --csv and --tvk then name a folder, which gets\n"
+           "NAME.csv and NAME.tvk for each input NAME.EXT. One that fails is reported\n"
+           "and the others go on.\n"
            "\n"
            "Calibration, one of (default: --cal 42.8):\n"
            "  --cal DB              the calibration constant in dB\n"
@@ -85,6 +91,8 @@ const char* AnalyzeOptions::Usage()
            "  --iso9612 PLAN.json   the daily exposure of an ISO 9612 measurement plan\n"
            "                        (then no INPUT); see the README for the plan\n"
            "  --html FILE           with --iso9612: the result as an HTML fiche\n"
+           "  --jobs N              the files of a batch analysed at once (default: as\n"
+           "                        many as there are cores)\n"
            "Output:\n"
            "  --csv FILE            one row per interval; the first line, a # comment,\n"
            "                        gives the settings used\n"
@@ -127,12 +135,11 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
     cli::ArgumentList args(argv);
     while (args.Next()) {
         const std::string a = args.Current();
+        const std::size_t first = args.Consumed() - 1;
         if (!args.IsOption()) {
-            if (!o.input.empty()) {
-                error = "more than one input: " + o.input + " and " + a;
-                return std::nullopt;
-            }
-            o.input = a;
+            if (o.input.empty())
+                o.input = a;
+            o.inputs.push_back(a);
             continue;
         }
         std::string v;
@@ -186,6 +193,14 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
             }
         } else if (a == "--iso9612" || a == "--html") {
             ok = args.Value(a == "--html" ? o.htmlPath : o.planPath, error);
+        } else if (a == "--jobs") {
+            std::int64_t n = 0;
+            ok = args.Value(v, error, true);
+            if (ok && (!cli::ParseCount(v, 4096, n) || n < 1)) {
+                error = "--jobs: \"" + v + "\" is not a number of files at once (1, 2, ...)";
+                ok = false;
+            }
+            o.jobs = static_cast<int>(n);
         } else if (a == "--csv" || a == "--tvk") {
             ok = args.Value(a == "--csv" ? o.csvPath : o.tvkPath, error);
         } else if (a == "--job" || a == "--area") {
@@ -197,6 +212,9 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
         }
         if (!ok)
             return std::nullopt;
+        if (a != "--jobs" && a != "--csv" && a != "--tvk")
+            for (std::size_t i = first; i < args.Consumed(); ++i)
+                o.passOn.push_back(argv[i]);
     }
     if (o.help || o.version)
         return o;

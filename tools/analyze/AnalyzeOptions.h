@@ -11,7 +11,13 @@ struct AnalyzeOptions {
     // Where the calibration constant comes from.
     enum class CalSource { standard, option, calibrator, settings };
 
-    std::string input;  // "-" for standard input
+    std::string input;  // "-" for standard input; the first of several
+    // Every input named: several, or one folder, make a batch.
+    std::vector<std::string> inputs;
+    int jobs = 0;  // --jobs: the files a batch analyses at once; 0, one a core
+    // The arguments a batch gives each file's own run: all but the inputs,
+    // --jobs, --csv and --tvk, each as it was written.
+    std::vector<std::string> passOn;
     float calibration = static_cast<float>(PersistedSettings::kDefaultCalibration);
     CalSource calSource = CalSource::standard;
     std::string calibratorPath;  // --cal-from

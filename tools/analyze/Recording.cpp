@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kBlock = 8192;
@@ -23,7 +27,13 @@ std::int16_t ToSample(float v)
         return 32767;
     if (scaled <= -32768.0f)
         return -32768;
+#if defined(__x86_64__)
+    // lrintf's rounding (to nearest, ties to even) in one instruction: the
+    // library call costs more than the conversion around it.
+    return static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(scaled)));
+#else
     return static_cast<std::int16_t>(std::lrintf(scaled));
+#endif
 }
 
 std::uint32_t U32(const unsigned char* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24); }
@@ -65,6 +75,7 @@ std::int64_t WavDeclaredFrames(int fd)
 
 Recording::~Recording()
 {
+    m_prefetcher.reset();  // the thread may still be reading the file
     if (m_file)
         sf_close(m_file);
 }
@@ -171,10 +182,19 @@ std::size_t Recording::ReadResampled(std::int16_t* out, std::size_t count)
 
 std::size_t Recording::Read(std::int16_t* out, std::size_t count)
 {
-    if (!m_file || !m_error.empty())
+    if (!m_file)
         return 0;
-    if (m_resampler)
-        return ReadResampled(out, count);
+    // Conversion costs about as much as the analysis: it runs beside it.
+    // The file, the converter and the error are then the thread's until
+    // the end.
+    if (m_resampler) {
+        if (!m_prefetcher)
+            m_prefetcher =
+                std::make_unique<Prefetcher>([this](std::int16_t* to, std::size_t n) { return ReadResampled(to, n); });
+        return m_prefetcher->Read(out, count);
+    }
+    if (!m_error.empty())
+        return 0;
     if (m_floatSamples) {
         std::vector<float>& values = m_converted;
         values.resize(count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/analyze/Prefetcher.h"
 #include "tools/analyze/Resampler.h"
 
 #include <cstddef>
@@ -30,7 +31,9 @@ public:
     bool Open(const std::string& argument, int channel, std::string& error);
 
     // Samples at 44 100 Hz read into out, at most count; 0 at the end, and
-    // on a failure (Error() then says what).
+    // on a failure (Error() then says what). A recording at another rate
+    // is converted on a thread of its own: Error() and NonFiniteSamples()
+    // are then to be asked only once Read has returned 0.
     std::size_t Read(std::int16_t* out, std::size_t count);
 
     // The input as messages name it.
@@ -76,4 +79,5 @@ private:
     std::size_t m_convertedTaken = 0;
     bool m_inputEnded = false;
     std::string m_error;
+    std::unique_ptr<Prefetcher> m_prefetcher;
 };

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-struct SRC_STATE_tag;
+struct soxr;
 
-// One channel from one sample rate to another, with libsamplerate's best
-// sinc converter: its pass band is flat to within a few thousandths of a dB
-// up to near the lower Nyquist frequency, so levels and bands read as they
-// would at the meter's own rate.
+// One channel from one sample rate to another, with soxr at its very high
+// quality: a pass band flat to within a few thousandths of a dB up to near
+// the lower Nyquist frequency, so levels and bands read as they would at the
+// meter's own rate, at a small part of the cost of a plain sinc converter.
 class Resampler {
 public:
+    static constexpr const char* kDescription = "soxr, very high quality";
+
     Resampler() = default;
     ~Resampler();
     Resampler(const Resampler&) = delete;
@@ -27,9 +29,7 @@ public:
     bool Convert(const float* in, std::size_t count, bool last, std::vector<float>& out, std::string& error);
 
 private:
-    bool Process(const float* in, std::size_t count, bool last, std::vector<float>& out, std::string& error);
-
-    SRC_STATE_tag* m_state = nullptr;
+    soxr* m_state = nullptr;
     double m_ratio = 1.0;
     std::uint64_t m_inputTotal = 0, m_outputTotal = 0;
 };

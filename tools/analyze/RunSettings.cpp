@@ -1,6 +1,7 @@
 #include "tools/analyze/RunSettings.h"
 
 #include "formats/JsonWriter.h"
+#include "tools/analyze/Resampler.h"
 #include "tools/cli/Version.h"
 
 #include <charconv>
@@ -52,7 +53,7 @@ std::string RunSettings::InputText() const
 {
     std::string text = std::to_string(sampleRate) + " Hz";
     if (resampled)
-        text += ", resampled to 44100 Hz";
+        text += std::string(", resampled to 44100 Hz (") + Resampler::kDescription + ")";
     return text + "; channel " + std::to_string(channel) + " of " + std::to_string(channels);
 }
 

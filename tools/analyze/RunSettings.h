@@ -22,7 +22,7 @@ struct RunSettings {
 
     // "42.8 dB (default)", "17.0 dB (from the calibrator recording ...)".
     std::string CalibrationText() const;
-    // "48000 Hz, resampled to 44100 Hz; channel 1 of 2".
+    // "48000 Hz, resampled to 44100 Hz (soxr, very high quality); channel 1 of 2".
     std::string InputText() const;
     // The CSV's first line: "# tvk7-analyze ...: input ..., cal ..." with
     // its line end.

@@ -20,6 +20,8 @@ public:
     bool IsOption() const { return m_isOption; }
     // The option's name without any "=value", or the ordinary argument.
     const std::string& Current() const { return m_current; }
+    // Arguments taken so far, the current one and its value included.
+    std::size_t Consumed() const { return m_next; }
 
     // For an option without a value: false, with the reason, when one was
     // given as "--name=value".
