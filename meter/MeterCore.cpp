@@ -112,3 +112,11 @@ void CMeterCore::LinkInterval(IntervalRecord* record)
         m_intervalList->prev = record;
     m_intervalList = record;
 }
+
+void CMeterCore::RunDoseRule(float& criterion, float& threshold, int& exchangeRate)
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    criterion = m_runAnalyzer.Criterion();
+    threshold = m_runAnalyzer.Threshold();
+    exchangeRate = m_runAnalyzer.ExchangeRate();
+}

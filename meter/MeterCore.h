@@ -64,6 +64,9 @@ struct CMeterCore {
     void RestartRun();
     // The dose rule of the run analyzer from its next reset on.
     void SetDoseParameters(float criterion, float threshold, int exchangeRate);
+    // The dose rule the run analyzer counts with now, read against the
+    // acquisition thread's resets.
+    void RunDoseRule(float& criterion, float& threshold, int& exchangeRate);
     // Rules for dosimeters 2 to 4, in effect from the run's next start.
     void ChooseDosimeters(const std::vector<DosimeterRule>& rules);
     // Copies of the four dosimeters, and the rules chosen for 2 to 4.

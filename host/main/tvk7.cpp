@@ -43,10 +43,13 @@ int main(int argc, char** argv)
             s.testIntervals = app.ElapsedIntervals();
             if (s.testIntervals > 0 && app.m_newestRecord)
                 s.testLeq = app.m_newestRecord->levelA.eq;
-            // The interface alone changes the run analyzer's rule, at a cleared run.
-            const CLevelAnalyzer& run = app.m_runAnalyzer;
-            s.doseWaiting = app.m_doseCriterion != run.Criterion() || app.m_doseThreshold != run.Threshold() ||
-                app.m_doseExchangeRate != run.ExchangeRate();
+            // The rule chosen waits for a cleared run, which the acquisition
+            // thread makes: read what the run counts with under its lock.
+            float criterion = 0, threshold = 0;
+            int exchangeRate = 0;
+            app.RunDoseRule(criterion, threshold, exchangeRate);
+            s.doseWaiting = app.m_doseCriterion != criterion || app.m_doseThreshold != threshold ||
+                app.m_doseExchangeRate != exchangeRate;
             s.nextCriterion = app.m_doseCriterion;
             s.nextThreshold = app.m_doseThreshold;
             s.nextExchangeRate = app.m_doseExchangeRate;
