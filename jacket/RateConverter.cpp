@@ -1,6 +1,6 @@
 #include "jacket/RateConverter.h"
 
-#include <samplerate.h>
+#include <soxr.h>
 
 namespace {
 
@@ -10,7 +10,8 @@ constexpr std::size_t kChunk = 4096;
 
 bool RateConverter::CanConvert(int fromRate)
 {
-    return fromRate > 0 && src_is_valid_ratio(static_cast<double>(kRate) / fromRate);
+    const double ratio = static_cast<double>(kRate) / fromRate;
+    return fromRate > 0 && ratio >= 1.0 / 256 && ratio <= 256;
 }
 
 std::unique_ptr<RateConverter> RateConverter::Create(int fromRate, std::string& error)
@@ -19,10 +20,20 @@ std::unique_ptr<RateConverter> RateConverter::Create(int fromRate, std::string& 
         error = "a rate of " + std::to_string(fromRate) + " Hz cannot be converted to " + std::to_string(kRate) + " Hz";
         return nullptr;
     }
-    int status = 0;
-    SRC_STATE* state = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &status);
-    if (!state) {
-        error = "cannot convert a rate of " + std::to_string(fromRate) + " Hz (" + src_strerror(status) + ")";
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    // As tvk7-analyze converts: the pass band to 93 % of the lower Nyquist
+    // frequency, so that what the Z weighting takes in up to 20.5 kHz passes.
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    quality.passband_end = 0.93;
+    // One thread: the jacket's capture runs on a thread of its own.
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_error_t status = nullptr;
+    soxr_t state = soxr_create(fromRate, kRate, 1, &status, &io, &quality, &runtime);
+    if (!state || status) {
+        if (state)
+            soxr_delete(state);
+        error = "cannot convert a rate of " + std::to_string(fromRate) + " Hz (" +
+            (status ? status : "no reason given") + ")";
         return nullptr;
     }
     std::unique_ptr<RateConverter> converter(new RateConverter());
@@ -34,12 +45,12 @@ std::unique_ptr<RateConverter> RateConverter::Create(int fromRate, std::string& 
 RateConverter::~RateConverter()
 {
     if (m_state)
-        src_delete(m_state);
+        soxr_delete(m_state);
 }
 
 void RateConverter::Reset()
 {
-    src_reset(m_state);
+    soxr_clear(m_state);
     m_input.clear();
     m_inputStart = 0;
 }
@@ -55,20 +66,15 @@ std::size_t RateConverter::Convert(const Pull& pull, float* out, std::size_t cou
             if (m_input.empty())
                 break;
         }
-        SRC_DATA data{};
-        data.data_in = m_input.data() + m_inputStart;
-        data.input_frames = static_cast<long>(m_input.size() - m_inputStart);
-        data.data_out = out + done;
-        data.output_frames = static_cast<long>(count - done);
-        data.src_ratio = static_cast<double>(kRate) / m_fromRate;
-        data.end_of_input = 0;
-        int status = src_process(m_state, &data);
-        if (status != 0) {
-            error = std::string("rate conversion failed (") + src_strerror(status) + ")";
+        std::size_t taken = 0, made = 0;
+        soxr_error_t status = soxr_process(m_state, m_input.data() + m_inputStart, m_input.size() - m_inputStart,
+                                           &taken, out + done, count - done, &made);
+        if (status) {
+            error = std::string("rate conversion failed (") + status + ")";
             break;
         }
-        m_inputStart += static_cast<std::size_t>(data.input_frames_used);
-        done += static_cast<std::size_t>(data.output_frames_gen);
+        m_inputStart += taken;
+        done += made;
     }
     return done;
 }

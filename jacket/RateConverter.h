@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-struct SRC_STATE_tag;
+struct soxr;
 
-// One channel brought to the jacket's 44 100 Hz as it streams, with
-// libsamplerate; what the live and recorded sources at other rates share.
+// One channel brought to the jacket's 44 100 Hz as it streams, with soxr
+// at very high quality; what the live and recorded sources at other rates
+// share.
 class RateConverter {
 public:
     static constexpr int kRate = 44100;
@@ -36,7 +37,7 @@ public:
 private:
     RateConverter() = default;
 
-    SRC_STATE_tag* m_state = nullptr;
+    soxr* m_state = nullptr;
     int m_fromRate = kRate;
     std::vector<float> m_input;  // source samples waiting for conversion
     std::size_t m_inputStart = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 // A recording played in a loop: any file libsndfile reads, its first
-// channel, converted to 44.1 kHz with libsamplerate when it has another
+// channel, converted to 44.1 kHz with soxr when it has another
 // rate. A sample of full scale 1.0 stands for 32768 counts at the reference
 // sensitivity, the way the meter's own recordings are made, so a recording
 // plays back at the level it was recorded with.

@@ -208,6 +208,9 @@ int main(int argc, char** argv)
         return g_say.Version();
     if (batch::IsBatch(*options))
         return batch::Run(*options, g_say);
+    if (!options->jsonDir.empty())
+        return g_say.Usage(
+            "--json=DIR is for a batch (several inputs or a folder); one summary goes to standard output");
     if (auto clash = Clash(*options))
         return g_say.Usage(*clash);
     cli::TemporaryFiles::RemoveOnSignals();

@@ -118,7 +118,7 @@ TEST(AnalyzeOptions, BadCommandLinesNameTheProblem)
         {{"a.wav", "--exchange-rate", "6"}, "--exchange-rate: \"6\" must be 3, 4 or 5"},
         {{"a.wav", "--exchange-rate=2"}, "--exchange-rate: \"2\" must be 3, 4 or 5"},
         {{"a.wav", "--frobnicate"}, "unknown option --frobnicate"},
-        {{"a.wav", "--json=yes"}, "--json takes no value"},
+        {{"a.wav", "--json="}, "--json=DIR: the folder is missing"},
         {{"a.wav", "--job", "J"}, "--job and --area name the test of a --tvk file"},
         {{"a.wav", "--cal", "40", "--cal-from", "c.wav"},
          "--cal and --cal-from both set the calibration; give one of them"},

@@ -81,6 +81,26 @@ TEST_F(Tvk7AnalyzeBatch, AFolderGivesWhatRunsOnEachFileGive)
     EXPECT_EQ(std::distance(fs::directory_iterator(Path("batch")), fs::directory_iterator()), 6);
 }
 
+// With --json=DIR each file's JSON summary is a file of its own, what a
+// run on it alone prints; a file that fails gets none, and nothing goes to
+// standard output.
+TEST_F(Tvk7AnalyzeBatch, JsonIntoAFolderGivesEachFileItsOwnSummary)
+{
+    fs::create_directories(Path("json"));
+    const std::string a = Tone("a.wav", 1000, 10000), b = Tone("b.wav", 250, 3000, 48000);
+    std::ofstream(Path("c.wav")) << "this is not audio";
+    ProgramResult batch = Run(a + " " + b + " " + Path("c.wav") + " --cal 40 --json=" + Path("json"));
+    EXPECT_EQ(batch.exitCode, 1) << batch.err;
+    EXPECT_EQ(batch.out, "");
+    for (const std::string& file : {a, b}) {
+        ProgramResult one = Run(file + " --cal 40 --json");
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        EXPECT_EQ(Slurp(Path("json/" + fs::path(file).stem().string() + ".json")), one.out) << file;
+    }
+    EXPECT_FALSE(fs::exists(Path("json/c.json")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("json")), fs::directory_iterator()), 2);
+}
+
 // Inputs named one by one keep their order, with any number at once.
 TEST_F(Tvk7AnalyzeBatch, InputsNamedKeepTheirOrder)
 {
@@ -123,6 +143,11 @@ TEST_F(Tvk7AnalyzeBatch, CommandLinesABatchCannotRun)
         {a + " " + a + " --cal-from -", 2,
          "tvk7-analyze: standard input can be read once, not by each file of a batch"},
         {a + " --jobs 0", 2, "tvk7-analyze: --jobs: \"0\" is not a number of files at once (1, 2, ...)"},
+        {a + " " + Path("other") + " --json=" + a, 2,
+         "tvk7-analyze: --json=" + a + ": a batch writes one file for each input into a folder, and this is none"},
+        {a + " --json=" + Path("empty"), 2,
+         "tvk7-analyze: --json=DIR is for a batch (several inputs or a folder); one summary goes to standard "
+         "output"},
         {Path("empty"), 1, "tvk7-analyze: " + Path("empty") + ": holds no recording"},
     };
     for (const Case& c : cases) {

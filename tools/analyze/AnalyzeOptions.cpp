@@ -100,6 +100,7 @@ const char* AnalyzeOptions::Usage()
            "  --job NAME            the test's job name (default \"Untitled Job\")\n"
            "  --area NAME           the test's area name (default \"TVK-7 Measurement\")\n"
            "  --json                the summary as one JSON object\n"
+           "  --json=DIR            in a batch, each file's JSON summary into DIR/NAME.json\n"
            "  --help, --version\n"
            "FILE - is standard output; the summary then goes to standard error. An\n"
            "output never replaces an input: it is written beside its target and renamed\n"
@@ -151,7 +152,10 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
             ok = args.NoValue(error);
             o.version = true;
         } else if (a == "--json") {
-            ok = args.NoValue(error);
+            if (args.InlineValue(o.jsonDir) && o.jsonDir.empty()) {
+                error = "--json=DIR: the folder is missing";
+                ok = false;
+            }
             o.json = true;
         } else if (a == "--cal") {
             ok = oneCalibration(a) && Level(args, o.calibration, error);
@@ -212,7 +216,10 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
         }
         if (!ok)
             return std::nullopt;
-        if (a != "--jobs" && a != "--csv" && a != "--tvk")
+        // Each file of a batch prints its own JSON; the batch puts it in the folder.
+        if (a == "--json")
+            o.passOn.push_back("--json");
+        else if (a != "--jobs" && a != "--csv" && a != "--tvk")
             for (std::size_t i = first; i < args.Consumed(); ++i)
                 o.passOn.push_back(argv[i]);
     }

@@ -37,6 +37,7 @@ struct AnalyzeOptions {
     std::string job = "Untitled Job";
     std::string area = "TVK-7 Measurement";
     bool json = false;
+    std::string jsonDir;  // --json=DIR: in a batch, each summary's JSON into DIR/NAME.json
     bool help = false;
     bool version = false;
 

@@ -1,6 +1,7 @@
 #include "tools/analyze/Batch.h"
 
 #include "tools/cli/ExitCodes.h"
+#include "tools/cli/OutputFile.h"
 
 #include <sndfile.h>
 
@@ -147,6 +148,31 @@ void RunOne(const std::vector<std::string>& args, Outcome& outcome)
             std::to_string(WTERMSIG(status)) + "\n";
 }
 
+// A file of the batch's own (a JSON summary), put in place whole or not at
+// all, and never over one of the inputs.
+bool WriteWhole(const fs::path& target, const std::string& text, const std::vector<std::string>& inputs,
+                std::string& error)
+{
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (fs::equivalent(target, input, ec)) {
+            error = target.string() + ": is one of the inputs";
+            return false;
+        }
+    }
+    cli::OutputFile out;
+    if (!out.Open(target.string(), error))
+        return false;
+    std::FILE* f = std::fopen(out.WritePath().c_str(), "wb");
+    const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (!f || std::fclose(f) != 0 || !written) {
+        error = out.Name() + ": cannot be written";
+        out.Discard();
+        return false;
+    }
+    return out.Commit(error);
+}
+
 }  // namespace
 
 bool IsBatch(const AnalyzeOptions& o)
@@ -190,11 +216,18 @@ int Run(const AnalyzeOptions& o, const cli::Diagnostics& say)
                              "a folder, and this is none");
         folders.push_back(f);
     }
+    if (!o.jsonDir.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(o.jsonDir, ec))
+            return say.Usage("--json=" + o.jsonDir + ": a batch writes one file for each input into a folder, and " +
+                             "this is none");
+    }
+    const bool namedOutputs = !folders.empty() || !o.jsonDir.empty();
     std::map<std::string, std::string> stems;
     for (const std::string& file : files) {
         const std::string stem = fs::path(file).stem().string();
         auto [at, fresh] = stems.emplace(stem, file);
-        if (!fresh && !folders.empty())
+        if (!fresh && namedOutputs)
             return say.Usage(at->second + " and " + file + " would write the same outputs, " + stem + ".*");
     }
 
@@ -243,7 +276,16 @@ int Run(const AnalyzeOptions& o, const cli::Diagnostics& say)
         if (bar)
             std::fputs("\r\033[K", stderr);
         std::fwrite(result.err.data(), 1, result.err.size(), stderr);
-        std::fwrite(result.out.data(), 1, result.out.size(), stdout);
+        if (o.jsonDir.empty()) {
+            std::fwrite(result.out.data(), 1, result.out.size(), stdout);
+        } else if (result.exitCode == cli::kSuccess) {
+            const fs::path target = fs::path(o.jsonDir) / (fs::path(files[i]).stem().string() + ".json");
+            std::string error;
+            if (!WriteWhole(target, result.out, files, error)) {
+                std::fprintf(stderr, "%s: %s\n", say.Program().c_str(), error.c_str());
+                result.exitCode = cli::kFileOrDataError;
+            }
+        }
         std::fflush(stdout);
         if (bar)
             std::fprintf(stderr, "%zu of %zu recordings analysed", i + 1, outcomes.size());

@@ -26,6 +26,14 @@ public:
     // For an option without a value: false, with the reason, when one was
     // given as "--name=value".
     bool NoValue(std::string& error) const;
+    // For an option whose value is optional, given only as "--name=value":
+    // whether there is one, and it.
+    bool InlineValue(std::string& out) const
+    {
+        if (m_hasInlineValue)
+            out = m_inlineValue;
+        return m_hasInlineValue;
+    }
     // The option's value, from "=value" or the next argument. "-" is taken;
     // another argument starting with "-" is taken only as a number when
     // numeric is set ("--cal -3"), else the value is missing.
