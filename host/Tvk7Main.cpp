@@ -4,6 +4,7 @@
 #include "host/HostOptions.h"
 #include "host/JacketHost.h"
 #include "host/ScriptPlayer.h"
+#include "host/UiCalibrationDesk.h"
 #include "host/WebDisplay.h"
 #include "host/web/JacketPort.h"
 #include "host/web/SystemDeviceRoot.h"
@@ -84,7 +85,7 @@ private:
 
 }  // namespace
 
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter)
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter, CalibratorChecker checkCalibrator)
 {
     // Blocked before any thread starts, so that every thread inherits the
     // mask and the signals reach only the closer's sigwait.
@@ -168,6 +169,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     web::FrameStore frames;
     web::SystemDeviceRoot deviceRoot;
     WebDisplay webDisplay(frames);
+    std::unique_ptr<UiCalibrationDesk> calibrationDesk;  // outlives the server
     std::unique_ptr<web::WebServer> server;
     if (listen) {
         WindowManager::Get().SetBackend(&webDisplay);
@@ -177,6 +179,10 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         ports.meter = &webDisplay;
         ports.jacket = &jacketPort;
         ports.root = &deviceRoot;
+        if (checkCalibrator) {
+            calibrationDesk = std::make_unique<UiCalibrationDesk>(ui, std::move(checkCalibrator));
+            ports.calibration = calibrationDesk.get();
+        }
         web::WebServerOptions limits;
         if (options->maxClientConnections)
             limits.maxClientConnections = options->maxClientConnections;

@@ -11,4 +11,9 @@
 // script command that failed or an address it cannot listen on).
 // sampleMeter reads the meter's state for the web page; it is called on the
 // user-interface thread only. Null: the page shows no readings.
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr);
+// checkCalibrator makes the page's calibrator checks, on the same thread;
+// null: the page offers none.
+using CalibratorChecker =
+    std::function<std::optional<CalibrationEntry>(const web::CalibrationCheckRequest&, std::string&)>;
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr,
+             CalibratorChecker checkCalibrator = nullptr);

@@ -10,6 +10,7 @@ public:
     static std::string_view Html();
     static std::string_view Css();
     static std::string_view Script();
+    static std::string_view CalibrationScript();  // the calibration panel
     static std::string_view Icon();  // SVG
 };
 

@@ -270,6 +270,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return Upload(ex);
         if (path == "/api/leave")
             return Leave(ex);
+        if (path == "/api/calibration/check")
+            return CalibrationCheck(ex);
         return Fail(404, "no such resource");
     }
     if (path == "/") {
@@ -282,6 +284,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return text(WebPage::Css(), "text/css; charset=utf-8");
     if (path == "/page.js")
         return text(WebPage::Script(), "text/javascript; charset=utf-8");
+    if (path == "/calibration.js")
+        return text(WebPage::CalibrationScript(), "text/javascript; charset=utf-8");
     if (path == "/favicon.svg" || path == "/favicon.ico")
         return text(WebPage::Icon(), "image/svg+xml");
     if (path == "/api/frame")
@@ -296,6 +300,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return Limits();
     if (path == "/api/files/download")
         return Download(c);
+    if (path == "/api/calibration")
+        return Calibration();
     return Fail(404, "no such resource");
 }
 

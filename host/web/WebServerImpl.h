@@ -111,6 +111,8 @@ private:
     WebReply EndedReply() const;
     std::string EndedHow() const;
     WebReply Download(MHD_Connection* c) const;
+    WebReply CalibrationCheck(const Exchange& ex);
+    WebReply Calibration() const;
     std::string StateJson() const;
 };
 
