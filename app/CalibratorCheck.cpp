@@ -31,7 +31,8 @@ std::optional<CalibrationEntry> Run(CTVKApp& app, const Request& request, std::s
     std::vector<float> levels;
     for (int n = 0; n < count; ++n) {
         if (recent[n].outOfRange) {
-            error = "The check is not made: the reading is out of the input's range. Check the calibrator and the input.";
+            error =
+                "The check is not made: the reading is out of the input's range. Check the calibrator and the input.";
             return std::nullopt;
         }
         levels.push_back(recent[n].laeq);

@@ -214,10 +214,7 @@ void CSelectInputDlg::OnCalibrate()
     calibrations.push_back(std::move(entry));
 }
 
-const char* CSelectInputDlg::InputName(int input)
-{
-    return input >= 0 && input < kInputs ? kInputNames[input] : "";
-}
+const char* CSelectInputDlg::InputName(int input) { return input >= 0 && input < kInputs ? kInputNames[input] : ""; }
 
 void CSelectInputDlg::OnClear()
 {

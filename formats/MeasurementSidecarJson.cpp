@@ -26,6 +26,46 @@ bool MeasurementChecks::Drifted() const
 std::string MeasurementChecksJson(const MeasurementChecks& checks)
 {
     JsonWriter json;
+    WriteMeasurementChecks(json, checks);
+    return json.Take() + "\n";
+}
+
+std::string WithCalibratorChecks(std::string measurementJson, const MeasurementChecks& checks)
+{
+    const std::size_t close = measurementJson.rfind('}');
+    if (close == std::string::npos)
+        return measurementJson;
+    JsonWriter json;
+    WriteMeasurementChecks(json, checks);
+    const bool empty = measurementJson.find_last_not_of(" \n", close - 1) == measurementJson.find('{');
+    measurementJson.insert(close, std::string(empty ? "" : ",") + "\"calibratorChecks\":" + json.Text());
+    return measurementJson;
+}
+
+std::string MeasurementChecksListing(const MeasurementChecks& checks)
+{
+    std::string t;
+    char line[160];
+    for (auto [name, check] : {std::pair{"before", &checks.before}, std::pair{"after", &checks.after}}) {
+        if (!*check)
+            continue;
+        const CalibrationEntry& e = **check;
+        std::snprintf(line, sizeof line,
+                      "calibrator check %-6s %s  %s  calibrator %.1f dB  reading %.2f dB  %+.2f dB\n", name,
+                      UtcTimeText(e.time).c_str(), e.inputName.c_str(), e.calibratorDb, e.readingDb.value_or(NAN),
+                      e.Difference().value_or(NAN));
+        t += line;
+    }
+    if (const std::optional<double> drift = checks.Drift()) {
+        std::snprintf(line, sizeof line, "calibrator drift %+.2f dB%s\n", *drift,
+                      checks.Drifted() ? ": more than 0.5 dB, not to be trusted" : "");
+        t += line;
+    }
+    return t;
+}
+
+void WriteMeasurementChecks(JsonWriter& json, const MeasurementChecks& checks)
+{
     json.BeginObject().Key("checks").BeginObject();
     if (checks.before)
         WriteCalibrationEntry(json.Key("before"), *checks.before);
@@ -37,8 +77,8 @@ std::string MeasurementChecksJson(const MeasurementChecks& checks)
         std::snprintf(text, sizeof text, "%.3f", *drift);
         json.Key("drift").Raw(text);
     }
-    json.Member("drifted", checks.Drifted());
-    return json.EndObject().Take() + "\n";
+    json.Member("drifted", checks.Drifted()).Member("mostDrift", MeasurementChecks::kMostDrift);
+    json.EndObject();
 }
 
 std::optional<MeasurementChecks> ParseMeasurementChecks(const std::string& text, std::string& error)

@@ -7,10 +7,13 @@
 
 namespace formats {
 
+class JsonWriter;
+
 // The calibrator checks made around a measurement's tests, as its sidecar
 // keeps them: {"checks":{"before":ENTRY,"after":ENTRY},"drift":0.62,
-// "drifted":true}; drift (after's difference less before's) only when both
-// were read, drifted when it is more than kMostDrift either way.
+// "drifted":true,"mostDrift":0.5}; drift (after's difference less before's)
+// only when both were read, drifted when it is more than kMostDrift either
+// way.
 struct MeasurementChecks {
     static constexpr double kMostDrift = 0.5;
     std::optional<CalibrationEntry> before, after;
@@ -20,7 +23,13 @@ struct MeasurementChecks {
     bool Drifted() const;
 };
 
+void WriteMeasurementChecks(JsonWriter& json, const MeasurementChecks& checks);
 std::string MeasurementChecksJson(const MeasurementChecks& checks);
+// A measurement's JSON object (MeasurementJson) with the checks as its
+// last member, "calibratorChecks".
+std::string WithCalibratorChecks(std::string measurementJson, const MeasurementChecks& checks);
+// Lines for a listing: each check, and the drift.
+std::string MeasurementChecksListing(const MeasurementChecks& checks);
 std::optional<MeasurementChecks> ParseMeasurementChecks(const std::string& text, std::string& error);
 
 // The sidecar of a measurement file: written, or removed when there is

@@ -2,6 +2,8 @@
 
 #include "platform/files/File.h"
 
+#include <cctype>
+
 namespace measurementsidecar {
 
 namespace {
@@ -24,9 +26,11 @@ std::string PathFor(const std::string& measurementPath)
 {
     const std::size_t slash = measurementPath.find_last_of("\\/");
     const std::size_t dot = measurementPath.rfind('.');
-    const bool tvk = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-        measurementPath.size() - dot == 4 &&
-        (measurementPath.compare(dot, 4, ".tvk") == 0 || measurementPath.compare(dot, 4, ".TVK") == 0);
+    std::string extension = dot == std::string::npos ? std::string() : measurementPath.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Names compare without case on the device.
+    const bool tvk = extension == ".tvk" && (slash == std::string::npos || dot > slash);
     return (tvk ? measurementPath.substr(0, dot) : measurementPath) + ".json";
 }
 

@@ -1,10 +1,12 @@
 // tvkdump: reads measurement files and settings files, checks their
 // structure and prints or converts them.
 #include "formats/MeasurementFormats.h"
+#include "formats/MeasurementSidecarJson.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItems.h"
 #include "storage/MeasurementReader.h"
+#include "storage/MeasurementSidecar.h"
 #include "storage/SettingsFile.h"
 #include "tools/cli/ArgumentList.h"
 #include "tools/cli/Diagnostics.h"
@@ -14,6 +16,9 @@
 #include "tools/cli/TemporaryFiles.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -28,6 +33,8 @@ const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
                                "  --csv       one row per interval: test, then the columns of tvk7-analyze\n"
                                "              --csv (under and over stay empty: the file does not store them)\n"
                                "  --json      the whole file as one JSON object (NaN and infinities as null)\n"
+                               "The calibrator checks kept beside a measurement file (its name with .json)\n"
+                               "are listed after it, and in its JSON as calibratorChecks.\n"
                                "  --help, --version\n"
                                "\n"
                                "Damage is reported on standard error with its byte offset; what came before\n"
@@ -56,6 +63,26 @@ bool Settled(const std::filesystem::path& soFar, std::uint64_t length)
     CArchive ar(file, CArchive::load);
     MeasurementScan scan = ScanMeasurementFile(ar);
     return !scan.error.empty() && !ar.Failed() && scan.errorOffset + items::kIntervalBytes < length;
+}
+
+// The calibrator checks in the sidecar beside a measurement file given by
+// its name; none for a stream.
+std::optional<formats::MeasurementChecks> ChecksBeside(const std::string& path)
+{
+    std::error_code ec;
+    if (path == "-" || !std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    const std::string sidecar = measurementsidecar::PathFor(path);
+    std::ifstream in(sidecar, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::optional<formats::MeasurementChecks> checks = formats::ParseMeasurementChecks(text.str(), error);
+    if (!checks)
+        g_say.Warn(sidecar + ": the calibrator checks cannot be read: " + error);
+    return checks;
 }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -131,7 +158,14 @@ int main(int argc, char** argv)
     }
 
     MeasurementFile m = ReadMeasurementFile(ar);
-    Print(csv ? formats::MeasurementCsv(m) : json ? formats::MeasurementJson(m) : formats::MeasurementListing(m));
+    const std::optional<formats::MeasurementChecks> checks = ChecksBeside(path);
+    if (csv)
+        Print(formats::MeasurementCsv(m));
+    else if (json)
+        Print(checks ? formats::WithCalibratorChecks(formats::MeasurementJson(m), *checks)
+                     : formats::MeasurementJson(m));
+    else
+        Print(formats::MeasurementListing(m) + (checks ? formats::MeasurementChecksListing(*checks) : ""));
     if (!m.error.empty())
         return g_say.Fail(name + ": offset " + std::to_string(m.errorOffset) + ": " + m.error);
     if (!m.ended)

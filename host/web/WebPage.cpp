@@ -25,10 +25,7 @@ namespace web {
 std::string_view WebPage::Html() { return Text(tvk_web_html, tvk_web_html_end); }
 std::string_view WebPage::Css() { return Text(tvk_web_css, tvk_web_css_end); }
 std::string_view WebPage::Script() { return Text(tvk_web_js, tvk_web_js_end); }
-std::string_view WebPage::CalibrationScript()
-{
-    return Text(tvk_web_calibration_js, tvk_web_calibration_js_end);
-}
+std::string_view WebPage::CalibrationScript() { return Text(tvk_web_calibration_js, tvk_web_calibration_js_end); }
 std::string_view WebPage::Icon() { return Text(tvk_web_icon, tvk_web_icon_end); }
 
 }  // namespace web

@@ -100,7 +100,9 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
         return std::move(Fail(413, UploadTooLarge(m_options.maxUpload)).Header("Connection", "close"));
     if (!upload && declared > m_options.maxBody)
         return std::move(Fail(413, "request body too large").Header("Connection", "close"));
-    RateLimiter* rate = path == "/api/input" ? &m_inputRate : path == "/api/jacket" || upload || path == "/api/calibration/check" ? &m_jacketRate : nullptr;
+    RateLimiter* rate = path == "/api/input"                                  ? &m_inputRate
+        : path == "/api/jacket" || upload || path == "/api/calibration/check" ? &m_jacketRate
+                                                                              : nullptr;
     if (rate && !rate->Allow(WebRequest::ClientAddress(c)))
         return std::move(
             Fail(429, "too many requests from this address; try again in a moment").Header("Retry-After", "1"));

@@ -41,19 +41,6 @@ std::optional<CalibrationCheckRequest> ParseCheck(const std::string& body, std::
     return r;
 }
 
-void WriteChecks(formats::JsonWriter& j, const formats::MeasurementChecks& checks)
-{
-    j.BeginObject();
-    if (checks.before)
-        formats::WriteCalibrationEntry(j.Key("before"), *checks.before);
-    if (checks.after)
-        formats::WriteCalibrationEntry(j.Key("after"), *checks.after);
-    if (const std::optional<double> drift = checks.Drift())
-        j.Member("drift", *drift);
-    j.Member("drifted", checks.Drifted()).Member("mostDrift", formats::MeasurementChecks::kMostDrift);
-    j.EndObject();
-}
-
 }  // namespace
 
 WebReply WebServer::Impl::CalibrationCheck(const Exchange& ex)
@@ -92,7 +79,7 @@ WebReply WebServer::Impl::Calibration() const
     std::optional<formats::MeasurementChecks> checks =
         working.empty() ? std::nullopt : formats::ReadMeasurementChecks(working, why);
     if (checks)
-        WriteChecks(j, *checks);
+        formats::WriteMeasurementChecks(j, *checks);
     else
         j.Null();
     return WebReply::Json(j.EndObject().Take());

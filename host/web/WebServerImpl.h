@@ -111,6 +111,7 @@ private:
     WebReply EndedReply() const;
     std::string EndedHow() const;
     WebReply Download(MHD_Connection* c) const;
+    WebReply Checks(const std::filesystem::path& measurement, const std::string& name) const;
     WebReply CalibrationCheck(const Exchange& ex);
     WebReply Calibration() const;
     std::string StateJson() const;

@@ -95,6 +95,7 @@ TEST_F(CalibrationRecordTest, ASidecarIsNamedAfterItsMeasurement)
     } cases[] = {
         {"\\My Documents\\a.tvk", "\\My Documents\\a.json"},
         {"\\My Documents\\A.TVK", "\\My Documents\\A.json"},
+        {"\\My Documents\\b.Tvk", "\\My Documents\\b.json"},
         {"\\My Documents\\a.b\\c", "\\My Documents\\a.b\\c.json"},
         {"\\My Documents\\data", "\\My Documents\\data.json"},
     };

@@ -60,8 +60,9 @@
     load();
   }
 
-  function showMeasurement(m) {
+  function showMeasurement(kept) {
     const p = $('cal-measurement');
+    const m = kept ? { ...kept.checks, drift: kept.drift, drifted: kept.drifted, mostDrift: kept.mostDrift } : null;
     if (!m || (!m.before && !m.after)) {
       p.textContent = 'No check is kept with the measurement yet.';
       return;
@@ -69,7 +70,7 @@
     const part = (name, e) => (e ? `${name} ${db(e.difference)}` : `${name} not made`);
     let text = 'With the measurement: ' + part('before', m.before) + ', ' + part('after', m.after);
     if (m.drift !== undefined)
-      text += `; drift ${db(m.drift)}` + (m.drifted ? ` \u2014 more than ${m.mostDrift} dB!` : '');
+      text += `; drift ${db(m.drift)}` + (m.drifted ? ` \u2014 more than ${m.mostDrift} dB` : '');
     p.textContent = text + '.';
     p.classList.toggle('drifted', !!m.drifted);
   }
@@ -83,11 +84,13 @@
     return n;
   }
 
-  // The constant after each entry, per input, against time.
+  // Each input's constant against time: a calibration is a step from the
+  // constant before to the one after; every entry is a point.
   function plot(record, inputs) {
     const svg = $('cal-plot');
     svg.replaceChildren();
-    const points = record.map((e) => ({ t: Date.parse(e.time), c: e.constantAfter, input: e.input }));
+    const points = record.map((e) => ({ t: Date.parse(e.time), c: e.constantAfter, before: e.constantBefore,
+      input: e.input }));
     if (points.length === 0) {
       svg.append(node('text', { x: 160, y: 64, 'text-anchor': 'middle', 'font-size': 12, fill: '#57606a' },
         'No calibration recorded yet'));
@@ -95,8 +98,8 @@
     }
     const t0 = Math.min(...points.map((p) => p.t));
     const t1 = Math.max(...points.map((p) => p.t));
-    let c0 = Math.min(...points.map((p) => p.c));
-    let c1 = Math.max(...points.map((p) => p.c));
+    let c0 = Math.min(...points.map((p) => Math.min(p.c, p.before)));
+    let c1 = Math.max(...points.map((p) => Math.max(p.c, p.before)));
     if (c1 - c0 < 1) {
       c0 -= 0.5;
       c1 += 0.5;
@@ -110,7 +113,9 @@
     for (const input of inputs) {
       const own = points.filter((p) => p.input === input);
       const colour = colours[input % colours.length];
-      const path = own.map((p, n) => (n ? 'L' : 'M') + x(p.t).toFixed(1) + ' ' + y(p.c).toFixed(1)).join(' ');
+      const at = (t, c) => x(t).toFixed(1) + ' ' + y(c).toFixed(1);
+      const path = own.map((p, n) => (n ? 'L' : 'M') + (p.before !== p.c ? at(p.t, p.before) + ' L' : '') + at(p.t, p.c))
+        .join(' ');
       svg.append(node('path', { d: path, fill: 'none', stroke: colour, 'stroke-width': 1.5, class: 'cal-line',
         'data-input': input }));
       for (const p of own)
