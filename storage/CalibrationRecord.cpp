@@ -2,6 +2,8 @@
 
 #include "platform/files/File.h"
 
+#include <cstdint>
+
 namespace calibrationrecord {
 
 namespace {
@@ -20,10 +22,20 @@ bool AppendLine(const std::string& devicePath, std::string_view line, std::strin
         error = "a record line holds a line feed";
         return false;
     }
-    std::string whole(line);
-    whole += '\n';
     CFile file;
-    bool ok = file.Open(devicePath, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::modeAppend);
+    bool ok =
+        file.Open(devicePath, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::modeAppend);
+    // A line cut short by a crash is ended first, so that it takes nothing
+    // of this one with it.
+    std::string whole;
+    const std::int64_t length = ok ? file.GetLength() : 0;
+    char last = '\n';
+    if (length > 0 && !(file.Seek(length - 1, CFile::begin) == length - 1 && file.Read(&last, 1) == 1))
+        ok = false;
+    if (last != '\n')
+        whole += '\n';
+    whole.append(line);
+    whole += '\n';
     // One write of the whole line: an append never interleaves with another
     // nor leaves more than its own tail unwritten.
     ok = ok && file.Write(whole.data(), whole.size()) && file.Flush();

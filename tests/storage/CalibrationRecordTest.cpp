@@ -1,7 +1,9 @@
 #include "storage/CalibrationRecord.h"
 
 #include "platform/kernel/DeviceFileSystem.h"
+#include "storage/DataFile.h"
 #include "storage/MeasurementSidecar.h"
+#include "storage/UnsavedMeasurement.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -52,39 +54,57 @@ TEST_F(CalibrationRecordTest, ACutShortLastLineIsLeftOut)
 {
     std::ofstream(Host(calibrationrecord::kPath), std::ios::binary) << "{\"n\":1}\n{\"n\":2}\n{\"n\":";
     EXPECT_EQ(Lines(), (std::vector<std::string>{R"({"n":1})", R"({"n":2})"}));
-    // The next append follows the torn tail on a line of its own.
+    // The next append ends the cut line first: the new line stands alone.
     std::string error;
     ASSERT_TRUE(calibrationrecord::AppendLine(calibrationrecord::kPath, R"({"n":3})", error)) << error;
-    std::vector<std::string> lines = Lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2], "{\"n\":{\"n\":3}");  // the torn line and the new one: one bad line, no lost one
+    EXPECT_EQ(Lines(), (std::vector<std::string>{R"({"n":1})", R"({"n":2})", R"({"n":)", R"({"n":3})"}));
 }
 
-// A writer killed at any moment leaves only whole lines for a reader, each
-// exactly as it was written.
-TEST_F(CalibrationRecordTest, AKilledWriterLeavesNoHalfLine)
+// Writers killed at any moment, one after another, leave a reader whole
+// lines, each exactly as written, and at most the start of one for each
+// kill: never a line run into another.
+TEST_F(CalibrationRecordTest, KilledWritersLeaveNoHalfLineInAnother)
 {
     const std::string body(60000, 'x');
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::string error;
-        for (int n = 0;; ++n)
-            calibrationrecord::AppendLine(calibrationrecord::kPath, std::to_string(n) + ":" + body, error);
+    const std::filesystem::path record = Host(calibrationrecord::kPath);
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::uintmax_t start = std::filesystem::exists(record) ? std::filesystem::file_size(record) : 0;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            for (int n = 0;; ++n)
+                calibrationrecord::AppendLine(calibrationrecord::kPath,
+                                              std::to_string(round) + ":" + std::to_string(n) + ":" + body, error);
+        }
+        // Killed once it has written a few lines, while it writes more.
+        while (!std::filesystem::exists(record) || std::filesystem::file_size(record) < start + 3 * body.size())
+            ::usleep(500);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
     }
-    // Kill it once it has written a few lines, while it is writing more.
-    while (std::filesystem::exists(Host(calibrationrecord::kPath)) == false ||
-           std::filesystem::file_size(Host(calibrationrecord::kPath)) < 5 * body.size())
-        ::usleep(1000);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    std::vector<std::string> lines = Lines();
-    ASSERT_GE(lines.size(), 5u);
-    for (std::size_t n = 0; n < lines.size(); ++n)
-        EXPECT_EQ(lines[n], std::to_string(n) + ":" + body) << "line " << n;
+    int whole = 0, cut = 0, round = 0, next = 0;
+    for (const std::string& line : Lines()) {
+        const std::string expected = std::to_string(round) + ":" + std::to_string(next) + ":" + body;
+        if (line == expected) {
+            ++whole;
+            ++next;
+        } else if (line == std::to_string(round + 1) + ":0:" + body) {
+            ++whole;
+            ++round;
+            next = 1;
+        } else {
+            // Only the start of the line that was being written.
+            EXPECT_EQ(expected.compare(0, line.size(), line), 0) << "a line that was never written";
+            ++cut;
+        }
+    }
+    EXPECT_EQ(round, kRounds - 1);
+    EXPECT_GE(whole, 2 * kRounds);
+    EXPECT_LE(cut, kRounds);
 }
 
 TEST_F(CalibrationRecordTest, ASidecarIsNamedAfterItsMeasurement)
@@ -121,6 +141,26 @@ TEST_F(CalibrationRecordTest, ASidecarFollowsItsMeasurement)
     std::string none;
     EXPECT_FALSE(measurementsidecar::Read("\\a.tvk", none));
     EXPECT_TRUE(none.empty());
+}
+
+// The unsaved measurement kept at a start takes its checks along.
+TEST_F(CalibrationRecordTest, TheKeptUnsavedMeasurementTakesItsSidecar)
+{
+    std::filesystem::create_directories(dir.path() / "My Documents");
+    const std::string data = "\\tempdata.tvk";
+    {
+        DataFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(data, error)) << error;
+        ASSERT_TRUE(file.WriteStartOfTest("job", "area", 1, error)) << error;
+        ASSERT_TRUE(file.Close(error)) << error;
+    }
+    std::string error;
+    ASSERT_TRUE(measurementsidecar::Write(data, "{\"checks\":{}}\n", error)) << error;
+    UnsavedMeasurement::Result kept = UnsavedMeasurement::Keep(data, 1700000000);
+    ASSERT_TRUE(kept.kept) << kept.message;
+    EXPECT_EQ(Bytes(measurementsidecar::PathFor(kept.keptPath)), "{\"checks\":{}}\n");
+    EXPECT_FALSE(std::filesystem::exists(Host("\\tempdata.json")));
 }
 
 }  // namespace
