@@ -63,6 +63,7 @@
   function showMeasurement(kept) {
     const p = $('cal-measurement');
     const m = kept ? { ...kept.checks, drift: kept.drift, drifted: kept.drifted, mostDrift: kept.mostDrift } : null;
+    p.classList.toggle('drifted', !!(m && m.drifted));
     if (!m || (!m.before && !m.after)) {
       p.textContent = 'No check is kept with the measurement yet.';
       return;
@@ -72,7 +73,6 @@
     if (m.drift !== undefined)
       text += `; drift ${db(m.drift)}` + (m.drifted ? ` \u2014 more than ${m.mostDrift} dB` : '');
     p.textContent = text + '.';
-    p.classList.toggle('drifted', !!m.drifted);
   }
 
   function node(name, attributes, text) {
