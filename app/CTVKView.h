@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DisplayRange.h"
+#include "formats/MeasurementSidecarJson.h"
 #include "platform/afx/CView.h"
 #include "storage/DataFile.h"
 
@@ -77,6 +78,10 @@ public:
     // The save-file dialog for a .tvk file: the path chosen, or nothing
     // when cancelled or when the program ended while it was up.
     std::optional<std::string> ChooseTvkFile(const char* initialName);
+    // Gives the saved measurement the checks of its tests and tells a drift
+    // between them; `error` is why the checks could not be read.
+    void SaveChecksBeside(const std::string& saved, const std::optional<formats::MeasurementChecks>& checks,
+                          std::string error);
     // Lights or puts out the over or under arrows of all five pages.
     void LightOverIndicators(bool lit);
     void LightUnderIndicators(bool lit);

@@ -1,7 +1,9 @@
 #include "app/CTVKView.h"
 
 #include "app/CTVKApp.h"
+#include "app/CalibratorCheck.h"
 #include "calibration/CSelectInputDlg.h"
+#include "formats/MeasurementSidecarJson.h"
 #include "meter/AcquisitionLoop.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/CFileDialog.h"
@@ -9,6 +11,8 @@
 #include "skin/CJobAreaDlg.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -42,6 +46,8 @@ void CTVKView::OnCalibrate()
     if (dialog.DoModal() == IDOK) {
         app.m_input = dialog.input;
         std::copy(std::begin(dialog.constants), std::end(dialog.constants), app.m_calibration);
+        if (std::string error; !calibratorcheck::RecordCalibrations(dialog.calibrations, error))
+            MessageBox(error, "Calibration", MB_OK | MB_ICONWARNING);
     } else {
         app.m_device.SetInput(acquisition::DeviceTypeOf(app.m_input), 1);
         app.SetCalibration(static_cast<float>(app.m_calibration[app.m_input]) - static_cast<float>(gain));
@@ -88,6 +94,9 @@ void CTVKView::OnFileReset()
     std::string error;
     if (!m_dataFile.Restart(error))
         MessageBox(error, "Data File", MB_OK | MB_ICONWARNING);
+    // The checks made around the tests go with them.
+    else if (!formats::WriteMeasurementChecks(m_dataFile.Path(), formats::MeasurementChecks{}, error))
+        MessageBox(error, "Data File", MB_OK | MB_ICONWARNING);
 }
 
 std::optional<std::string> CTVKView::ChooseTvkFile(const char* initialName)
@@ -112,12 +121,39 @@ void CTVKView::OnFileSaveAs()
     if (!chosen)
         return;
     std::string error;
+    // The checks around the tests, read before Save As empties the data file.
+    std::string checksError;
+    const std::optional<formats::MeasurementChecks> checks =
+        formats::ReadMeasurementChecks(m_dataFile.Path(), checksError);
     if (!m_dataFile.SaveAs(*chosen, error)) {
         MessageBox(error, "Save As", MB_OK | MB_ICONWARNING);
         return;
     }
     app.m_testNumber = 1;
     ClearRun();
+    SaveChecksBeside(*chosen, checks, checksError);
+}
+
+void CTVKView::SaveChecksBeside(const std::string& saved, const std::optional<formats::MeasurementChecks>& checks,
+                                std::string error)
+{
+    // Written beside the measurement even when empty: a sidecar left by a
+    // file that the measurement replaced must not be taken for its own.
+    if (checks && formats::WriteMeasurementChecks(saved, *checks, error))
+        formats::WriteMeasurementChecks(m_dataFile.Path(), formats::MeasurementChecks{}, error);
+    if (!error.empty()) {
+        MessageBox("The measurement is saved, but its calibrator checks are not: " + error, "Save As",
+                   MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (checks && checks->Drifted()) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "The calibrator checks before and after the tests differ by %.2f dB, more than %.1f dB: the "
+                      "measurement may not be trusted. The drift is noted beside it.",
+                      std::fabs(*checks->Drift()), formats::MeasurementChecks::kMostDrift);
+        MessageBox(text, "Save As", MB_OK | MB_ICONWARNING);
+    }
 }
 
 void CTVKView::OnFileSetDataPath()

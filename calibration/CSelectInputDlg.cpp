@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <iterator>
 #include <string>
 
@@ -197,8 +198,23 @@ void CSelectInputDlg::OnCalibrate()
         if (MessageBox(question, "Calibration", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
-    TakeConstant(next);
+    const double before = constants[input];
+    if (!TakeConstant(next))
+        return;
+    CalibrationEntry entry;
+    entry.time = static_cast<std::int64_t>(std::time(nullptr));
+    entry.input = input;
+    entry.inputName = kInputNames[input];
+    entry.calibratorDb = s;
+    // Below kMeasuredFrom the value is the constant itself: nothing was read.
+    if (s >= kMeasuredFrom)
+        entry.readingDb = reference;
+    entry.constantBefore = before;
+    entry.constantAfter = next;
+    calibrations.push_back(std::move(entry));
 }
+
+const char* CSelectInputDlg::InputName(int input) { return input >= 0 && input < kInputs ? kInputNames[input] : ""; }
 
 void CSelectInputDlg::OnClear()
 {

@@ -5,9 +5,11 @@
 #include "skin/CDlgSpinButton.h"
 #include "skin/CDlgStatic.h"
 #include "skin/CTitledDialog.h"
+#include "storage/CalibrationRecord.h"
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class CJacketDevice;
 struct CMeterCore;
@@ -64,6 +66,11 @@ public:
     // The gain of the display range in use, dB: the analyzers take each
     // constant less it, as the range keys give it to them.
     std::int32_t rangeGain = 0;
+    // Each calibration made, as the record keeps it, for the caller to
+    // record when it takes the constants.
+    std::vector<CalibrationEntry> calibrations;
+
+    static const char* InputName(int input);
 
 protected:
     DECLARE_MESSAGE_MAP()

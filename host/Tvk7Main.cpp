@@ -6,6 +6,7 @@
 #include "host/JacketHost.h"
 #include "host/RootLock.h"
 #include "host/ScriptPlayer.h"
+#include "host/UiCalibrationDesk.h"
 #include "host/WebDisplay.h"
 #include "host/web/DosimeterPort.h"
 #include "host/web/JacketPort.h"
@@ -89,7 +90,8 @@ private:
 
 }  // namespace
 
-int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter, CMeterCore* meter, FleetHooks fleet)
+int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter, CMeterCore* meter, FleetHooks fleet,
+             CalibratorChecker checkCalibrator)
 {
     // Blocked before any thread starts, so that every thread inherits the
     // mask and the signals reach only the closer's sigwait.
@@ -200,6 +202,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     web::FrameStore frames;
     web::SystemDeviceRoot deviceRoot;
     WebDisplay webDisplay(frames);
+    std::unique_ptr<UiCalibrationDesk> calibrationDesk;  // outlives the server
     std::unique_ptr<web::WebServer> server;
     if (listen) {
         WindowManager::Get().SetBackend(&webDisplay);
@@ -210,6 +213,10 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         ports.jacket = &jacketPort;
         ports.root = &deviceRoot;
         ports.dosimeters = dosimeterPort ? &*dosimeterPort : nullptr;
+        if (checkCalibrator) {
+            calibrationDesk = std::make_unique<UiCalibrationDesk>(ui, std::move(checkCalibrator));
+            ports.calibration = calibrationDesk.get();
+        }
         web::WebServerOptions limits;
         if (options->maxClientConnections)
             limits.maxClientConnections = options->maxClientConnections;

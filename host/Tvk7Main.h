@@ -17,6 +17,9 @@ struct CMeterCore;
 // user-interface thread only. Null: the page shows no readings. meter, when
 // given, takes the dosimeters of the device's dosimeters file at the start
 // and the page's choices of them later. fleet lets --mqtt publish the meter;
-// without its hooks --mqtt is refused.
+// without its hooks --mqtt is refused. checkCalibrator makes the page's
+// calibrator checks, on the same thread; null: the page offers none.
+using CalibratorChecker =
+    std::function<std::optional<CalibrationEntry>(const web::CalibrationCheckRequest&, std::string&)>;
 int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter = nullptr, CMeterCore* meter = nullptr,
-             FleetHooks fleet = {});
+             FleetHooks fleet = {}, CalibratorChecker checkCalibrator = nullptr);

@@ -89,6 +89,8 @@ void MonitorChunk(CMeterCore& core)
         AnalyseChunk(core.FeedNext(core.m_monitorAnalyzer), core.m_samples, record);
         core.m_latestMaxima = core.m_monitorAnalyzer.Maxima();
         core.m_hasMaxima = true;
+        SetRangeFlags(record, core.m_monitorAnalyzer, core.m_samples, kChunkSamples);
+        core.NoteChunk(record.levelA.eqs, record.over != 0 || record.under != 0);
     }
     core.m_currentLevel.store(record.levelA.F);
 }
@@ -118,6 +120,7 @@ bool RecordChunk(CMeterCore& core, std::uint32_t generation, bool afterGap)
     SetRangeFlags(*record, core.m_runAnalyzer, core.m_samples, kChunkSamples);
     if (afterGap)
         record->over = 1;
+    core.NoteChunk(record->levelA.eqs, record->over != 0 || record->under != 0);
     // Still under the analysis lock: a restart either finds the record in
     // the list or comes after it was made.
     core.LinkInterval(record);

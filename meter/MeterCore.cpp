@@ -21,6 +21,23 @@ void CMeterCore::SetCalibration(float offsetDb)
     m_monitorAnalyzer.SetCalibration(offsetDb);
     m_runAnalyzer.SetCalibration(offsetDb);
     m_dosimeters.Start(CDosimeterBank::OwnRule(m_runAnalyzer));
+    m_recentCount = 0;
+}
+
+void CMeterCore::NoteChunk(float laeq, bool outOfRange)
+{
+    m_recent[m_recentNext] = ChunkLevel{laeq, outOfRange};
+    m_recentNext = (m_recentNext + 1) % kRecentChunks;
+    if (m_recentCount < kRecentChunks)
+        ++m_recentCount;
+}
+
+int CMeterCore::RecentChunks(ChunkLevel out[kRecentChunks])
+{
+    CriticalSection::Lock lock(m_analysisLock);
+    for (int n = 0; n < m_recentCount; ++n)
+        out[n] = m_recent[(m_recentNext - m_recentCount + n + kRecentChunks) % kRecentChunks];
+    return m_recentCount;
 }
 
 void CMeterCore::RestartRun()

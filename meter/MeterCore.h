@@ -49,6 +49,22 @@ struct CMeterCore {
     // m_analysisLock; they start afresh whenever the run analyzer does.
     CDosimeterBank m_dosimeters;
 
+    // The A-weighted Leq of each of the newest chunks, monitored or
+    // recorded, and whether it was out of the input's range: what a check of
+    // a calibrator reads. Under m_analysisLock; a new constant empties it.
+    static constexpr int kRecentChunks = 10;
+    struct ChunkLevel {
+        float laeq = 0.0f;
+        bool outOfRange = false;
+    };
+    ChunkLevel m_recent[kRecentChunks];
+    int m_recentCount = 0;
+    int m_recentNext = 0;
+    // The loop's side, under m_analysisLock.
+    void NoteChunk(float laeq, bool outOfRange);
+    // The interface's side: the newest chunks, oldest first; their count.
+    int RecentChunks(ChunkLevel out[kRecentChunks]);
+
     // The analyzer to feed the next chunk, under m_analysisLock: one that
     // was not fed the chunk before takes over the filters of the one that
     // was, so that the filters hear the signal without a break whichever

@@ -4,6 +4,7 @@
 #include "platform/files/File.h"
 #include "storage/MeasurementItems.h"
 #include "storage/MeasurementReader.h"
+#include "storage/MeasurementSidecar.h"
 
 #include <cstdint>
 
@@ -93,5 +94,8 @@ UnsavedMeasurement::Result UnsavedMeasurement::Keep(const std::string& dataPath,
     }
     result.kept = true;
     result.message = "The data file held a measurement that was not saved. It is kept as " + result.keptPath + ".";
+    // Its calibrator checks go with it.
+    if (std::string why; !measurementsidecar::MoveBeside(dataPath, result.keptPath, why))
+        result.message += " " + why;
     return result;
 }

@@ -7,6 +7,7 @@
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/AnalyzeOptions.h"
 #include "tools/analyze/Batch.h"
+#include "tools/analyze/CalibratorCheckReport.h"
 #include "tools/analyze/CalibratorReading.h"
 #include "tools/analyze/DosimeterChoice.h"
 #include "tools/analyze/PlanRun.h"
@@ -160,9 +161,13 @@ std::optional<std::string> Clash(const AnalyzeOptions& o)
     struct Named {
         std::string what, path;
     };
-    std::vector<Named> inputs = {{"the input recording", o.input}};
+    std::vector<Named> inputs;
+    if (!o.input.empty())
+        inputs.push_back({"the input recording", o.input});
     if (!o.calibratorPath.empty())
         inputs.push_back({"the calibrator recording", o.calibratorPath});
+    if (!o.checkPath.empty())
+        inputs.push_back({"the recording checked", o.checkPath});
     if (!o.settingsPath.empty())
         inputs.push_back({"the settings file", o.settingsPath});
     if (!o.micPath.empty())
@@ -237,6 +242,18 @@ int main(int argc, char** argv)
         settings.calibration = reading->calibration;
         settings.calibratorDb = options->calibratorDb;
         settings.calFile = options->calibratorPath == "-" ? "standard input" : options->calibratorPath;
+    }
+
+    if (!options->checkPath.empty()) {
+        settings.channel = options->channel;
+        auto check = CalibratorCheckReport::Make(options->checkPath, options->checkDb, settings, error);
+        if (!check)
+            return g_say.Fail(error);
+        const std::string text = options->json ? check->ToJson() : check->ToText();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            return g_say.Fail("standard output: write failed");
+        return cli::kSuccess;
     }
 
     // The microphone's correction, fitted before the recording is read.

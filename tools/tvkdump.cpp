@@ -2,6 +2,7 @@
 // structure and prints or converts them.
 #include "formats/MeasurementExposure.h"
 #include "formats/MeasurementFormats.h"
+#include "formats/MeasurementSidecarJson.h"
 #include "formats/MeasurementStream.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
@@ -9,6 +10,7 @@
 #include "storage/MeasurementItemReader.h"
 #include "storage/MeasurementItems.h"
 #include "storage/MeasurementReader.h"
+#include "storage/MeasurementSidecar.h"
 #include "storage/SettingsFile.h"
 #include "tools/cli/ArgumentList.h"
 #include "tools/cli/Diagnostics.h"
@@ -18,6 +20,9 @@
 #include "tools/cli/TemporaryFiles.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -40,6 +45,8 @@ const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
                                "              or else the meter's rule (85 dB, threshold 80, 5 dB, Leq)\n"
                                "              and the three of --dosimeters FILE (a meter's dosimeters.txt;\n"
                                "              without one OSHA PEL, NIOSH and ISO)\n"
+                               "The calibrator checks kept beside a measurement file (its name with .json)\n"
+                               "are listed after it, and in its JSON as calibratorChecks.\n"
                                "  --help, --version\n"
                                "\n"
                                "Damage is reported on standard error with its byte offset; what came before\n"
@@ -68,6 +75,26 @@ bool Settled(const std::filesystem::path& soFar, std::uint64_t length)
     CArchive ar(file, CArchive::load);
     MeasurementScan scan = ScanMeasurementFile(ar);
     return !scan.error.empty() && !ar.Failed() && scan.errorOffset + items::kIntervalBytes < length;
+}
+
+// The calibrator checks in the sidecar beside a measurement file given by
+// its name; none for a stream.
+std::optional<formats::MeasurementChecks> ChecksBeside(const std::string& path)
+{
+    std::error_code ec;
+    if (path == "-" || !std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    const std::string sidecar = measurementsidecar::PathFor(path);
+    std::ifstream in(sidecar, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::optional<formats::MeasurementChecks> checks = formats::ParseMeasurementChecks(text.str(), error);
+    if (!checks)
+        g_say.Warn(sidecar + ": the calibrator checks cannot be read: " + error);
+    return checks;
 }
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -197,15 +224,24 @@ int main(int argc, char** argv)
         return Finish();
     }
     // Item by item: the first lines go out at once and memory stays flat,
-    // however long the file.
-    using Form = formats::MeasurementStream::Form;
+    // however long the file. The calibrator checks kept beside it follow the
+    // listing, and join the JSON before its close: its last piece waits.
+    const std::optional<formats::MeasurementChecks> checks = ChecksBeside(path);
+    const bool holdLast = json && checks;
     bool written = true;
+    std::string held;
+    auto put = [&written](std::string_view text) {
+        written = written && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    };
+    using Form = formats::MeasurementStream::Form;
     formats::MeasurementStream stream(csv        ? Form::csv
                                           : json ? Form::json
                                                  : Form::listing,
-                                      [&written](std::string_view text) {
-                                          written = written &&
-                                              std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+                                      [&](std::string_view text) {
+                                          if (!holdLast)
+                                              return put(text);
+                                          put(held);
+                                          held.assign(text);
                                       });
     MeasurementItemReader reader(ar);
     MeasurementItemReader::Item item;
@@ -219,6 +255,12 @@ int main(int argc, char** argv)
     if (!written)
         return g_say.Fail("standard output: write failed");
     stream.Finish(ended, damage, item.offset);
+    if (holdLast)
+        put(formats::WithCalibratorChecks(held, *checks));
+    else if (checks && !csv)
+        put(formats::MeasurementChecksListing(*checks));
+    if (!written)
+        return g_say.Fail("standard output: write failed");
     if (!damage.empty())
         return g_say.Fail(name + ": offset " + std::to_string(item.offset) + ": " + damage);
     if (!ended)

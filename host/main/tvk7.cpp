@@ -1,4 +1,5 @@
 #include "app/CTVKApp.h"
+#include "app/CalibratorCheck.h"
 #include "host/Tvk7Main.h"
 #include "platform/afx/CFrameWnd.h"
 #include "platform/afx/CView.h"
@@ -59,5 +60,12 @@ int main(int argc, char** argv)
             s.screensInFront = view && CWnd::GetFocus() == view;
             return s;
         },
-        &theApp, std::move(fleet));
+        &theApp, std::move(fleet),
+        [](const web::CalibrationCheckRequest& request, std::string& error) {
+            calibratorcheck::Request r;
+            r.calibratorDb = request.calibratorDb;
+            r.backgroundDb = request.backgroundDb;
+            r.role = static_cast<calibratorcheck::Role>(request.role);
+            return calibratorcheck::Run(TheApp(), r, error);
+        });
 }

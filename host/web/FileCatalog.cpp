@@ -2,6 +2,7 @@
 
 #include "formats/JsonWriter.h"
 #include "host/web/RecordingFormats.h"
+#include "storage/MeasurementSidecar.h"
 
 #include <algorithm>
 #include <chrono>
@@ -87,8 +88,12 @@ std::vector<FileEntry> FileCatalog::List(const fs::path& folder, const Kind& kin
 std::vector<FileEntry> FileCatalog::Measurements(const std::string& workingFile) const
 {
     std::vector<FileEntry> files = List(m_root.HostRoot(), [](const fs::path& p) { return HasExtension(p, ".tvk"); });
-    for (FileEntry& f : files)
+    for (FileEntry& f : files) {
         f.working = !workingFile.empty() && SameDevicePath(f.devicePath, workingFile);
+        std::error_code ec;
+        const std::optional<fs::path> host = m_root.ToHost(measurementsidecar::PathFor(f.devicePath), nullptr);
+        f.checks = host && fs::is_regular_file(*host, ec);
+    }
     return files;
 }
 
@@ -151,6 +156,8 @@ std::string FileCatalog::ToJson(const std::vector<FileEntry>& files)
         j.BeginObject().Member("path", f.devicePath).Member("size", f.size).Member("time", f.time);
         if (f.working)
             j.Member("working", true);
+        if (f.checks)
+            j.Member("checks", true);
         j.EndObject();
     }
     return j.EndArray().Take();

@@ -16,6 +16,7 @@ struct FileEntry {
     std::uintmax_t size = 0;
     std::string time;      // last written, UTC, "2026-12-18T15:30:57Z"
     bool working = false;  // the meter's working file, not a saved measurement
+    bool checks = false;   // calibrator checks are kept beside it
 };
 
 // The files the page may see: measurement files anywhere below the device

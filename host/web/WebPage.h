@@ -11,7 +11,8 @@ public:
     static std::string_view Css();
     static std::string_view Script();
     static std::string_view DosimeterScript();
-    static std::string_view Icon();  // SVG
+    static std::string_view CalibrationScript();  // the calibration panel
+    static std::string_view Icon();               // SVG
 };
 
 }  // namespace web

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Dosimeter.h"
+#include "storage/CalibrationRecord.h"
 
 #include <chrono>
 #include <cstdint>
@@ -165,6 +166,20 @@ public:
     virtual std::optional<std::string> ToDevice(const std::filesystem::path& hostPath) const = 0;
 };
 
+// A check of the selected input against a calibrator, asked by the page.
+struct CalibrationCheckRequest {
+    double calibratorDb = 94.0;
+    std::optional<double> backgroundDb;
+    enum class Role { none, before, after } role = Role::none;
+};
+
+class CalibrationDesk {
+public:
+    virtual ~CalibrationDesk() = default;
+    // The check made and recorded, or nothing with the reason for the user.
+    virtual std::optional<CalibrationEntry> Check(const CalibrationCheckRequest& request, std::string& error) = 0;
+};
+
 // Non-owning; every port must outlive the server that uses it.
 struct WebPorts {
     FrameSource* frames = nullptr;
@@ -173,6 +188,7 @@ struct WebPorts {
     MeterStatus* meter = nullptr;
     DeviceRoot* root = nullptr;
     DosimeterControl* dosimeters = nullptr;
+    CalibrationDesk* calibration = nullptr;
 };
 
 }  // namespace web

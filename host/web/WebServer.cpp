@@ -313,6 +313,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return Dosimeters(ex);
         if (path == "/api/files/link")
             return DownloadLink(ex);
+        if (path == "/api/calibration/check")
+            return CalibrationCheck(ex);
         return Fail(404, "no such resource");
     }
     if (path == "/") {
@@ -327,6 +329,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return text(WebPage::Script(), "text/javascript; charset=utf-8");
     if (path == "/dosimeters.js")
         return text(WebPage::DosimeterScript(), "text/javascript; charset=utf-8");
+    if (path == "/calibration.js")
+        return text(WebPage::CalibrationScript(), "text/javascript; charset=utf-8");
     if (path == "/favicon.svg" || path == "/favicon.ico")
         return text(WebPage::Icon(), "image/svg+xml");
     if (path == "/api/frame")
@@ -341,6 +345,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return Limits();
     if (path == "/api/files/download")
         return Download(c);
+    if (path == "/api/calibration")
+        return Calibration();
     return Fail(404, "no such resource");
 }
 

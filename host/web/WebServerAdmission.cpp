@@ -119,9 +119,10 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
         return std::move(Fail(413, UploadTooLarge(m_options.maxUpload)).Header("Connection", "close"));
     if (!upload && declared > m_options.maxBody)
         return std::move(Fail(413, "request body too large").Header("Connection", "close"));
-    RateLimiter* rate = path == "/api/input"                           ? &m_inputRate
-        : path == "/api/jacket" || path == "/api/dosimeters" || upload ? &m_jacketRate
-                                                                       : nullptr;
+    RateLimiter* rate = path == "/api/input" ? &m_inputRate
+        : path == "/api/jacket" || path == "/api/dosimeters" || path == "/api/calibration/check" || upload
+        ? &m_jacketRate
+        : nullptr;
     if (rate && !rate->Allow(WebRequest::ClientAddress(c))) {
         if (rate == &m_inputRate)
             return TooMuchInput("too many requests from this address");

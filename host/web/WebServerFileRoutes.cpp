@@ -97,7 +97,7 @@ WebReply WebServer::Impl::Upload(Exchange& ex)
     return r;
 }
 
-// {"path": DEVICE PATH, "format": "tvk" | "csv"}: a link that downloads
+// {"path": DEVICE PATH, "format": "tvk" | "csv" | "checks"}: a link that downloads
 // the file without the token, for a minute.
 WebReply WebServer::Impl::DownloadLink(const Exchange& ex)
 {
@@ -112,8 +112,8 @@ WebReply WebServer::Impl::DownloadLink(const Exchange& ex)
     if (!path || path->type() != formats::JsonValue::Type::String)
         return Fail(400, "\"path\" must be the device path of a measurement file");
     if (!format || format->type() != formats::JsonValue::Type::String ||
-        (format->AsString() != "tvk" && format->AsString() != "csv"))
-        return Fail(400, "\"format\" must be tvk or csv");
+        (format->AsString() != "tvk" && format->AsString() != "csv" && format->AsString() != "checks"))
+        return Fail(400, "\"format\" must be tvk, csv or checks");
     if (!m_files->Measurement(path->AsString(), error))
         return Fail(404, error);
     std::optional<std::string> ticket = m_tickets.Issue(path->AsString(), format->AsString(), error);
@@ -126,18 +126,36 @@ WebReply WebServer::Impl::DownloadLink(const Exchange& ex)
     return WebReply::Json(j.Take());
 }
 
+// The calibrator checks kept beside a measurement file, as they are kept.
+WebReply WebServer::Impl::Checks(const std::filesystem::path& measurement, const std::string& name) const
+{
+    std::filesystem::path sidecar = measurement;
+    sidecar.replace_extension(".json");
+    WebReply r;
+    r.fd = ::open(sidecar.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (r.fd < 0 || ::fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Fail(404, "no calibrator checks are kept with this measurement");
+    r.length = std::uint64_t(st.st_size);
+    r.type = "application/json";
+    r.Header("Content-Disposition", ContentDisposition::Attachment(name + ".json"));
+    return r;
+}
+
 WebReply WebServer::Impl::Download(MHD_Connection* c) const
 {
     if (!m_files)
         return Fail(503, "no device root");
     std::string format = WebRequest::Param(c, "format").value_or("tvk");
-    if (format != "tvk" && format != "csv")
-        return Fail(400, "\"format\" must be tvk or csv");
+    if (format != "tvk" && format != "csv" && format != "checks")
+        return Fail(400, "\"format\" must be tvk, csv or checks");
     std::string error;
     std::optional<std::filesystem::path> host = m_files->Measurement(WebRequest::Param(c, "path").value_or(""), error);
     if (!host)
         return Fail(404, error);
     std::string name = host->stem().string();
+    if (format == "checks")
+        return Checks(*host, name);
     if (format == "tvk") {
         WebReply r;
         r.fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);

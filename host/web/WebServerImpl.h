@@ -123,6 +123,9 @@ private:
     std::string EndedHow() const;
     WebReply Download(MHD_Connection* c) const;
     WebReply DownloadLink(const Exchange& ex);
+    WebReply Checks(const std::filesystem::path& measurement, const std::string& name) const;
+    WebReply CalibrationCheck(const Exchange& ex);
+    WebReply Calibration() const;
     std::string StateJson() const;
 };
 

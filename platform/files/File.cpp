@@ -64,6 +64,8 @@ bool CFile::OpenAs(const std::filesystem::path& hostPath, const std::string& nam
         oflags |= O_WRONLY;
     else
         oflags |= O_RDONLY;
+    if (flags & modeAppend)
+        oflags |= O_APPEND;
     if (flags & modeCreate) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate))

@@ -20,6 +20,7 @@ public:
         shareDenyNone = 0x0040,
         modeCreate = 0x1000,      // create, truncating an existing file
         modeNoTruncate = 0x2000,  // with modeCreate: keep an existing file's content
+        modeAppend = 0x4000,      // every write goes to the end, whole (O_APPEND)
     };
     enum SeekPosition { begin, current, end };
 

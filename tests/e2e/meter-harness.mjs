@@ -167,8 +167,10 @@ export async function frameNumber(page) {
   return Number(await page.evaluate(() => document.body.dataset.frame || 0));
 }
 
-// The page position of the middle of screen pixel (x, y).
+// The page position of the middle of screen pixel (x, y), with the screen
+// scrolled into view: a click at a point outside the viewport reaches nothing.
 export async function pagePoint(page, x, y) {
+  await page.locator('#screen').scrollIntoViewIfNeeded();
   const box = await page.locator('#screen').boundingBox();
   return { px: box.x + (x + 0.5) * box.width / SCREEN_W, py: box.y + (y + 0.5) * box.height / SCREEN_H, box };
 }

@@ -13,7 +13,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
-import { Meter, run, sleep, startMeter, writeToneWav } from './meter-harness.mjs';
+import { Meter, pagePoint, run, sleep, startMeter, writeToneWav } from './meter-harness.mjs';
 
 const demoPath = arg('--demo');
 const analyzePath = arg('--analyze');
@@ -77,10 +77,7 @@ async function waitForFrameAfter(page, n) {
   await page.waitForFunction((m) => Number(document.body.dataset.frame || 0) > m, n, { timeout: 5000 });
 }
 // The page position of the middle of screen pixel (x, y).
-async function pixel(page, x, y) {
-  const box = await page.locator('#screen').boundingBox();
-  return { px: box.x + (x + 0.5) * box.width / 480, py: box.y + (y + 0.5) * box.height / 640, box };
-}
+const pixel = pagePoint;
 async function text(page, selector) { return (await page.locator(selector).textContent()).trim(); }
 async function waitForText(page, selector, wanted, ms = 5000) {
   await page.waitForFunction(([s, w]) => (document.querySelector(s)?.textContent || '').includes(w),

@@ -201,7 +201,7 @@ TEST_F(WebServerFiles, UnknownFormatIs400)
     auto r = c->Get(Download("\\My Documents\\a.tvk", "xml").c_str());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 400);
-    EXPECT_NE(r->body.find("tvk or csv"), std::string::npos);
+    EXPECT_NE(r->body.find("tvk, csv or checks"), std::string::npos);
 }
 
 TEST_F(WebServerFiles, ADamagedFileComesAsTvkButNotAsAHalfTable)

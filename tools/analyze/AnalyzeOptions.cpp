@@ -1,5 +1,6 @@
 #include "tools/analyze/AnalyzeOptions.h"
 
+#include "analysis/CalibratorRule.h"
 #include "tools/cli/ArgumentList.h"
 #include "tools/cli/DecimalNumber.h"
 
@@ -29,21 +30,21 @@ bool Level(cli::ArgumentList& args, float& out, std::string& error)
 
 // FILE or FILE:DB; a tail after the last colon that is no decimal number
 // belongs to the file name.
-bool Calibrator(const std::string& text, AnalyzeOptions& o, std::string& error)
+bool Calibrator(const std::string& option, const std::string& text, std::string& path, float& level, std::string& error)
 {
-    o.calibratorPath = text;
+    path = text;
     auto colon = text.rfind(':');
     double db = 0;
     if (colon != std::string::npos && cli::ParseDecimal(std::string_view(text).substr(colon + 1), db)) {
         if (!(db > 0 && db < 200)) {
-            error = "--cal-from: a calibrator of " + text.substr(colon + 1) + " dB? (it is 94 or 114, say)";
+            error = option + ": a calibrator of " + text.substr(colon + 1) + " dB? (it is 94 or 114, say)";
             return false;
         }
-        o.calibratorPath = text.substr(0, colon);
-        o.calibratorDb = static_cast<float>(db);
+        path = text.substr(0, colon);
+        level = static_cast<float>(db);
     }
-    if (o.calibratorPath.empty()) {
-        error = "--cal-from needs a file name before the colon";
+    if (path.empty()) {
+        error = option + " needs a file name before the colon";
         return false;
     }
     return true;
@@ -74,6 +75,12 @@ const char* AnalyzeOptions::Usage()
            "                        0, the start-up left out\n"
            "  --settings PATH       the constant of the selected input in a meter's\n"
            "                        settings.dat\n"
+           "Check, in place of INPUT:\n"
+           "  --check-against FILE[:DB]  reads FILE, a recording of a calibrator of DB dB\n"
+           "                        (default 94; 80 to 130), with the constant above, and\n"
+           "                        says the difference: the Leq of its steady part (as\n"
+           "                        --cal-from finds it) less DB. A steady part whose\n"
+           "                        intervals spread more than 0.1 dB is refused as unsteady\n"
            "Analysis:\n"
            "  --channel N           the channel measured, counted from 0 (default 0)\n"
            "  --mic PATH            the recording's measurement microphone: its correction\n"
@@ -161,8 +168,14 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
             ok = oneCalibration(a) && Level(args, o.calibration, error);
             o.calSource = CalSource::option;
         } else if (a == "--cal-from") {
-            ok = oneCalibration(a) && args.Value(v, error) && Calibrator(v, o, error);
+            ok = oneCalibration(a) && args.Value(v, error) && Calibrator(a, v, o.calibratorPath, o.calibratorDb, error);
             o.calSource = CalSource::calibrator;
+        } else if (a == "--check-against") {
+            ok = args.Value(v, error) && Calibrator(a, v, o.checkPath, o.checkDb, error);
+            if (std::string why; ok && !calibratorrule::IsCalibratorLevel(o.checkDb, why)) {
+                error = a + ": " + why;
+                ok = false;
+            }
         } else if (a == "--settings") {
             ok = oneCalibration(a) && args.Value(o.settingsPath, error);
             o.calSource = CalSource::settings;
@@ -235,6 +248,13 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
     if (!o.htmlPath.empty()) {
         error = "--html writes the fiche of an --iso9612 plan";
         return std::nullopt;
+    }
+    if (!o.checkPath.empty()) {
+        if (!o.input.empty() || !o.csvPath.empty() || !o.tvkPath.empty()) {
+            error = "--check-against reads its own recording and writes no file: give no INPUT, --csv or --tvk";
+            return std::nullopt;
+        }
+        return o;
     }
     if (o.input.empty()) {
         error = "no input recording given";

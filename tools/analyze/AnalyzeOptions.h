@@ -23,6 +23,8 @@ struct AnalyzeOptions {
     std::string calibratorPath;  // --cal-from
     float calibratorDb = 94.0f;
     std::string settingsPath;  // --settings
+    std::string checkPath;     // --check-against: a calibrator recording checked, not analysed
+    float checkDb = 94.0f;
     int channel = 0;
     std::string micPath;  // --mic: a measurement microphone's correction file
     float criterion = 85.0f;

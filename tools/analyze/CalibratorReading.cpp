@@ -64,6 +64,9 @@ std::optional<CalibratorReading> CalibratorReading::Measure(const std::string& a
         return std::nullopt;
     }
     double energy = 0;
+    const auto first = levels.begin() + reading.firstSteady;
+    const auto [low, high] = std::minmax_element(first, first + reading.steadyIntervals);
+    reading.spread = *high - *low;
     for (int i = reading.firstSteady; i < reading.firstSteady + reading.steadyIntervals; ++i) {
         if (over[static_cast<std::size_t>(i)] || under[static_cast<std::size_t>(i)]) {
             error = name +

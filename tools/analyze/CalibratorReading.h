@@ -18,6 +18,7 @@ struct CalibratorReading {
     float steadyLeq = 0;    // dB at constant 0
     int firstSteady = 0;    // interval index, from 0
     int steadyIntervals = 0;
+    float spread = 0;  // dB, the highest interval level of the steady part less the lowest
 
     // Nothing, with a one-line reason, when the file cannot be read or
     // holds no steady tone of at least kMinSteadyIntervals intervals that

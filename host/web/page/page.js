@@ -913,7 +913,7 @@ async function loadFiles() {
       cell('size', sizeText(f.size));
       cell('time', f.time.replace('T', ' ').replace('Z', ''));
       const links = cell('links', '');
-      for (const format of ['tvk', 'csv']) links.append(downloadLink(f.path, format));
+      for (const format of f.checks ? ['tvk', 'csv', 'checks'] : ['tvk', 'csv']) links.append(downloadLink(f.path, format));
       return tr;
     }));
     // The file the meter writes as it measures is its own, not a saved one.
