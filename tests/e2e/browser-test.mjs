@@ -1,7 +1,8 @@
 // What every browser test here shares: the command-line arguments, Debian's
 // Chromium through playwright-core (a missing one fails the test), and
 // checks that report TAP-like lines and count failures.
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 
 export const CHROMIUM = '/usr/bin/chromium';
 
@@ -55,4 +56,22 @@ export class Checks {
     console.log(this.failures ? `${this.failures} check(s) failed` : 'all checks passed');
     process.exit(this.failures ? 1 : 0);
   }
+}
+
+// What a browser test of a program starts with: the programs it is given
+// (`--tvk7 PATH` and the like, each of which must exist), its artefacts
+// folder (`--artefacts DIR`, made if missing), Chromium and its checks. A
+// program not given is a usage line and exit 1.
+export async function begin(script, programs, artefactsName) {
+  const paths = Object.fromEntries(programs.map(([option]) => [option, arg('--' + option)]));
+  const artefacts = arg('--artefacts') || join(process.cwd(), artefactsName);
+  const chromium = await requireChromium();
+  if (programs.some(([option]) => !paths[option] || !existsSync(paths[option]))) {
+    const usage = programs.map(([option, program]) => `--${option} PATH/${program}`).join(' ');
+    console.error(`usage: node ${script} ${usage} [--artefacts DIR]`);
+    process.exit(1);
+  }
+  mkdirSync(artefacts, { recursive: true });
+  const checks = new Checks();
+  return { paths, artefacts, chromium, checks, check: (name, fn) => checks.check(name, fn) };
 }

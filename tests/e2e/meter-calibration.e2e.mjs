@@ -11,7 +11,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
+import { begin, expect, launch } from './browser-test.mjs';
 import { installCanvasProbe, run, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000, SETTLE_MS = 2000;
@@ -21,19 +21,8 @@ const QUESTION_YES = [108, 400];
 const START_STOP = [431, 529];
 const HEADER_LINE = [0, 94, 480, 2];
 
-const tvk7Path = arg('--tvk7');
-const tvkdumpPath = arg('--tvkdump');
-const artefacts = arg('--artefacts') || join(process.cwd(), 'calibration-artefacts');
-
-const chromium = await requireChromium();
-if (!tvk7Path || !existsSync(tvk7Path) || !tvkdumpPath || !existsSync(tvkdumpPath)) {
-  console.error('usage: node meter-calibration.e2e.mjs --tvk7 PATH/tvk7 --tvkdump PATH/tvkdump [--artefacts DIR]');
-  process.exit(1);
-}
-mkdirSync(artefacts, { recursive: true });
-
-const checks = new Checks();
-const check = (name, fn) => checks.check(name, fn);
+const { paths, artefacts, chromium, checks, check } = await begin('meter-calibration.e2e.mjs', [['tvk7', 'tvk7'], ['tvkdump', 'tvkdump']], 'calibration-artefacts');
+const tvk7Path = paths.tvk7, tvkdumpPath = paths.tvkdump;
 
 const root = mkdtempSync(join(tmpdir(), 'tvk-meter-calibration-'));
 mkdirSync(join(root, 'My Documents'));

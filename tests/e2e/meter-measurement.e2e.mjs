@@ -16,7 +16,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
+import { begin, expect, launch } from './browser-test.mjs';
 import { installCanvasProbe, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
@@ -34,18 +34,8 @@ const START_STOP = [431, 529], MARKER_3 = [141, 331];
 // The header line of a titled dialog: two black rows across the screen.
 const HEADER_LINE = [0, 94, 480, 2];
 
-const tvk7Path = arg('--tvk7');
-const artefacts = arg('--artefacts') || join(process.cwd(), 'measurement-artefacts');
-
-const chromium = await requireChromium();
-if (!tvk7Path || !existsSync(tvk7Path)) {
-  console.error('usage: node meter-measurement.e2e.mjs --tvk7 PATH/tvk7 [--artefacts DIR]');
-  process.exit(1);
-}
-mkdirSync(artefacts, { recursive: true });
-
-const checks = new Checks();
-const check = (name, fn) => checks.check(name, fn);
+const { paths, artefacts, chromium, checks, check } = await begin('meter-measurement.e2e.mjs', [['tvk7', 'tvk7']], 'measurement-artefacts');
+const tvk7Path = paths.tvk7;
 const figures = [];
 const figure = (line) => { console.log(`# figure: ${line}`); figures.push(line); };
 

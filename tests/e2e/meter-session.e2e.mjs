@@ -8,10 +8,10 @@
 //
 //   node meter-session.e2e.mjs --tvk7 PATH --tvkdump PATH [--artefacts DIR]
 // Exit codes: 0 all passed, 1 a check failed or a tool is missing.
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
+import { begin, expect, launch } from './browser-test.mjs';
 import { installCanvasProbe, run, sleep, startMeter, tap } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
@@ -22,19 +22,8 @@ const MARKER_3 = [141, 331], MARKER_10 = [396, 331];
 const START_STOP_LABEL = [401, 519, 58, 20];
 const ELAPSED = [385, 564, 90, 21];
 
-const tvk7Path = arg('--tvk7');
-const tvkdumpPath = arg('--tvkdump');
-const artefacts = arg('--artefacts') || join(process.cwd(), 'session-artefacts');
-
-const chromium = await requireChromium();
-if (!tvk7Path || !existsSync(tvk7Path) || !tvkdumpPath || !existsSync(tvkdumpPath)) {
-  console.error('usage: node meter-session.e2e.mjs --tvk7 PATH/tvk7 --tvkdump PATH/tvkdump [--artefacts DIR]');
-  process.exit(1);
-}
-mkdirSync(artefacts, { recursive: true });
-
-const checks = new Checks();
-const check = (name, fn) => checks.check(name, fn);
+const { paths, artefacts, chromium, checks, check } = await begin('meter-session.e2e.mjs', [['tvk7', 'tvk7'], ['tvkdump', 'tvkdump']], 'session-artefacts');
+const tvk7Path = paths.tvk7, tvkdumpPath = paths.tvkdump;
 const crop = (page, r) => page.evaluate((a) => window.__crop(...a), r);
 async function waitForChange(page, r, from, what) {
   await page.waitForFunction(([a, before]) => window.__crop(...a) !== before, [r, from],

@@ -14,7 +14,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
+import { begin, expect, launch } from './browser-test.mjs';
 import {
   frameNumber, installCanvasProbe, Meter, pagePoint, run, sleep, startMeter, tap, until, writeToneWav,
 } from './meter-harness.mjs';
@@ -36,19 +36,8 @@ const EXIT_ITEM = [45, 432];
 const HELP_POPUP = [310, 540, 150, 12], FILE_POPUP = [4, 540, 160, 12];
 const BAR_BACKGROUND = [470, 630];
 
-const tvk7Path = arg('--tvk7');
-const analyzePath = arg('--analyze');
-const artefacts = arg('--artefacts') || join(process.cwd(), 'artefacts');
-
-const chromium = await requireChromium();
-if (!tvk7Path || !existsSync(tvk7Path) || !analyzePath || !existsSync(analyzePath)) {
-  console.error('usage: node meter.e2e.mjs --tvk7 PATH/tvk7 --analyze PATH/tvk7-analyze [--artefacts DIR]');
-  process.exit(1);
-}
-mkdirSync(artefacts, { recursive: true });
-
-const checks = new Checks();
-const check = (name, fn) => checks.check(name, fn);
+const { paths, artefacts, chromium, checks, check } = await begin('meter.e2e.mjs', [['tvk7', 'tvk7'], ['analyze', 'tvk7-analyze']], 'artefacts');
+const tvk7Path = paths.tvk7, analyzePath = paths.analyze;
 
 const crop = (page, r) => page.evaluate((a) => window.__crop(...a), r);
 const count = (page, r, rgb) => page.evaluate(([a, c]) => window.__count(...a, ...c), [r, rgb]);

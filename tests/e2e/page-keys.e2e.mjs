@@ -9,10 +9,10 @@
 //
 //   node page-keys.e2e.mjs --tvk7 PATH --tvkdump PATH [--artefacts DIR]
 // Exit codes: 0 all passed, 1 a check failed or a tool is missing.
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
+import { begin, expect, launch } from './browser-test.mjs';
 import { installCanvasProbe, run, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
@@ -20,19 +20,8 @@ const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 const TAB_STRIP = [0, 552, 480, 30];
 const MENU_JOB_AREA = [244, 614];
 
-const tvk7Path = arg('--tvk7');
-const tvkdumpPath = arg('--tvkdump');
-const artefacts = arg('--artefacts') || join(process.cwd(), 'page-keys-artefacts');
-
-const chromium = await requireChromium();
-if (!tvk7Path || !existsSync(tvk7Path) || !tvkdumpPath || !existsSync(tvkdumpPath)) {
-  console.error('usage: node page-keys.e2e.mjs --tvk7 PATH/tvk7 --tvkdump PATH/tvkdump [--artefacts DIR]');
-  process.exit(1);
-}
-mkdirSync(artefacts, { recursive: true });
-
-const checks = new Checks();
-const check = (name, fn) => checks.check(name, fn);
+const { paths, artefacts, chromium, checks, check } = await begin('page-keys.e2e.mjs', [['tvk7', 'tvk7'], ['tvkdump', 'tvkdump']], 'page-keys-artefacts');
+const tvk7Path = paths.tvk7, tvkdumpPath = paths.tvkdump;
 
 const root = mkdtempSync(join(tmpdir(), 'tvk-page-keys-'));
 const dataFile = join(root, 'Program Files', 'TVK-7', 'tempdata.tvk');

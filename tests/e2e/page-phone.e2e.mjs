@@ -12,7 +12,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
+import { begin, expect, launch } from './browser-test.mjs';
 import { pagePoint, run, sleep, startMeter, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
@@ -21,19 +21,8 @@ const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 const MENU_FILE = [28, 614], SAVE_AS_ITEM = [62, 520], MENU_JOB_AREA = [244, 614], AREA_FIELD = [240, 201];
 const START_STOP = [431, 529], MARKER_3 = [141, 331], MARKER_10 = [396, 331];
 
-const tvk7Path = arg('--tvk7');
-const tvkdumpPath = arg('--tvkdump');
-const artefacts = arg('--artefacts') || join(process.cwd(), 'page-phone-artefacts');
-
-const chromium = await requireChromium();
-if (!tvk7Path || !existsSync(tvk7Path) || !tvkdumpPath || !existsSync(tvkdumpPath)) {
-  console.error('usage: node page-phone.e2e.mjs --tvk7 PATH/tvk7 --tvkdump PATH/tvkdump [--artefacts DIR]');
-  process.exit(1);
-}
-mkdirSync(artefacts, { recursive: true });
-
-const checks = new Checks();
-const check = (name, fn) => checks.check(name, fn);
+const { paths, artefacts, chromium, checks, check } = await begin('page-phone.e2e.mjs', [['tvk7', 'tvk7'], ['tvkdump', 'tvkdump']], 'page-phone-artefacts');
+const tvk7Path = paths.tvk7, tvkdumpPath = paths.tvkdump;
 const figures = [];
 const figure = (line) => { console.log(`# figure: ${line}`); figures.push(line); };
 

@@ -8,10 +8,10 @@
 //
 //   node page-state.e2e.mjs --tvk7 PATH [--artefacts DIR]
 // Exit codes: 0 all passed, 1 a check failed or a tool is missing.
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { arg, Checks, requireChromium, expect, launch } from './browser-test.mjs';
+import { begin, expect, launch } from './browser-test.mjs';
 import { Meter, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000, DOWN_MS = 15000;
@@ -22,18 +22,8 @@ const MENU_FILE = [28, 614], EXIT_ITEM = [44, 433], MENU_JOB_AREA = [244, 614], 
 // The Dose screen's settings button; in its panel, exchange rate 3 and OK.
 const DOSE_SETTINGS = [415, 233], RATE_3 = [193, 292], DOSE_OK = [288, 416];
 
-const tvk7Path = arg('--tvk7');
-const artefacts = arg('--artefacts') || join(process.cwd(), 'page-state-artefacts');
-
-const chromium = await requireChromium();
-if (!tvk7Path || !existsSync(tvk7Path)) {
-  console.error('usage: node page-state.e2e.mjs --tvk7 PATH/tvk7 [--artefacts DIR]');
-  process.exit(1);
-}
-mkdirSync(artefacts, { recursive: true });
-
-const checks = new Checks();
-const check = (name, fn) => checks.check(name, fn);
+const { paths, artefacts, chromium, checks, check } = await begin('page-state.e2e.mjs', [['tvk7', 'tvk7']], 'page-state-artefacts');
+const tvk7Path = paths.tvk7;
 
 const root = mkdtempSync(join(tmpdir(), 'tvk-page-state-'));
 const meterArgs = (listen) => ['--ui', 'web', '--listen', listen, '--root', root, '--jacket', 'calibrator:94',
