@@ -17,7 +17,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { begin, expect, launch } from './browser-test.mjs';
-import { installCanvasProbe, sleep, startMeter, tap, until } from './meter-harness.mjs';
+import { installCanvasProbe, parseCsv, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 // Time for the levels to settle after the analyzers restart (the Slow
@@ -39,24 +39,6 @@ const tvk7Path = paths.tvk7;
 const figures = [];
 const figure = (line) => { console.log(`# figure: ${line}`); figures.push(line); };
 
-// RFC 4180: fields in quotes may hold commas, doubled quotes and line breaks.
-function parseCsv(text) {
-  const rows = [];
-  let row = [], field = '', quoted = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"' && text[i + 1] === '"') { field += '"'; i++; }
-      else if (c === '"') quoted = false;
-      else field += c;
-    } else if (c === '"') quoted = true;
-    else if (c === ',') { row.push(field); field = ''; }
-    else if (c === '\n') { row.push(field); rows.push(row); row = []; field = ''; }
-    else if (c !== '\r') field += c;
-  }
-  if (field || row.length) { row.push(field); rows.push(row); }
-  return rows;
-}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 

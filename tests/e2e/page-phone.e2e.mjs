@@ -13,7 +13,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { begin, expect, launch } from './browser-test.mjs';
-import { pagePoint, run, sleep, startMeter, until } from './meter-harness.mjs';
+import { pagePoint, parseCsv, run, sleep, startMeter, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 
@@ -26,24 +26,6 @@ const tvk7Path = paths.tvk7, tvkdumpPath = paths.tvkdump;
 const figures = [];
 const figure = (line) => { console.log(`# figure: ${line}`); figures.push(line); };
 
-// RFC 4180: fields in quotes may hold commas, doubled quotes and line breaks.
-function parseCsv(text) {
-  const rows = [];
-  let row = [], field = '', quoted = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"' && text[i + 1] === '"') { field += '"'; i++; }
-      else if (c === '"') quoted = false;
-      else field += c;
-    } else if (c === '"') quoted = true;
-    else if (c === ',') { row.push(field); field = ''; }
-    else if (c === '\n') { row.push(field); rows.push(row); row = []; field = ''; }
-    else if (c !== '\r') field += c;
-  }
-  if (field || row.length) { row.push(field); rows.push(row); }
-  return rows;
-}
 
 // The markers tvkdump lists after each interval row of a test, in order.
 function markersFromListing(listing) {
