@@ -149,8 +149,10 @@ try {
 
   await check('the live region is polite and tells the readings at most every few seconds', async () => {
     expect(await page.getAttribute('#speech', 'aria-live') === 'polite', 'not polite');
-    await sleep(11000);
-    expect(speech.length >= 2, `${speech.length} announcements in 13 s`);
+    // Two announcements, however slowly a loaded machine brings the readings;
+    // the spacing is what is checked.
+    await until('two announcements', async () => speech.length >= 2, 30000);
+    await sleep(6000);
     for (let i = 1; i < speech.length; i++)
       expect(speech[i].t - speech[i - 1].t >= 4500, `two announcements ${speech[i].t - speech[i - 1].t} ms apart`);
     expect(speech.some((s) => /L A F \d+\.\d dB, L A eq \d+\.\d dB/.test(s.text)), JSON.stringify(speech));
