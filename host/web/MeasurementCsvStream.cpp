@@ -20,7 +20,6 @@ std::unique_ptr<MeasurementCsvStream> MeasurementCsvStream::Open(const std::file
     s->m_path = hostPath;
     if (!s->OpenFile(error))
         return nullptr;
-    s->m_pending = formats::MeasurementCsvHeader();
     s->Fill(kRowsAtOnce);
     if (s->m_failed) {
         damage = s->m_damage;
@@ -31,8 +30,6 @@ std::unique_ptr<MeasurementCsvStream> MeasurementCsvStream::Open(const std::file
 
 bool MeasurementCsvStream::OpenFile(std::string& error)
 {
-    m_reader.reset();
-    m_archive.reset();
     m_file = std::make_unique<CFile>();
     if (!m_file->OpenHost(m_path, CFile::modeRead)) {
         error = "the file cannot be read";
@@ -40,7 +37,6 @@ bool MeasurementCsvStream::OpenFile(std::string& error)
     }
     m_archive = std::make_unique<CArchive>(*m_file, CArchive::load);
     m_reader = std::make_unique<MeasurementItemReader>(*m_archive);
-    m_rows = formats::MeasurementCsvRows();
     return true;
 }
 
@@ -59,19 +55,7 @@ MeasurementCsvStream::Step MeasurementCsvStream::Next(Damage& damage)
     case MeasurementItemReader::Step::Item:
         break;
     }
-    switch (item.kind) {
-    case MeasurementItemReader::Kind::StartOfTest:
-        m_rows.StartOfTest(item.number, item.job, item.area, m_pending);
-        break;
-    case MeasurementItemReader::Kind::Interval:
-        m_rows.Interval(item.record, m_pending);
-        break;
-    case MeasurementItemReader::Kind::Marker:
-        m_rows.Marker(item.marker);
-        break;
-    case MeasurementItemReader::Kind::EndItem:
-        break;
-    }
+    m_table.Add(item);
     return Step::Item;
 }
 
@@ -83,7 +67,7 @@ void MeasurementCsvStream::Fill(std::size_t bytes)
         m_done = step != Step::Item;
     }
     if (m_done && !m_failed)
-        m_rows.Finish(m_pending);
+        m_table.Finish(true, "", 0);
 }
 
 std::size_t MeasurementCsvStream::Read(char* out, std::size_t size)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/IntervalCsv.h"
+#include "formats/MeasurementStream.h"
 
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
@@ -49,9 +49,10 @@ private:
     std::unique_ptr<CFile> m_file;
     std::unique_ptr<CArchive> m_archive;
     std::unique_ptr<MeasurementItemReader> m_reader;
-    std::string m_pending;
+    std::string m_pending;  // before m_table, whose header it takes first
     std::size_t m_taken = 0;
-    formats::MeasurementCsvRows m_rows;
+    formats::MeasurementStream m_table{formats::MeasurementStream::Form::csv,
+                                       [this](std::string_view text) { m_pending.append(text); }};
     bool m_done = false;
     bool m_failed = false;
     Damage m_damage;

@@ -198,3 +198,12 @@ export function parseCsv(text) {
   if (field || row.length) { row.push(field); rows.push(row); }
   return rows;
 }
+
+// The last check of a test of the meter: SIGTERM ends it as its File > Exit
+// does, with exit status 0.
+export function checkSigtermEnds(check, meter, ms) {
+  return check('SIGTERM ends the meter as Exit does', async () => {
+    const e = await meter.stop(ms);
+    if (e.code !== 0) throw new Error(`tvk7 ended with ${e.signal ? 'signal ' + e.signal : 'exit ' + e.code}`);
+  });
+}

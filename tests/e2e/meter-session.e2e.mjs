@@ -12,7 +12,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { begin, expect, launch } from './browser-test.mjs';
-import { installCanvasProbe, run, sleep, startMeter, tap } from './meter-harness.mjs';
+import { checkSigtermEnds, installCanvasProbe, run, sleep, startMeter, tap } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 
@@ -76,10 +76,7 @@ try {
   await browser.close();
   browser = null;
 
-  await check('SIGTERM ends the meter as Exit does', async () => {
-    const e = await meter.stop(STOP_MS);
-    expect(e.code === 0, `tvk7 ended with ${e.signal ? 'signal ' + e.signal : 'exit ' + e.code}`);
-  });
+  await checkSigtermEnds(check, meter, STOP_MS);
 
   await check('tvkdump finds one test, its intervals oldest first and the markers 3 and 0 in order', async () => {
     const dump = JSON.parse(await run(tvkdumpPath, ['--json', dataFile]));

@@ -13,7 +13,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { begin, expect, launch } from './browser-test.mjs';
-import { installCanvasProbe, run, sleep, startMeter, tap, until } from './meter-harness.mjs';
+import { checkSigtermEnds, installCanvasProbe, run, sleep, startMeter, tap, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 // The tab strip of the screens, in screen pixels.
@@ -177,10 +177,7 @@ try {
 
   await browser.close();
   browser = null;
-  await check('SIGTERM ends the meter as Exit does', async () => {
-    const e = await meter.stop(STOP_MS);
-    expect(e.code === 0, `tvk7 ended with ${e.signal ? 'signal ' + e.signal : 'exit ' + e.code}`);
-  });
+  await checkSigtermEnds(check, meter, STOP_MS);
 
   await check('tvkdump finds the markers 3 and 0 in the test the keys took, then the job typed as "mold"', async () => {
     const dump = JSON.parse(await run(tvkdumpPath, ['--json', dataFile]));

@@ -13,7 +13,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { begin, expect, launch } from './browser-test.mjs';
-import { pagePoint, parseCsv, run, sleep, startMeter, until } from './meter-harness.mjs';
+import { checkSigtermEnds, pagePoint, parseCsv, run, sleep, startMeter, until } from './meter-harness.mjs';
 
 const START_MS = 30000, WAIT_MS = 10000, STOP_MS = 8000;
 
@@ -206,10 +206,7 @@ try {
 
   await browser.close();
   browser = null;
-  await check('SIGTERM ends the meter as Exit does', async () => {
-    const e = await meter.stop(STOP_MS);
-    expect(e.code === 0, `tvk7 ended with ${e.signal ? 'signal ' + e.signal : 'exit ' + e.code}`);
-  });
+  await checkSigtermEnds(check, meter, STOP_MS);
 } catch (e) {
   checks.fail('the test could not go on', e);
 } finally {
