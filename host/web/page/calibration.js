@@ -45,7 +45,7 @@
     if (background !== '')
       body.background = Number(background);
     try {
-      const r = await fetch('/api/calibration/check', {
+      const r = await authFetch('/api/calibration/check', {
         method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
       });
       const reply = await r.json().catch(() => ({}));
@@ -160,7 +160,7 @@
 
   async function load() {
     try {
-      const r = await fetch('/api/calibration', { cache: 'no-store' });
+      const r = await authFetch('/api/calibration', { cache: 'no-store' });
       if (!r.ok)
         return;
       const c = await r.json();
