@@ -34,7 +34,7 @@ th,td{border:1px solid #b8bec6;padding:2px 8px;text-align:right;vertical-align:t
 th{background:#eef1f4;font-weight:600}th[scope=row],td.text{text-align:left}
 dl{display:grid;grid-template-columns:max-content auto;gap:2px 16px;margin:8px 0}dt{font-weight:600}dd{margin:0}
 p.note{color:#4a525c;margin:4px 0}
-svg{width:100%;height:auto;display:block;max-width:900px}
+svg{width:100%;height:auto;display:block;max-width:900px}svg.spectrum{max-width:560px}
 svg .plot{fill:#fafbfc;stroke:#8a939d}svg .grid{stroke:#dfe3e8}svg .tick{stroke:#5c6570}
 svg text{font:11px "DejaVu Sans",Arial,sans-serif;fill:#3a424c}
 svg .laf{fill:none;stroke:#8fb4de}svg .laf-key{fill:#8fb4de}
