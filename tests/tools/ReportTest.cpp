@@ -4,6 +4,7 @@
 #include "analysis/IntervalRecord.h"
 #include "formats/MeasurementReport.h"
 #include "formats/MeasurementSidecarData.h"
+#include "formats/ReportText.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItems.h"
@@ -371,6 +372,58 @@ TEST_F(Report, SettingsKnownOrSaidNotToBe)
     const auto rows = Keyed(doc, "settings");
     EXPECT_EQ(rows.at("Selected input")[0], "2");
     EXPECT_EQ(rows.at("Calibration constant of the selected input")[0], "41.25 dB");
+}
+
+TEST_F(Report, ATestWithoutIntervalsStillHasItsSections)
+{
+    MeasurementFile file;
+    file.tests.emplace_back();
+    file.tests.back().number = 7;
+    file.tests.back().job = "Empty";
+    file.ended = false;
+    const HtmlDocument doc(formats::MeasurementReportHtml(file, {}, Options()));
+    ASSERT_TRUE(doc.Parsed());
+    for (const char* part : {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers", "excluded"})
+        EXPECT_EQ(doc.Nodes(std::string("//section[@id='test-7-") + part + "']").size(), 1u) << part;
+    EXPECT_EQ(Keyed(doc, "test-7-figures").at("LAeq"), (std::vector<std::string>{"\u2013", "\u2013"}));
+    EXPECT_TRUE(doc.Nodes("//section[@id='test-7-history']/svg").empty());
+    EXPECT_TRUE(doc.Nodes("//section[@id='test-7-spectrum']//rect[@class='bar']").empty());
+    // The file without its end item says so.
+    const auto notes = doc.Texts("//section[@id='overview']/p");
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes[0].find("no end item"), std::string::npos) << notes[0];
+}
+
+TEST(ReportText, UserTextStaysText)
+{
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"a<b>&\"c\"'d'", "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+        {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong \xC0\xBC", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"bell\a tab\t line\n", "bell tab\t line\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formats::reporttext::Html(c.in), c.out) << c.in;
+}
+
+TEST(ReportText, TimesAndLevels)
+{
+    using namespace formats::reporttext;
+    EXPECT_EQ(Elapsed(0), "0:00:00.0");
+    EXPECT_EQ(Elapsed(3723.46), "1:02:03.5");
+    EXPECT_EQ(Elapsed(90000), "25:00:00.0");
+    EXPECT_EQ(LocalDateTime(kStartMs, 3600), "2027-01-03 17:30:30 +01:00");
+    EXPECT_EQ(LocalDateTime(kStartMs, -(5 * 3600 + 1800)), "2027-01-03 11:00:30 -05:30");
+    EXPECT_EQ(LocalDateTime(-1000, 0), "1969-12-31 23:59:59 +00:00");
+    EXPECT_EQ(LocalDateTimeShort(951782400000, 0), "2000-02-29 00:00:00");
+    EXPECT_EQ(TimeOfDay(86400 + 61, true), "00:01:01");
+    EXPECT_EQ(formats::reporttext::Level(-0.04), "0.0");
+    EXPECT_EQ(formats::reporttext::Level(NAN), "\u2013");
+    EXPECT_EQ(formats::reporttext::Level(-INFINITY), "\u2013");
 }
 
 // ---- the program
