@@ -230,7 +230,8 @@ std::string Overview(const Tests& all, bool ended, std::size_t fileMarkers, cons
                   "The report holds what it held when it was read.");
     if (fileMarkers > 0)
         t += Note(std::to_string(fileMarkers) + " marker(s) were set before the first test; they have no time.");
-    Table tests({"Test", "Job", "Area", "Start", "End", "Duration", "Intervals", "Markers", "Events", "Excluded spans"});
+    Table tests(
+        {"Test", "Job", "Area", "Start", "End", "Duration", "Intervals", "Markers", "Events", "Excluded spans"});
     for (const auto& test : all) {
         const double duration = test->Seconds();
         const auto events = std::count_if(sidecar.events.begin(), sidecar.events.end(),
@@ -259,7 +260,8 @@ std::string Checks(const MeasurementChecks& checks)
         if (!*check)
             continue;
         const CalibrationEntry& e = **check;
-        table.Row({name, UtcTimeText(e.time), e.inputName, Db(e.calibratorDb), e.readingDb ? Db(*e.readingDb) : "\u2013",
+        table.Row({name, UtcTimeText(e.time), e.inputName, Db(e.calibratorDb),
+                   e.readingDb ? Db(*e.readingDb) : "\u2013",
                    e.Difference() ? Fixed(*e.Difference(), 2) + " dB" : "\u2013", Fixed(e.constantBefore, 2) + " dB"},
                   {0, 1, 2});
     }
@@ -310,8 +312,9 @@ std::string FiguresTable(const IntervalFigureValues& all, const IntervalFigureVa
     Table table({"Figure", "All intervals", "Excluded spans left out"});
     table.Headed("Time counted", {Elapsed(all.covered_s), Elapsed(kept.covered_s)})
         .Headed("Intervals", {std::to_string(all.intervals), std::to_string(kept.intervals)});
-    const std::pair<const char*, double IntervalFigureValues::*> doubles[] = {
-        {"LAeq", &IntervalFigureValues::LAeq}, {"LCeq", &IntervalFigureValues::LCeq}, {"LZeq", &IntervalFigureValues::LZeq}};
+    const std::pair<const char*, double IntervalFigureValues::*> doubles[] = {{"LAeq", &IntervalFigureValues::LAeq},
+                                                                              {"LCeq", &IntervalFigureValues::LCeq},
+                                                                              {"LZeq", &IntervalFigureValues::LZeq}};
     for (const auto& [name, member] : doubles)
         table.Headed(name, {Db(all.*member), Db(kept.*member)});
     const std::pair<const char*, float IntervalFigureValues::*> floats[] = {
@@ -354,8 +357,8 @@ std::string TestSection(MeasurementReport::Test& test, const std::string& id, co
     if (test.intervals == 0) {
         t += Note("No intervals.") + "</section>";
     } else {
-        const int columns = static_cast<int>(
-            std::min<std::int64_t>(std::max(options.historyColumns, 1), test.intervals));
+        const int columns =
+            static_cast<int>(std::min<std::int64_t>(std::max(options.historyColumns, 1), test.intervals));
         HistoryChart chart;
         chart.from_s = 0;
         chart.to_s = seconds;
@@ -393,8 +396,8 @@ std::string TestSection(MeasurementReport::Test& test, const std::string& id, co
         const double from = std::max(p.start_s, 0.0), to = std::min(p.end_s, seconds);
         const IntervalFigureValues& v = p.figures;
         periods.Row({clock ? clock->Short(from) : Elapsed(from), clock ? clock->Short(to) : Elapsed(to),
-                     Elapsed(v.covered_s), Level(v.LAeq), Level(v.LAFmax), Level(v.LAFmin), Level(v.L10),
-                     Level(v.L50), Level(v.L90)});
+                     Elapsed(v.covered_s), Level(v.LAeq), Level(v.LAFmax), Level(v.LAFmin), Level(v.L10), Level(v.L50),
+                     Level(v.L90)});
     }
     t += periods.Done() + "</section>";
 
@@ -409,19 +412,31 @@ std::string TestSection(MeasurementReport::Test& test, const std::string& id, co
         heads.push_back(std::to_string(i + 1) + ": " + test.dosimeters[i].Rule().name);
     Table dose(heads);
     std::map<std::string, std::vector<std::string>> rows;
-    const char* const order[] = {"Criterion",      "Threshold", "Exchange rate", "Level",         "Criterion time",
-                                 "Upper level",    "Dose",      "Projected dose", "Lavg",         "TWA",
-                                 "LEX,8h",         "Exposure",  "Time above the upper level",    "Peaks above 135 dB",
-                                 "Peaks above 137 dB", "Peaks above 140 dB"};
+    const char* const order[] = {"Criterion",
+                                 "Threshold",
+                                 "Exchange rate",
+                                 "Level",
+                                 "Criterion time",
+                                 "Upper level",
+                                 "Dose",
+                                 "Projected dose",
+                                 "Lavg",
+                                 "TWA",
+                                 "LEX,8h",
+                                 "Exposure",
+                                 "Time above the upper level",
+                                 "Peaks above 135 dB",
+                                 "Peaks above 137 dB",
+                                 "Peaks above 140 dB"};
     for (const CDosimeter& d : test.dosimeters) {
         const DosimeterRule& r = d.Rule();
         const CDosimeter::Figures g = d.Read();
         rows["Criterion"].push_back(Db(r.criterion));
         rows["Threshold"].push_back(r.threshold ? Db(*r.threshold) : std::string("none"));
         rows["Exchange rate"].push_back(std::to_string(r.exchangeRate) + " dB");
-        rows["Level"].push_back(r.weighting == DosimeterRule::Weighting::leq    ? "LAeq of each interval"
+        rows["Level"].push_back(r.weighting == DosimeterRule::Weighting::leq        ? "LAeq of each interval"
                                     : r.weighting == DosimeterRule::Weighting::fast ? "LAF"
-                                                                                     : "LAS");
+                                                                                    : "LAS");
         rows["Criterion time"].push_back(Fixed(r.hours, 1) + " h");
         rows["Upper level"].push_back(Db(r.upperLevel));
         rows["Dose"].push_back(Fixed(g.dose, 2) + " %");
@@ -459,8 +474,9 @@ std::string TestSection(MeasurementReport::Test& test, const std::string& id, co
     } else {
         Table table({"Marker", "Time", "Clock"});
         for (const MeasurementFile::Marker& m : test.markers)
-            table.Row({std::to_string(m.number), Elapsed(m.afterIntervals * 0.1), ClockText(clock, m.afterIntervals * 0.1)},
-                      {2});
+            table.Row(
+                {std::to_string(m.number), Elapsed(m.afterIntervals * 0.1), ClockText(clock, m.afterIntervals * 0.1)},
+                {2});
         t += table.Done();
     }
     t += "</section>";
@@ -519,8 +535,7 @@ void MeasurementReport::Add(const MeasurementItemReader::Item& item)
         if (m_tests.empty())
             ++m_fileMarkers;
         else
-            m_tests.back()->markers.push_back(
-                {item.marker, static_cast<int>(m_tests.back()->intervals), item.offset});
+            m_tests.back()->markers.push_back({item.marker, static_cast<int>(m_tests.back()->intervals), item.offset});
         break;
     case MeasurementItemReader::Kind::EndItem:
         m_ended = true;
@@ -571,7 +586,8 @@ std::string MeasurementReportHtml(const MeasurementFile& file, const Measurement
         std::size_t marker = 0;
         for (std::size_t i = 0; i <= test.intervals.size(); ++i) {
             item.kind = MeasurementItemReader::Kind::Marker;
-            for (; marker < test.markers.size() && test.markers[marker].afterIntervals <= static_cast<int>(i); ++marker) {
+            for (; marker < test.markers.size() && test.markers[marker].afterIntervals <= static_cast<int>(i);
+                 ++marker) {
                 item.marker = static_cast<std::uint8_t>(test.markers[marker].number);
                 report.Add(item);
             }

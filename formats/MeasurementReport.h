@@ -31,8 +31,8 @@ struct InstrumentSettings {
 };
 
 struct ReportOptions {
-    std::string name;        // the measurement as the report names it ("Site 1.tvk")
-    double period_s = 900;   // of the periodic table
+    std::string name;       // the measurement as the report names it ("Site 1.tvk")
+    double period_s = 900;  // of the periodic table
     int historyColumns = 800;
     // Every dosimeter of the report, in order (ReportDosimeters).
     std::vector<DosimeterRule> dosimeters = ReportDosimeters({});

@@ -48,7 +48,8 @@ WebReply WebServer::Impl::Report(MHD_Connection* c) const
         return Fail(422, error);
 
     const std::string program = DeviceFileSystem::ProgramDirectory();
-    const std::optional<std::filesystem::path> settings = m_ports.root->ToHost(program + settingsfile::kFileName, &error);
+    const std::optional<std::filesystem::path> settings =
+        m_ports.root->ToHost(program + settingsfile::kFileName, &error);
     std::error_code ec;
     if (settings && std::filesystem::is_regular_file(*settings, ec)) {
         options.settings = formats::ReadInstrumentSettings(*settings, "the meter's settings file", error);
@@ -87,8 +88,9 @@ WebReply WebServer::Impl::Report(MHD_Connection* c) const
     const std::uint64_t length = std::filesystem::file_size(*host, ec);
     const bool beingWritten = live && !ec && item.offset + items::kIntervalBytes >= length;
     if (step == MeasurementItemReader::Step::Damaged && !beingWritten)
-        return Fail(422, "the file is damaged at offset " + std::to_string(item.offset) + ": " + damage +
-                             "; download it as .tvk to check it");
+        return Fail(422,
+                    "the file is damaged at offset " + std::to_string(item.offset) + ": " + damage +
+                        "; download it as .tvk to check it");
 
     WebReply r;
     r.type = "text/html; charset=utf-8";

@@ -126,7 +126,10 @@ std::string Level(double db)
     return text;
 }
 
-std::size_t Count(const std::string& text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
+std::size_t Count(const std::string& text, char c)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
 
 class Report : public ::testing::Test {
 protected:
@@ -166,8 +169,8 @@ TEST_F(Report, HoldsEverySectionWithItsHeading)
     std::vector<std::string> ids = {"overview", "checks", "settings"};
     for (const char* test : {"test-1", "test-2"}) {
         ids.emplace_back(test);
-        for (const char* part : {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers",
-                                 "excluded"})
+        for (const char* part :
+             {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers", "excluded"})
             ids.push_back(std::string(test) + "-" + part);
     }
     for (const std::string& id : ids) {
@@ -185,9 +188,15 @@ TEST_F(Report, TestsWithTheirDatesAndDurations)
     const HtmlDocument doc(Make(Options()));
     const auto rows = Keyed(doc, "overview");
     ASSERT_EQ(rows.count("1"), 1u);
-    const std::vector<std::string> one = {
-        "Job <A> & \"B\"", "Hall 'one'", "2027-01-03 17:30:30 +01:00", "2027-01-03 17:33:50 +01:00", "0:03:20.0",
-        "2000",           "1",          "2",                          "1"};
+    const std::vector<std::string> one = {"Job <A> & \"B\"",
+                                          "Hall 'one'",
+                                          "2027-01-03 17:30:30 +01:00",
+                                          "2027-01-03 17:33:50 +01:00",
+                                          "0:03:20.0",
+                                          "2000",
+                                          "1",
+                                          "2",
+                                          "1"};
     EXPECT_EQ(rows.at("1"), one);
     ASSERT_EQ(rows.count("2"), 1u);
     EXPECT_EQ(rows.at("2")[2], "start not recorded");
@@ -254,9 +263,9 @@ TEST_F(Report, EventsMarkersAndSpansWithTheirTextEscaped)
     const HtmlDocument doc(html);
     const auto events = doc.Rows("//section[@id='test-1-events']/table");
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[1], (std::vector<std::string>{"1", "level", "LAF above 85.0 dB for 1.0 s", "0:00:12.3",
-                                                   "2027-01-03 17:30:42", "0:00:02.1", "91.2 dB", "88.0 dB",
-                                                   "m-event001.wav"}));
+    EXPECT_EQ(events[1],
+              (std::vector<std::string>{"1", "level", "LAF above 85.0 dB for 1.0 s", "0:00:12.3", "2027-01-03 17:30:42",
+                                        "0:00:02.1", "91.2 dB", "88.0 dB", "m-event001.wav"}));
     EXPECT_EQ(events[2][2], kDetail);
     EXPECT_EQ(events[2][8], "none kept");
 
@@ -342,8 +351,8 @@ TEST_F(Report, ChecksAndTheirDrift)
 {
     const HtmlDocument doc(Make(Options()));
     const auto rows = Keyed(doc, "checks");
-    EXPECT_EQ(rows.at("before"), (std::vector<std::string>{"2027-01-03T16:16:40Z", "JX7M", "94.0 dB", "94.2 dB",
-                                                           "0.20 dB", "42.80 dB"}));
+    EXPECT_EQ(rows.at("before"),
+              (std::vector<std::string>{"2027-01-03T16:16:40Z", "JX7M", "94.0 dB", "94.2 dB", "0.20 dB", "42.80 dB"}));
     EXPECT_EQ(rows.at("after")[4], "0.90 dB");
     const auto terms = doc.Texts("//section[@id='checks']/dl/dd");
     ASSERT_EQ(terms.size(), 2u);
@@ -383,7 +392,8 @@ TEST_F(Report, ATestWithoutIntervalsStillHasItsSections)
     file.ended = false;
     const HtmlDocument doc(formats::MeasurementReportHtml(file, {}, Options()));
     ASSERT_TRUE(doc.Parsed());
-    for (const char* part : {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers", "excluded"})
+    for (const char* part :
+         {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers", "excluded"})
         EXPECT_EQ(doc.Nodes(std::string("//section[@id='test-7-") + part + "']").size(), 1u) << part;
     EXPECT_EQ(Keyed(doc, "test-7-figures").at("LAeq"), (std::vector<std::string>{"\u2013", "\u2013"}));
     EXPECT_TRUE(doc.Nodes("//section[@id='test-7-history']/svg").empty());

@@ -99,12 +99,9 @@ TEST_F(WebServerReport, OnlyMeasurementFilesBelowTheRoot)
         std::string query;
         int status;
     } cases[] = {
-        {"path=%5C..%5Coutside.tvk", 404},
-        {"path=%5Cnotes.txt", 404},
-        {"path=%5Cmissing.tvk", 404},
-        {"path=", 404},  // the meter has no data file
-        {"path=%5Ccut.tvk", 422},
-        {"path=%5CMy%20Documents%5Csite%201.tvk&period=0", 400},
+        {"path=%5C..%5Coutside.tvk", 404}, {"path=%5Cnotes.txt", 404},
+        {"path=%5Cmissing.tvk", 404},      {"path=", 404},  // the meter has no data file
+        {"path=%5Ccut.tvk", 422},          {"path=%5CMy%20Documents%5Csite%201.tvk&period=0", 400},
     };
     for (const Case& c : cases) {
         auto r = Client()->Get("/api/report?" + c.query);
