@@ -99,7 +99,7 @@ std::string HistorySvg(const HistoryChart& chart)
         s += "<line class=\"grid\" x1=\"" + Num(kLeft) + "\" x2=\"" + Num(kRight) + "\" y1=\"" + Num(y(db)) +
             "\" y2=\"" + Num(y(db)) + "\"/>";
         s += "<text class=\"axis\" x=\"" + Num(kLeft - 6) + "\" y=\"" + Num(y(db) + 4) + "\" text-anchor=\"end\">" +
-            Num(db).substr(0, Num(db).size() - 2) + "</text>";
+            reporttext::Fixed(db, 0) + "</text>";
     }
     s += "<text class=\"axis\" x=\"12\" y=\"" + Num(kTop + 4) + "\">dB</text>";
     const double step = TimeStep(span);
@@ -181,7 +181,7 @@ std::string SpectrumSvg(const double (&bandEq)[kBandCount])
         s += "<line class=\"grid\" x1=\"" + Num(kL) + "\" x2=\"" + Num(kR) + "\" y1=\"" + Num(y(db)) + "\" y2=\"" +
             Num(y(db)) + "\"/>";
         s += "<text class=\"axis\" x=\"" + Num(kL - 6) + "\" y=\"" + Num(y(db) + 4) + "\" text-anchor=\"end\">" +
-            Num(db).substr(0, Num(db).size() - 2) + "</text>";
+            reporttext::Fixed(db, 0) + "</text>";
     }
     s += "<text class=\"axis\" x=\"12\" y=\"" + Num(kT + 4) + "\">dB</text>";
     const double slot = (kR - kL) / kBandCount;
