@@ -13,7 +13,6 @@
 #include "storage/MeasurementItemReader.h"
 #include "storage/MeasurementItems.h"
 #include "storage/MeasurementReader.h"
-#include "storage/MeasurementSidecar.h"
 #include "storage/SettingsFile.h"
 #include "tools/cli/ArgumentList.h"
 #include "tools/cli/Diagnostics.h"
@@ -21,13 +20,12 @@
 #include "tools/cli/SpooledInput.h"
 #include "tools/cli/StoredFileKind.h"
 #include "tools/cli/TemporaryFiles.h"
+#include "tools/survey/SidecarBeside.h"
 #include "tools/survey/SurveyFigures.h"
 #include "tools/survey/SurveyOptions.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -101,19 +99,10 @@ bool Settled(const std::filesystem::path& soFar, std::uint64_t length)
 // stream, or when it cannot be read (said, and the file still listed).
 std::optional<formats::MeasurementSidecarData> SidecarBeside(const std::string& path)
 {
-    std::error_code ec;
-    if (path == "-" || !std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    const std::string sidecar = measurementsidecar::PathFor(path);
-    std::ifstream in(sidecar, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    std::optional<formats::MeasurementSidecarData> data = formats::ParseSidecar(text.str(), error);
+    std::optional<formats::MeasurementSidecarData> data = survey::SidecarBeside(path, error);
     if (!data)
-        g_say.Warn(sidecar + ": cannot be read, so its calibrator checks and excluded spans are left out: " + error);
+        g_say.Warn(error + "; its calibrator checks and excluded spans are left out");
     return data;
 }
 

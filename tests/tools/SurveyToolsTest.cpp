@@ -320,6 +320,42 @@ TEST_F(SurveyTools, TheSidecarsSpansAndClockAreApplied)
     EXPECT_EQ(lines[2].rfind("1,5,30,15,", 0), 0u) << lines[2];
 }
 
+// A plan's measurement file is a sample of its kept intervals alone: the
+// spans kept beside it are left out as tvkdump leaves them out.
+TEST_F(SurveyTools, APlansMeasurementFileLeavesOutItsKeptSpans)
+{
+    std::ofstream(Path("plan.json")) << R"({"strategy": "task", "tasks": [
+        {"name": "quiet", "hours": 8, "measurements": ["two.tvk", "two.tvk", "two.tvk"]}]})";
+    const struct {
+        std::string sidecar;
+        double LAeq, hours;
+    } cases[] = {
+        {"", EnergyMean({{kQuietSeconds, kQuiet}, {kLoudSeconds, kLoud}}), 30.0 / 3600},
+        {R"({"excluded":[{"test":1,"from_s":20,"to_s":30,"reason":"the loud part"}]})", kQuiet, 20.0 / 3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sidecar);
+        if (!c.sidecar.empty())
+            std::ofstream(Path("two.json")) << c.sidecar;
+        Result r = Analyze("--iso9612 " + Path("plan.json") + " --json");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const JsonValue result = Json(r.out);
+        const JsonValue& measured = Member(Member(result, "tasks").Items().at(0), "measurements").Items().at(0);
+        EXPECT_NEAR(Member(measured, "LAeq").AsNumber(), c.LAeq, 0.02);
+        EXPECT_NEAR(Member(measured, "hours").AsNumber(), c.hours, 1e-9);
+    }
+    std::ofstream(Path("two.json")) << R"({"excluded":[{"test":1,"from_s":0,"to_s":30,"reason":"all of it"}]})";
+    Result none = Analyze("--iso9612 " + Path("plan.json"));
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("two.tvk: a measurement file without intervals outside its excluded spans"),
+              std::string::npos)
+        << none.err;
+    std::ofstream(Path("two.json")) << "{\"excluded\":";
+    Result damaged = Analyze("--iso9612 " + Path("plan.json"));
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.err.find("two.json: "), std::string::npos) << damaged.err;
+}
+
 // tvk7-analyze writes the periods' table beside its target and renames it
 // into place; in a batch each recording gets its own.
 TEST_F(SurveyTools, ThePeriodsTableIsWrittenAsAFile)
@@ -390,7 +426,8 @@ TEST_F(SurveyTools, BadSpansAndLengthsAreCommandLineErrors)
     } others[] = {
         {TVK7_ANALYZE, wav + " --period-csv p.csv", "--period-csv writes the table of a --period: give its length"},
         {TVK7_ANALYZE, "--iso9612 plan.json --exclude 1-2",
-         "--exclude and --period work on a recording; an --iso9612 plan takes each measurement whole"},
+         "--exclude and --period work on one recording; the measurement files of an --iso9612 plan leave out the spans "
+         "kept beside them"},
         {TVK7_ANALYZE, "--check-against " + wav + " --period 1m",
          "--check-against reads a calibrator's steady part: no --exclude or --period"},
         {TVK7_ANALYZE, wav + " --period 1m --period-csv " + wav,

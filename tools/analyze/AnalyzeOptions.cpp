@@ -262,7 +262,8 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
         return std::nullopt;
     }
     if (survey && !o.planPath.empty()) {
-        error = "--exclude and --period work on a recording; an --iso9612 plan takes each measurement whole";
+        error = "--exclude and --period work on one recording; the measurement files of an --iso9612 plan leave out "
+                "the spans kept beside them";
         return std::nullopt;
     }
     if (survey && !o.checkPath.empty()) {
