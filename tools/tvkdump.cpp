@@ -128,10 +128,9 @@ public:
             spans.insert(spans.end(), kept.Spans().begin(), kept.Spans().end());
         }
         if (m_period) {
-            periods.emplace();
-            periods->seconds = *m_period;
-            if (std::optional<formats::TestClock> clock = m_sidecar ? m_sidecar->ClockOf(test) : std::nullopt)
-                periods->startClock_s = LocalSecondsOfDay(*clock);
+            const std::optional<formats::TestClock> clock = m_sidecar ? m_sidecar->ClockOf(test) : std::nullopt;
+            periods =
+                SurveyFigures::Periods{*m_period, clock ? std::optional(LocalSecondsOfDay(*clock)) : std::nullopt};
         }
         m_test = test;
         m_current.emplace(ExcludedSpans(std::move(spans)), m_dosimeters, periods);
