@@ -1,6 +1,10 @@
 // Excluded spans and periodic tables through tvk7-analyze and tvkdump, run
 // as a user would, over a recording of a tone at two known levels.
+#include "analysis/IntervalRecord.h"
 #include "formats/JsonValue.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
+#include "storage/MeasurementItems.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -318,6 +322,45 @@ TEST_F(SurveyTools, TheSidecarsSpansAndClockAreApplied)
     EXPECT_EQ(lines[0], "test,start_s,end_s,covered_s,LAeq,LAFmax,LAFmin,L10,L50,L90");
     EXPECT_EQ(lines[1].rfind("1,0,5,5,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("1,5,30,15,", 0), 0u) << lines[2];
+}
+
+// Intervals before any test item (kept after a Save As) are test 0, with
+// its own figures and its own rows of the periods' table.
+TEST_F(SurveyTools, IntervalsBeforeAnyTestAreTestZero)
+{
+    const std::string path = Path("loose.tvk");
+    {
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(path, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(file, CArchive::store);
+        IntervalRecord r{};
+        for (int i = 0; i < 6; ++i) {
+            r.levelA.eqs = r.levelA.F = i < 3 ? 50.0f : 70.0f;
+            items::WriteInterval(ar, r);
+            if (i == 2)
+                items::WriteStartOfTest(ar, "Job", "Area", 2);
+        }
+        items::WriteEnd(ar);
+        ASSERT_TRUE(ar.Close());
+    }
+    Result csv = Dump(path + " --csv --period 0.2s --exclude 0.2-0.3");
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "test,start_s,end_s,covered_s,LAeq,LAFmax,LAFmin,L10,L50,L90\n"
+              "0,0,0.2,0.2,50,50,50,50,50,50\n"
+              "0,0.2,0.3,0,,,,,,\n"
+              "2,0,0.2,0.2,70,70,70,70,70,70\n"
+              "2,0.2,0.3,0,,,,,,\n");
+    Result json = Dump(path + " --json --exclude 0-0.1");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const JsonValue dumped = Json(json.out);
+    const auto& tests = Member(dumped, "tests").Items();
+    ASSERT_EQ(tests.size(), 2u);
+    for (std::size_t t = 0; t < 2; ++t) {
+        const JsonValue& kept = Member(Member(tests[t], "figures"), "kept");
+        EXPECT_EQ(Member(kept, "intervals").AsNumber(), 2);
+        EXPECT_NEAR(Member(kept, "LAeq").AsNumber(), t == 0 ? 50 : 70, 1e-4);
+    }
 }
 
 // A plan's measurement file is a sample of its kept intervals alone: the
