@@ -57,14 +57,15 @@ void MeasurementStream::EndTest()
     if (!m_inTest)
         return;
     m_inTest = false;
+    const std::string extra = m_testEnd && m_form != Form::csv ? m_testEnd() : std::string();
     if (m_form == Form::json) {
         std::string tail = "],\"markers\":[";
         for (std::size_t i = 0; i < m_testMarkers.size(); ++i)
             tail += (i ? "," : "") +
                 MarkerJson(m_testMarkers[i].number, &m_testMarkers[i].afterIntervals, m_testMarkers[i].offset);
-        m_sink(tail + "]}");
+        m_sink(tail + "]" + extra + "}");
     } else if (m_form == Form::listing) {
-        m_sink("  " + std::to_string(m_intervals) + " intervals (" + Tenths(m_intervals) + " s)\n");
+        m_sink("  " + std::to_string(m_intervals) + " intervals (" + Tenths(m_intervals) + " s)\n" + extra);
     }
 }
 

@@ -23,6 +23,10 @@ public:
     using Sink = std::function<void(std::string_view text)>;
 
     MeasurementStream(Form form, Sink sink);
+    // Text a test's end adds: lines after its count in the listing, members
+    // of its object (each after a comma) in the JSON; the CSV takes none.
+    using TestEnd = std::function<std::string()>;
+    void OnTestEnd(TestEnd end) { m_testEnd = std::move(end); }
     void Add(const MeasurementItemReader::Item& item);
     // The stream's end: whether its end item was read, and the damage that
     // ended it (empty when none).
@@ -41,6 +45,7 @@ private:
 
     Form m_form;
     Sink m_sink;
+    TestEnd m_testEnd;
     bool m_inTest = false;
     bool m_anyTest = false;
     bool m_anyFileMarker = false;

@@ -1,6 +1,7 @@
 // tvk7-analyze: the meter's analyzer over a recording.
 #include "analysis/MicCorrection.h"
 #include "formats/IntervalCsv.h"
+#include "formats/SurveyFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItems.h"
@@ -20,6 +21,7 @@
 #include "tools/cli/FileIdentity.h"
 #include "tools/cli/OutputFile.h"
 #include "tools/cli/TemporaryFiles.h"
+#include "tools/survey/SurveyFigures.h"
 
 #include <cctype>
 #include <cstdio>
@@ -110,6 +112,33 @@ private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file{nullptr, std::fclose};
 };
 
+// The periods' table, written once the recording's last period is closed;
+// its first line the settings used.
+class PeriodsCsvOutput {
+public:
+    bool Open(const std::string& target, std::string& error) { return m_out.Open(target, error); }
+    bool Write(const RunSettings& settings, const std::vector<PeriodFigures>& periods, std::string& error)
+    {
+        const std::string text =
+            settings.CommentLine() + formats::PeriodsCsvHeader(false) + formats::PeriodsCsvRows(periods, 0);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(m_out.WritePath().c_str(), "w"), std::fclose);
+        if (!file) {
+            error = m_out.Name() + ": cannot be created";
+            return false;
+        }
+        bool ok = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+        ok = std::fflush(file.get()) == 0 && ok;
+        ok = std::fclose(file.release()) == 0 && ok;
+        if (!ok)
+            error = m_out.Name() + ": write failed";
+        return ok;
+    }
+    bool Commit(std::string& error) { return m_out.Commit(error); }
+
+private:
+    cli::OutputFile m_out;
+};
+
 // The measurement file: one test, its intervals, the end item.
 class TvkOutput {
 public:
@@ -177,6 +206,8 @@ std::optional<std::string> Clash(const AnalyzeOptions& o)
         outputs.push_back({"--csv", o.csvPath});
     if (!o.tvkPath.empty())
         outputs.push_back({"--tvk", o.tvkPath});
+    if (!o.periodCsvPath.empty())
+        outputs.push_back({"--period-csv", o.periodCsvPath});
 
     int fromStdin = 0;
     for (const auto& in : inputs)
@@ -290,8 +321,24 @@ int main(int argc, char** argv)
             return g_say.Fail(error);
     }
 
+    std::optional<PeriodsCsvOutput> periodsCsv;
+    if (!options->periodCsvPath.empty()) {
+        periodsCsv.emplace();
+        if (!periodsCsv->Open(options->periodCsvPath, error))
+            return g_say.Fail(error);
+    }
+
     AnalysisRun run(settings.calibration, {options->criterion, options->threshold, options->exchangeRate},
                     DosimetersOf(*options));
+    // The figures a measurement file written of this run gives: from the
+    // stored intervals, the excluded ones left out.
+    std::optional<SurveyFigures> survey;
+    if (!options->excluded.empty() || options->period_s) {
+        std::optional<SurveyFigures::Periods> periods;
+        if (options->period_s)
+            periods = SurveyFigures::Periods{*options->period_s, std::nullopt};
+        survey.emplace(ExcludedSpans(options->excluded), DosimetersOf(*options), periods);
+    }
     Progress progress(recording.Frames());
     std::vector<std::int16_t> chunk(kChunkSamples);
     std::size_t filled = 0;
@@ -312,15 +359,20 @@ int main(int argc, char** argv)
             csv->Add(run.Intervals(), r, run.LastMaxima());
         if (tvk && !tvk->Add(r, error))
             return g_say.Fail(error);
+        if (survey)
+            survey->Add(r);
         progress.Update(read);
     }
     progress.Finish();
     if (!recording.Error().empty())
         return g_say.Fail(recording.Name() + ": " + recording.Error());
-    // Both outputs whole before either replaces an old file.
-    if ((csv && !csv->Close(error)) || (tvk && !tvk->Close(error)))
+    if (survey)
+        survey->Finish();
+    // Every output whole before any replaces an old file.
+    if ((csv && !csv->Close(error)) || (tvk && !tvk->Close(error)) ||
+        (periodsCsv && !periodsCsv->Write(settings, survey->PeriodTable(), error)))
         return g_say.Fail(error);
-    if ((csv && !csv->Commit(error)) || (tvk && !tvk->Commit(error)))
+    if ((csv && !csv->Commit(error)) || (tvk && !tvk->Commit(error)) || (periodsCsv && !periodsCsv->Commit(error)))
         return g_say.Fail(error);
 
     if (filled > 0) {
@@ -344,8 +396,10 @@ int main(int argc, char** argv)
     summary.truncated = recording.Truncated();
     summary.framesDeclared = recording.DeclaredFrames();
     summary.framesRead = recording.FramesRead();
+    summary.survey = std::move(survey);
+    summary.showsKeptFigures = !options->excluded.empty();
     const std::string text = options->json ? summary.ToJson() : summary.ToText();
-    const bool stdoutTaken = options->csvPath == "-" || options->tvkPath == "-";
+    const bool stdoutTaken = options->csvPath == "-" || options->tvkPath == "-" || options->periodCsvPath == "-";
     std::FILE* to = stdoutTaken ? stderr : stdout;
     std::fwrite(text.data(), 1, text.size(), to);
     if (std::fflush(to) != 0 || std::ferror(to))

@@ -1,16 +1,18 @@
 // tvkdump: reads measurement files and settings files, checks their
 // structure and prints or converts them.
+#include "formats/JsonWriter.h"
 #include "formats/MeasurementExposure.h"
 #include "formats/MeasurementFormats.h"
+#include "formats/MeasurementSidecarData.h"
 #include "formats/MeasurementSidecarJson.h"
 #include "formats/MeasurementStream.h"
+#include "formats/SurveyFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/DosimeterSettingsFile.h"
 #include "storage/MeasurementItemReader.h"
 #include "storage/MeasurementItems.h"
 #include "storage/MeasurementReader.h"
-#include "storage/MeasurementSidecar.h"
 #include "storage/SettingsFile.h"
 #include "tools/cli/ArgumentList.h"
 #include "tools/cli/Diagnostics.h"
@@ -18,11 +20,12 @@
 #include "tools/cli/SpooledInput.h"
 #include "tools/cli/StoredFileKind.h"
 #include "tools/cli/TemporaryFiles.h"
+#include "tools/survey/SidecarBeside.h"
+#include "tools/survey/SurveyFigures.h"
+#include "tools/survey/SurveyOptions.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -32,6 +35,8 @@ const cli::Diagnostics g_say("tvkdump");
 constexpr int kFirstConstantOffset = 60;
 
 const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
+                               "       tvkdump FILE [--csv | --json] [--exclude FROM-TO]... [--period LEN]\n"
+                               "               [--dosimeter SPEC]... [--dosimeters FILE]\n"
                                "       tvkdump --exposure FILE.tvk [--dosimeter SPEC]... [--dosimeters FILE] [--json]\n"
                                "\n"
                                "Reads a measurement file (*.tvk) or a settings file (settings.dat), checks its\n"
@@ -45,8 +50,21 @@ const char* const kUsageText = "usage: tvkdump FILE [--csv | --json]\n"
                                "              or else the meter's rule (85 dB, threshold 80, 5 dB, Leq)\n"
                                "              and the three of --dosimeters FILE (a meter's dosimeters.txt;\n"
                                "              without one OSHA PEL, NIOSH and ISO)\n"
+                               "  --exclude FROM-TO  leaves seconds FROM to TO of each test out of its\n"
+                               "              figures (repeatable; an interval is out when its middle is in\n"
+                               "              the span). With these, or with spans kept beside the file,\n"
+                               "              each test is followed by its figures with and without them\n"
+                               "              (LAeq, LAFmax, LAFmin, LCpeak, L10, L50, L90 and every\n"
+                               "              dosimeter's dose, the dosimeters chosen as for --exposure),\n"
+                               "              in the JSON as the test's \"figures\"\n"
+                               "  --period LEN  each test's periodic table: 15m, 1h, 90s or seconds;\n"
+                               "              periods aligned to the clock when the test's start is kept\n"
+                               "              beside the file, else to the start; in the JSON as the test's\n"
+                               "              \"periods\", with --csv the periods' table (test column first)\n"
+                               "              in place of the intervals'\n"
                                "The calibrator checks kept beside a measurement file (its name with .json)\n"
-                               "are listed after it, and in its JSON as calibratorChecks.\n"
+                               "are listed after it, and in its JSON as calibratorChecks; the excluded spans\n"
+                               "kept there count with those of --exclude.\n"
                                "  --help, --version\n"
                                "\n"
                                "Damage is reported on standard error with its byte offset; what came before\n"
@@ -77,25 +95,108 @@ bool Settled(const std::filesystem::path& soFar, std::uint64_t length)
     return !scan.error.empty() && !ar.Failed() && scan.errorOffset + items::kIntervalBytes < length;
 }
 
-// The calibrator checks in the sidecar beside a measurement file given by
-// its name; none for a stream.
-std::optional<formats::MeasurementChecks> ChecksBeside(const std::string& path)
+// The sidecar beside a measurement file given by its name; none for a
+// stream, or when it cannot be read (said, and the file still listed).
+std::optional<formats::MeasurementSidecarData> SidecarBeside(const std::string& path)
 {
-    std::error_code ec;
-    if (path == "-" || !std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    const std::string sidecar = measurementsidecar::PathFor(path);
-    std::ifstream in(sidecar, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    std::optional<formats::MeasurementChecks> checks = formats::ParseMeasurementChecks(text.str(), error);
-    if (!checks)
-        g_say.Warn(sidecar + ": the calibrator checks cannot be read: " + error);
-    return checks;
+    std::optional<formats::MeasurementSidecarData> data = survey::SidecarBeside(path, error);
+    if (!data)
+        g_say.Warn(error + "; its calibrator checks and excluded spans are left out");
+    return data;
 }
+
+// The figures of the test being read, and what each test's are made with.
+class TestFiguresRun {
+public:
+    TestFiguresRun(std::vector<ExcludedSpan> given, std::vector<DosimeterRule> dosimeters, std::optional<double> period,
+                   const std::optional<formats::MeasurementSidecarData>& sidecar)
+        : m_given(std::move(given)), m_dosimeters(std::move(dosimeters)), m_period(period), m_sidecar(sidecar)
+    {
+    }
+    // Whether tests are followed by their figures with and without their spans.
+    bool ShowsFigures() const { return !m_given.empty() || (m_sidecar && !m_sidecar->excluded.empty()); }
+    bool ShowsPeriods() const { return m_period.has_value(); }
+    bool Any() const { return ShowsFigures() || ShowsPeriods(); }
+
+    void Begin(std::int32_t test)
+    {
+        std::vector<ExcludedSpan> spans = m_given;
+        std::optional<SurveyFigures::Periods> periods;
+        if (m_sidecar) {
+            const ExcludedSpans kept = m_sidecar->SpansOf(test);
+            spans.insert(spans.end(), kept.Spans().begin(), kept.Spans().end());
+        }
+        if (m_period) {
+            const std::optional<formats::TestClock> clock = m_sidecar ? m_sidecar->ClockOf(test) : std::nullopt;
+            periods =
+                SurveyFigures::Periods{*m_period, clock ? std::optional(LocalSecondsOfDay(*clock)) : std::nullopt};
+        }
+        m_test = test;
+        m_current.emplace(ExcludedSpans(std::move(spans)), m_dosimeters, periods);
+    }
+    void Add(const IntervalRecord& r)
+    {
+        if (!m_current)
+            Begin(0);
+        m_current->Add(r);
+    }
+    // The test's end: its figures closed.
+    SurveyFigures& End()
+    {
+        m_current->Finish();
+        return *m_current;
+    }
+    std::int32_t Test() const { return m_test; }
+    bool InTest() const { return m_current.has_value(); }
+
+    std::string ListingText()
+    {
+        SurveyFigures& f = End();
+        return (ShowsFigures() ? f.FiguresText() : "") + f.PeriodsText();
+    }
+    // Members of the test's JSON object, each after a comma.
+    std::string JsonMembers()
+    {
+        SurveyFigures& f = End();
+        formats::JsonWriter j;
+        j.BeginObject();
+        if (ShowsFigures()) {
+            j.Key("figures");
+            f.WriteFigures(j);
+        }
+        if (ShowsPeriods()) {
+            j.Key("periods");
+            formats::WritePeriods(j, f.PeriodTable());
+        }
+        std::string members = j.EndObject().Take();
+        return members.size() > 2 ? "," + members.substr(1, members.size() - 2) : "";
+    }
+    // The periods' CSV rows, the test column first.
+    std::string CsvRows()
+    {
+        SurveyFigures& f = End();
+        if (m_test != 0)
+            return formats::PeriodsCsvRows(f.PeriodTable(), m_test);
+        // Intervals before any test item are test 0, which has its column too.
+        std::string rows = formats::PeriodsCsvRows(f.PeriodTable(), 0), out;
+        for (std::size_t at = 0; at < rows.size();) {
+            std::size_t end = rows.find('\n', at);
+            end = end == std::string::npos ? rows.size() : end + 1;
+            out += "0," + rows.substr(at, end - at);
+            at = end;
+        }
+        return out;
+    }
+
+private:
+    std::vector<ExcludedSpan> m_given;
+    std::vector<DosimeterRule> m_dosimeters;
+    std::optional<double> m_period;
+    const std::optional<formats::MeasurementSidecarData>& m_sidecar;
+    std::optional<SurveyFigures> m_current;
+    std::int32_t m_test = 0;
+};
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -112,6 +213,8 @@ int main(int argc, char** argv)
 {
     std::string path, error;
     bool csv = false, json = false, given = false, exposure = false;
+    std::vector<ExcludedSpan> excluded;
+    std::optional<double> period;
     std::vector<DosimeterRule> dosimeters;
     std::string dosimetersFile;
     cli::ArgumentList args(std::vector<std::string>(argv + 1, argv + argc));
@@ -145,6 +248,14 @@ int main(int argc, char** argv)
             if (dosimeters.size() == 4)
                 return g_say.Usage("--dosimeter: four dosimeters at most");
             dosimeters.push_back(*rule);
+        } else if (a == "--exclude") {
+            std::string range;
+            if (!args.Value(range, error) || !survey::AddExcludeOption(range, excluded, error))
+                return g_say.Usage(error);
+        } else if (a == "--period") {
+            std::string length;
+            if (!args.Value(length, error) || !(period = survey::PeriodOption(length, error)))
+                return g_say.Usage(error);
         } else if (a == "--dosimeters") {
             if (!args.Value(dosimetersFile, error))
                 return g_say.Usage(error);
@@ -160,13 +271,17 @@ int main(int argc, char** argv)
         return g_say.Usage("no file given");
     if (csv && json)
         return g_say.Usage("--csv or --json, not both");
-    if (!exposure && (!dosimeters.empty() || !dosimetersFile.empty()))
-        return g_say.Usage("--dosimeter and --dosimeters go with --exposure");
+    if (!exposure && excluded.empty() && (!dosimeters.empty() || !dosimetersFile.empty()))
+        return g_say.Usage("--dosimeter and --dosimeters go with --exposure or --exclude");
     if (exposure && csv)
         return g_say.Usage("--exposure lists or writes JSON, not CSV");
+    if (exposure && (!excluded.empty() || period))
+        return g_say.Usage("--exposure gives whole tests; --exclude and --period go with the listing, --json or --csv");
+    if (csv && !excluded.empty() && !period)
+        return g_say.Usage("--csv keeps every interval; --exclude goes with --csv only for the table of a --period");
     if (!dosimeters.empty() && !dosimetersFile.empty())
         return g_say.Usage("--dosimeter or --dosimeters, not both");
-    if (exposure && dosimeters.empty()) {
+    if (dosimeters.empty()) {
         DosimeterRule own;
         own.name = "meter";
         own.exchangeRate = 5;
@@ -201,6 +316,8 @@ int main(int argc, char** argv)
     if (kind == cli::StoredFileKind::settings) {
         if (csv)
             return g_say.Usage(name + " is a settings file; --csv is for measurement files");
+        if (!excluded.empty() || period)
+            return g_say.Usage(name + " is a settings file; --exclude and --period are for measurement files");
         PersistedSettings s;
         settingsfile::ReadReport report = settingsfile::Read(ar, s, "");
         Print(json ? formats::SettingsJson(s, report) : formats::SettingsListing(s, report));
@@ -226,7 +343,13 @@ int main(int argc, char** argv)
     // Item by item: the first lines go out at once and memory stays flat,
     // however long the file. The calibrator checks kept beside it follow the
     // listing, and join the JSON before its close: its last piece waits.
-    const std::optional<formats::MeasurementChecks> checks = ChecksBeside(path);
+    // Each test's figures follow its intervals.
+    const std::optional<formats::MeasurementSidecarData> sidecar = SidecarBeside(path);
+    std::optional<formats::MeasurementChecks> checks;
+    if (sidecar && !sidecar->checks.Empty())
+        checks = sidecar->checks;
+    TestFiguresRun figures(excluded, dosimeters, period, sidecar);
+    const bool periodsCsv = csv && period;
     const bool holdLast = json && checks;
     bool written = true;
     std::string held;
@@ -238,11 +361,21 @@ int main(int argc, char** argv)
                                           : json ? Form::json
                                                  : Form::listing,
                                       [&](std::string_view text) {
+                                          if (periodsCsv)
+                                              return;
                                           if (!holdLast)
                                               return put(text);
                                           put(held);
                                           held.assign(text);
                                       });
+    if (figures.Any())
+        stream.OnTestEnd([&] { return json ? figures.JsonMembers() : figures.ListingText(); });
+    if (periodsCsv)
+        put(formats::PeriodsCsvHeader(true));
+    auto endTest = [&] {
+        if (periodsCsv && figures.InTest())
+            put(figures.CsvRows());
+    };
     MeasurementItemReader reader(ar);
     MeasurementItemReader::Item item;
     MeasurementItemReader::Step step;
@@ -250,8 +383,15 @@ int main(int argc, char** argv)
     bool ended = false;
     while (written && (step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item) {
         ended = ended || item.kind == MeasurementItemReader::Kind::EndItem;
+        if (item.kind == MeasurementItemReader::Kind::StartOfTest)
+            endTest();
         stream.Add(item);
+        if (item.kind == MeasurementItemReader::Kind::StartOfTest)
+            figures.Begin(item.number);
+        else if (item.kind == MeasurementItemReader::Kind::Interval)
+            figures.Add(item.record);
     }
+    endTest();
     if (!written)
         return g_say.Fail("standard output: write failed");
     stream.Finish(ended, damage, item.offset);

@@ -3,6 +3,7 @@
 #include "analysis/CalibratorRule.h"
 #include "tools/cli/ArgumentList.h"
 #include "tools/cli/DecimalNumber.h"
+#include "tools/survey/SurveyOptions.h"
 
 #include <cmath>
 
@@ -64,8 +65,9 @@ const char* AnalyzeOptions::Usage()
            "Several inputs, or a folder (its files whose extension libsndfile knows),\n"
            "are a batch: the files are analysed at once, each on its own core, their\n"
            "summaries printed in turn; --csv and --tvk then name a folder, which gets\n"
-           "NAME.csv and NAME.tvk for each input NAME.EXT. One that fails is reported\n"
-           "and the others go on.\n"
+           "NAME.csv and NAME.tvk for each input NAME.EXT (--period-csv NAME.periods.csv).\n"
+           "--exclude spans count from the start of each file. One that fails is\n"
+           "reported and the others go on.\n"
            "\n"
            "Calibration, one of (default: --cal 42.8):\n"
            "  --cal DB              the calibration constant in dB\n"
@@ -95,6 +97,15 @@ const char* AnalyzeOptions::Usage()
            "                        criterion (60-140), threshold (none, 40-140),\n"
            "                        exchange (3-6), weighting (slow, fast, leq), hours;\n"
            "                        without one, the rule above over interval Leqs\n"
+           "  --exclude FROM-TO     leaves seconds FROM to TO of the recording out of the\n"
+           "                        figures (repeatable; an interval is out when its\n"
+           "                        middle is in the span): the summary then adds the\n"
+           "                        figures without them (LAeq, LAFmax, LAFmin, LCpeak,\n"
+           "                        L10, L50, L90, every dosimeter), the spans and the\n"
+           "                        time kept, in its JSON as \"figures\"\n"
+           "  --period LEN          the periodic table (15m, 1h, 90s or seconds; from\n"
+           "                        the start) in the summary, in its JSON as \"periods\";\n"
+           "                        excluded spans are left out of every period\n"
            "  --iso9612 PLAN.json   the daily exposure of an ISO 9612 measurement plan\n"
            "                        (then no INPUT); see the README for the plan\n"
            "  --html FILE           with --iso9612: the result as an HTML fiche\n"
@@ -104,6 +115,7 @@ const char* AnalyzeOptions::Usage()
            "  --csv FILE            one row per interval; the first line, a # comment,\n"
            "                        gives the settings used\n"
            "  --tvk FILE            a measurement file with one test\n"
+           "  --period-csv FILE     with --period: the periods as CSV, one row a period\n"
            "  --job NAME            the test's job name (default \"Untitled Job\")\n"
            "  --area NAME           the test's area name (default \"TVK-7 Measurement\")\n"
            "  --json                the summary as one JSON object\n"
@@ -208,6 +220,12 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
             } else if (ok) {
                 o.dosimeters.push_back(*rule);
             }
+        } else if (a == "--exclude") {
+            ok = args.Value(v, error) && survey::AddExcludeOption(v, o.excluded, error);
+        } else if (a == "--period") {
+            ok = args.Value(v, error) && (o.period_s = survey::PeriodOption(v, error)).has_value();
+        } else if (a == "--period-csv") {
+            ok = args.Value(o.periodCsvPath, error);
         } else if (a == "--iso9612" || a == "--html") {
             ok = args.Value(a == "--html" ? o.htmlPath : o.planPath, error);
         } else if (a == "--jobs") {
@@ -232,12 +250,26 @@ std::optional<AnalyzeOptions> AnalyzeOptions::Parse(const std::vector<std::strin
         // Each file of a batch prints its own JSON; the batch puts it in the folder.
         if (a == "--json")
             o.passOn.push_back("--json");
-        else if (a != "--jobs" && a != "--csv" && a != "--tvk")
+        else if (a != "--jobs" && a != "--csv" && a != "--tvk" && a != "--period-csv")
             for (std::size_t i = first; i < args.Consumed(); ++i)
                 o.passOn.push_back(argv[i]);
     }
     if (o.help || o.version)
         return o;
+    const bool survey = !o.excluded.empty() || o.period_s || !o.periodCsvPath.empty();
+    if (!o.periodCsvPath.empty() && !o.period_s) {
+        error = "--period-csv writes the table of a --period: give its length";
+        return std::nullopt;
+    }
+    if (survey && !o.planPath.empty()) {
+        error = "--exclude and --period work on one recording; the measurement files of an --iso9612 plan leave out "
+                "the spans kept beside them";
+        return std::nullopt;
+    }
+    if (survey && !o.checkPath.empty()) {
+        error = "--check-against reads a calibrator's steady part: no --exclude or --period";
+        return std::nullopt;
+    }
     if (!o.planPath.empty()) {
         if (!o.input.empty() || !o.csvPath.empty() || !o.tvkPath.empty() || !o.dosimeters.empty()) {
             error = "--iso9612 takes its measurements from the plan: no INPUT, --csv, --tvk or --dosimeter";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/DosimeterRule.h"
+#include "analysis/ExcludedSpans.h"
 #include "storage/PersistedSettings.h"
 
 #include <optional>
@@ -16,7 +17,7 @@ struct AnalyzeOptions {
     std::vector<std::string> inputs;
     int jobs = 0;  // --jobs: the files a batch analyses at once; 0, one a core
     // The arguments a batch gives each file's own run: all but the inputs,
-    // --jobs, --csv and --tvk, each as it was written.
+    // --jobs, --csv, --tvk and --period-csv, each as it was written.
     std::vector<std::string> passOn;
     float calibration = static_cast<float>(PersistedSettings::kDefaultCalibration);
     CalSource calSource = CalSource::standard;
@@ -32,9 +33,13 @@ struct AnalyzeOptions {
     int exchangeRate = 5;
     // --dosimeter, up to four; none gives the run's own rule alone.
     std::vector<DosimeterRule> dosimeters;
-    std::string planPath;  // --iso9612
-    std::string htmlPath;  // --html, the plan's fiche
-    std::string csvPath;   // "-" for standard output
+    // --exclude: spans left out of the figures, in seconds from the start.
+    std::vector<ExcludedSpan> excluded;
+    std::optional<double> period_s;  // --period: the periodic table's length
+    std::string periodCsvPath;       // --period-csv: the periods' table; "-" for standard output
+    std::string planPath;            // --iso9612
+    std::string htmlPath;            // --html, the plan's fiche
+    std::string csvPath;             // "-" for standard output
     std::string tvkPath;
     std::string job = "Untitled Job";
     std::string area = "TVK-7 Measurement";

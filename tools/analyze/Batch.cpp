@@ -207,7 +207,8 @@ int Run(const AnalyzeOptions& o, const cli::Diagnostics& say)
         const char* extension;
     };
     std::vector<Folder> folders;
-    for (const Folder& f : {Folder{"--csv", o.csvPath, ".csv"}, Folder{"--tvk", o.tvkPath, ".tvk"}}) {
+    for (const Folder& f : {Folder{"--csv", o.csvPath, ".csv"}, Folder{"--tvk", o.tvkPath, ".tvk"},
+                            Folder{"--period-csv", o.periodCsvPath, ".periods.csv"}}) {
         if (f.path.empty())
             continue;
         std::error_code ec;
@@ -230,6 +231,17 @@ int Run(const AnalyzeOptions& o, const cli::Diagnostics& say)
         if (!fresh && namedOutputs)
             return say.Usage(at->second + " and " + file + " would write the same outputs, " + stem + ".*");
     }
+    // Tables into one folder: NAME.csv of one input may be NAME.periods.csv of another.
+    std::map<std::string, std::string> targets;
+    for (const std::string& file : files)
+        for (const Folder& f : folders) {
+            std::error_code ec;
+            const fs::path target =
+                fs::weakly_canonical(fs::path(f.path) / (fs::path(file).stem().string() + f.extension), ec);
+            auto [at, fresh] = targets.emplace(target.string(), file);
+            if (!fresh)
+                return say.Usage(at->second + " and " + file + " would write the same output, " + target.string());
+        }
 
     std::vector<std::vector<std::string>> runs;
     for (const std::string& file : files) {

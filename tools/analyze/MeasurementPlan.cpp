@@ -8,6 +8,7 @@
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/Recording.h"
 #include "tools/cli/StoredFileKind.h"
+#include "tools/survey/SidecarBeside.h"
 
 #include <cmath>
 #include <filesystem>
@@ -101,15 +102,26 @@ std::optional<CIso9612::Sample> MeasureFile(const std::string& path, std::string
         error = path + ": offset " + std::to_string(m.errorOffset) + ": " + m.error;
         return std::nullopt;
     }
+    // The spans kept beside the file are no part of the sample, as tvkdump
+    // leaves them out of its figures.
+    std::optional<formats::MeasurementSidecarData> sidecar = survey::SidecarBeside(path, error);
+    if (!sidecar)
+        return std::nullopt;
     double energy = 0;
     std::size_t intervals = 0;
-    for (const MeasurementFile::Test& t : m.tests)
-        for (const IntervalRecord& r : t.intervals) {
-            energy += std::pow(10.0, static_cast<double>(r.levelA.eqs) / 10.0);
+    for (const MeasurementFile::Test& t : m.tests) {
+        const ExcludedSpans excluded = sidecar->SpansOf(t.number);
+        for (std::size_t i = 0; i < t.intervals.size(); ++i) {
+            if (excluded.Excludes(static_cast<std::int64_t>(i)))
+                continue;
+            energy += std::pow(10.0, static_cast<double>(t.intervals[i].levelA.eqs) / 10.0);
             ++intervals;
         }
+    }
     if (intervals == 0) {
-        error = path + ": a measurement file without intervals";
+        error = path +
+            (sidecar->excluded.empty() ? ": a measurement file without intervals"
+                                       : ": a measurement file without intervals outside its excluded spans");
         return std::nullopt;
     }
     const double n = static_cast<double>(intervals);

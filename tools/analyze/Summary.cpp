@@ -2,6 +2,7 @@
 
 #include "formats/DosimeterReport.h"
 #include "formats/JsonWriter.h"
+#include "formats/SurveyFormats.h"
 #include "tools/analyze/AnalysisRun.h"
 
 #include <cmath>
@@ -101,6 +102,10 @@ std::string Summary::ToText() const
     t += "\n";
     for (std::size_t i = 0; i < dosimeters.size(); ++i)
         t += formats::DosimeterText(static_cast<int>(i) + 1, dosimeters[i]);
+    if (survey && showsKeptFigures)
+        t += "  From the intervals, with and without the excluded spans\n" + survey->FiguresText();
+    if (survey)
+        t += survey->PeriodsText();
     return t;
 }
 
@@ -167,5 +172,13 @@ std::string Summary::ToJson() const
     }
     j.EndObject();
     formats::DosimetersJson(j, dosimeters);
+    if (survey && showsKeptFigures) {
+        j.Key("figures");
+        survey->WriteFigures(j);
+    }
+    if (survey && survey->HasPeriods()) {
+        j.Key("periods");
+        formats::WritePeriods(j, survey->PeriodTable());
+    }
     return j.EndObject().Take() + "\n";
 }

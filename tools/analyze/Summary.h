@@ -3,8 +3,10 @@
 #include "analysis/Dosimeter.h"
 #include "analysis/IntervalMaxima.h"
 #include "tools/analyze/RunSettings.h"
+#include "tools/survey/SurveyFigures.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,10 @@ struct Summary {
     float bandEq[9] = {};
     IntervalMaxima lastInterval;  // the extremes within the last interval
     std::vector<CDosimeter> dosimeters;
+    // With --exclude or --period: the figures from the kept intervals and
+    // the periodic table, as tvkdump gives them for the measurement file.
+    std::optional<SurveyFigures> survey;
+    bool showsKeptFigures = false;  // --exclude given
 
     static Summary Of(const AnalysisRun& run, const RunSettings& settings, std::int64_t nonFiniteSamples = 0);
     std::string ToText() const;
