@@ -49,7 +49,18 @@ void CIntervalFigures::Add(const IntervalRecord& r)
     m_histogram.Add(r.levelA.eqs);
 }
 
-float CIntervalFigures::Percentile(float n) const { return m_intervals == 0 ? kNaN : m_histogram.Percentile(n); }
+float CIntervalFigures::Percentile(float n) const
+{
+    if (m_intervals == 0)
+        return kNaN;
+    // The histogram reads its base below two values; a lone interval is
+    // every Ln of a period or span that holds only it.
+    if (m_histogram.Total() == 1)
+        for (int k = 0; k < CLevelHistogram::kBins; ++k)
+            if (m_histogram.Bin(k) != 0)
+                return m_histogram.Base() + 0.1f * static_cast<float>(k);
+    return m_histogram.Percentile(n);
+}
 
 IntervalFigureValues CIntervalFigures::Read() const
 {

@@ -100,6 +100,15 @@ TEST(IntervalFigures, NothingCountedIsNaN)
     }
 }
 
+TEST(IntervalFigures, OneIntervalIsItsOwnEveryLn)
+{
+    CIntervalFigures f;
+    f.Add(Interval(70));
+    const IntervalFigureValues v = f.Read();
+    for (float x : {v.L10, v.L50, v.L90})
+        EXPECT_NEAR(x, 70.0f, 1e-4f);
+}
+
 TEST(IntervalFigures, LnIsTheMetersHistogramOfTheKeptIntervals)
 {
     // A spread of levels over 45 to 105 dB, every third interval left out.
