@@ -90,6 +90,7 @@ void CTVKView::OnFileReset()
     CTVKApp& app = TheApp();
     app.m_testNumber = 1;
     app.m_running.store(0);
+    app.TestEnded();
     ClearRun();
     std::string error;
     if (!m_dataFile.Restart(error))
@@ -120,6 +121,7 @@ void CTVKView::OnFileSaveAs()
     const std::optional<std::string> chosen = ChooseTvkFile(nullptr);
     if (!chosen)
         return;
+    app.TestEnded();
     std::string error;
     if (!m_dataFile.SaveAs(*chosen, error)) {
         MessageBox(error, "Save As", MB_OK | MB_ICONWARNING);
@@ -162,6 +164,7 @@ void CTVKView::OnFileSetDataPath()
     if (!path)
         return;
     const std::string& chosen = *path;
+    app.TestEnded();
     const std::string before = m_dataFile.Path();
     std::string error;
     const bool moved = m_dataFile.Move(chosen, error);

@@ -352,6 +352,12 @@ void EventRecorder::ChunkRecorded(const RecordedChunk& chunk)
 
 void EventRecorder::TestStopped() { Push(Control{}); }
 
+void EventRecorder::TestEnded()
+{
+    TestStopped();
+    Drain();
+}
+
 void EventRecorder::TestStarted(std::int32_t test, const std::string& dataPath)
 {
     Control c;

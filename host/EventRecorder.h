@@ -52,6 +52,7 @@ public:
     void TestStopped() override;
     void TestStarted(std::int32_t test, const std::string& dataPath) override;
     void MarkerTapped(int number) override;
+    void TestEnded() override;
 
 private:
     struct Control;

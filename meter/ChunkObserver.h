@@ -33,4 +33,8 @@ public:
     virtual void TestStarted(std::int32_t test, const std::string& dataPath) = 0;
     // The interface thread: a marker was set while the test runs.
     virtual void MarkerTapped(int number) = 0;
+    // The interface thread: the stopped test's data file is about to be
+    // saved, emptied or moved. What is open ends with the sound heard so
+    // far, and the call returns once all of it is written beside the file.
+    virtual void TestEnded() = 0;
 };

@@ -74,6 +74,15 @@ void CMeterCore::MarkerTapped(int number)
         m_chunkObserver->MarkerTapped(number);
 }
 
+void CMeterCore::TestEnded()
+{
+    // Told now rather than when the loop next finds the test stopped, which
+    // may be a chunk later or never while the jacket is held.
+    const std::uint64_t observed = m_observedTest.exchange(0);
+    if (m_chunkObserver && observed != 0)
+        m_chunkObserver->TestEnded();
+}
+
 void CMeterCore::TestStoppedSeen(std::uint64_t observed)
 {
     // A start since `observed` was read keeps its own value.

@@ -111,6 +111,9 @@ struct CMeterCore {
     // TestObserved gave before the loop saw m_running 0.
     void TestStarted(std::int32_t test, const std::string& dataPath);
     void MarkerTapped(int number);
+    // The view's side, before it carries, empties or moves the data file:
+    // the test's events are written beside it first.
+    void TestEnded();
     std::uint64_t TestObserved() const { return m_observedTest.load(); }
     void TestStoppedSeen(std::uint64_t observed);
 

@@ -164,4 +164,21 @@ TEST_F(EventRecorderTest, NewTriggersActAtOnceAndAStopEndsWhatIsOpen)
     EXPECT_EQ(recorder.Problem(), "");
 }
 
+// Save As carries the sidecar right after ending the test: the open event
+// is written by then, with no wait of the caller's own.
+TEST_F(EventRecorderTest, TheEndOfATestWritesWhatIsOpenBeforeItReturns)
+{
+    EventRecorder recorder(triggers, [](const std::string&) {});
+    recorder.TestStarted(1, kMeasurement);
+    Feed(recorder, 1, 0, 0, 1, 5);
+    Feed(recorder, 1, 0, 1, 1);
+    recorder.TestEnded();
+    const std::vector<formats::MeasurementEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_DOUBLE_EQ(events[0].start_s, 0.05);
+    EXPECT_FALSE(events[0].clip.empty());
+    std::string comment;
+    EXPECT_EQ(Clip(events[0].clip, comment).size(), static_cast<std::size_t>(2 * kChunkSamples));
+}
+
 }  // namespace

@@ -22,9 +22,11 @@ struct Heard : ChunkObserver {
     void TestStopped() override { ++stops; }
     void TestStarted(std::int32_t test, const std::string& path) override { starts.emplace_back(test, path); }
     void MarkerTapped(int number) override { markers.push_back(number); }
+    void TestEnded() override { ++ends; }
 
     std::vector<Chunk> chunks;
     int stops = 0;
+    int ends = 0;
     std::vector<std::pair<std::int32_t, std::string>> starts;
     std::vector<int> markers;
 };
@@ -127,6 +129,22 @@ TEST_F(ChunkObserverTest, MarkersAndTheStopAreToldWhileTheTestRunsOnly)
     EXPECT_EQ(heard.markers, std::vector<int>{2});
     EXPECT_TRUE(Record(0));
     EXPECT_TRUE(heard.chunks.empty());
+}
+
+// The view ends the test before it carries the data file: told once,
+// and the loop's finding the test stopped afterwards tells nothing more.
+TEST_F(ChunkObserverTest, TheEndOfATestIsToldOnceBeforeTheLoopFindsItStopped)
+{
+    core.TestEnded();
+    EXPECT_EQ(heard.ends, 0) << "no test was heard";
+    core.TestStarted(1, "\\a.tvk");
+    const std::uint64_t seen = core.TestObserved();
+    core.TestEnded();
+    core.TestEnded();
+    EXPECT_EQ(heard.ends, 1);
+    EXPECT_EQ(core.TestObserved(), 0u);
+    core.TestStoppedSeen(seen);
+    EXPECT_EQ(heard.stops, 0);
 }
 
 // A start after the loop read the test it heard, but before it found the
