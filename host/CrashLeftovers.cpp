@@ -16,6 +16,11 @@ constexpr const char* kSourcesFolder = "Sources";
 constexpr std::string_view kUploadPrefix = ".upload-";
 constexpr std::size_t kUploadRandom = 6;  // the XXXXXX of mkostemps
 constexpr std::string_view kSaveAsSuffix = ".tvk.new";
+// What goes with a measurement: its sidecar and its clips (NAME-event007.wav).
+constexpr std::string_view kSidecarSuffix = ".json.new";
+constexpr std::string_view kClipSuffix = ".wav.new";
+constexpr std::string_view kClipMark = "-event";
+constexpr std::size_t kClipDigits = 3;
 // Enough for any device root; a larger tree is not searched to its end.
 constexpr std::size_t kMaxVisited = 100000;
 
@@ -76,9 +81,26 @@ bool IsUploadLeftover(const std::string& name)
     return true;
 }
 
+bool IsClipCopy(const std::string& name)
+{
+    const std::size_t tail = kClipMark.size() + kClipDigits + kClipSuffix.size();
+    if (name.size() <= tail || !EndsWithFolded(name, kClipSuffix))
+        return false;
+    const std::size_t mark = name.size() - tail;
+    if (name.compare(mark, kClipMark.size(), kClipMark) != 0)
+        return false;
+    for (std::size_t i = mark + kClipMark.size(); i < mark + kClipMark.size() + kClipDigits; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
 bool IsSaveAsLeftover(const std::string& name)
 {
-    return name.size() > kSaveAsSuffix.size() && EndsWithFolded(name, kSaveAsSuffix);
+    for (std::string_view suffix : {kSaveAsSuffix, kSidecarSuffix})
+        if (name.size() > suffix.size() && EndsWithFolded(name, suffix))
+            return true;
+    return IsClipCopy(name);
 }
 
 std::vector<fs::path> Remove(const fs::path& root)

@@ -32,6 +32,15 @@ TEST(CrashLeftovers, OnlyTheExactNamesAreLeftovers)
         {"m.tvk", false, false},
         {"m.tvk.new.tvk", false, false},
         {"settings.dat.new", false, false},
+        {"m.json.new", false, true},
+        {"Night shift-event007.wav.new", false, true},
+        {"m-event007.WAV.new", false, true},
+        {"m-event007.wav", false, false},
+        {"m-event07.wav.new", false, false},
+        {"m-eventABC.wav.new", false, false},
+        {"-event007.wav.new", false, false},
+        {"street.wav.new", false, false},
+        {".json.new", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(crashleftovers::IsUploadLeftover(c.name), c.upload) << c.name;
