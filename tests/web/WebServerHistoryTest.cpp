@@ -6,6 +6,7 @@
 #include "meter/MeterCore.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/DataFile.h"
 #include "storage/MeasurementItems.h"
 
 #include <cmath>
@@ -443,6 +444,69 @@ TEST_F(WebServerHistory, FiguresOfTheRunningTestComeFromTheDataFile)
     JsonValue f = Get("/api/figures");
     EXPECT_EQ(Num(*f.Find("all"), "intervals"), 300);
     EXPECT_NEAR(Num(*f.Find("all"), "LAeq"), Leq(intervals, [](std::size_t) { return true; }), 1e-6);
+}
+
+// The data file is read while the view appends to it: every answer counts
+// whole intervals only, never fewer than the one before, and none finds
+// damage in an item still being written.
+TEST_F(WebServerHistory, TheDataFileIsReadWhileItGrows)
+{
+    web::MeterState s;
+    s.measured = true;
+    s.testNumber = 2;
+    s.dataFile = "\\My Documents\\data.tvk";
+    meter.Set(s);
+    fs::create_directories(root / "My Documents");
+    DataFile data;
+    std::string error;
+    ASSERT_TRUE(data.Open(s.dataFile, error)) << error;
+    ASSERT_TRUE(data.WriteStartOfTest("Job", "Area", 2, error)) << error;
+    ServeHistory();
+    const std::vector<IntervalRecord> intervals = Intervals(3000);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        std::string why;
+        for (const IntervalRecord& r : intervals)
+            EXPECT_TRUE(data.WriteInterval(r, why)) << why;
+        written = true;
+    });
+    double seen = 0;
+    for (int i = 0; i < 50 || !written; ++i) {
+        JsonValue f = Get("/api/figures?period=1m");
+        EXPECT_FALSE(f.Find("damage"));
+        double n = Num(*f.Find("all"), "intervals");
+        EXPECT_GE(n, seen);
+        EXPECT_LE(n, 3000);
+        seen = n;
+        JsonValue p = Get("/api/periods?period=1m");
+        EXPECT_TRUE(p.Find("periods"));
+    }
+    writer.join();
+    ASSERT_TRUE(data.Close(error)) << error;
+    JsonValue f = Get("/api/figures");
+    EXPECT_EQ(Num(*f.Find("all"), "intervals"), 3000);
+    EXPECT_NEAR(Num(*f.Find("all"), "LAeq"), Leq(intervals, [](std::size_t) { return true; }), 1e-6);
+}
+
+// A sidecar that cannot be read keeps no figure from being wrong: the
+// figures are refused with the reason, the history still comes, saying why
+// its spans and events are not there.
+TEST_F(WebServerHistory, ADamagedSidecarIsSaid)
+{
+    ASSERT_TRUE(WriteMeasurement(root / "bad.tvk", 1, Intervals(50)));
+    std::ofstream(root / "bad.json") << "{\"excluded\": [";
+    ServeHistory();
+    auto f = Client()->Get("/api/figures?path=%5Cbad.tvk");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->status, 422) << f->body;
+    EXPECT_NE(f->body.find("\"error\""), std::string::npos);
+    JsonValue h = Get("/api/history?path=%5Cbad.tvk&columns=5");
+    EXPECT_EQ(h.Find("columns")->Items().size(), 5u);
+    ASSERT_TRUE(h.Find("sidecarError"));
+    auto post = PostJson("/api/excluded", R"({"path":"\\bad.tvk","from_s":1,"to_s":2})");
+    ASSERT_TRUE(post);
+    EXPECT_NE(post->status, 200) << post->body;
+    EXPECT_EQ(Slurp(root / "bad.json"), "{\"excluded\": [");
 }
 
 // Many requests for one file at once: it is read once, and every one of
