@@ -509,6 +509,61 @@ TEST_F(WebServerHistory, ADamagedSidecarIsSaid)
     EXPECT_EQ(Slurp(root / "bad.json"), "{\"excluded\": [");
 }
 
+// A file cut short is served as far as it is whole, and says where the
+// damage is.
+TEST_F(WebServerHistory, ADamagedFileIsServedAsFarAsItIsWhole)
+{
+    ASSERT_TRUE(WriteMeasurement(root / "cut.tvk", 1, Intervals(40)));
+    fs::resize_file(root / "cut.tvk", fs::file_size(root / "cut.tvk") - 100);
+    ServeHistory();
+    JsonValue h = Get("/api/history?path=%5Ccut.tvk&columns=4");
+    EXPECT_DOUBLE_EQ(Num(h, "seconds"), 3.9);
+    const JsonValue* damage = h.Find("damage");
+    ASSERT_TRUE(damage);
+    EXPECT_NE(damage->Find("what")->AsString().find("truncated"), std::string::npos);
+    JsonValue f = Get("/api/figures?path=%5Ccut.tvk");
+    EXPECT_EQ(Num(*f.Find("all"), "intervals"), 39);
+    EXPECT_TRUE(f.Find("damage"));
+}
+
+// Start-of-test items of one number that follow one another are one test
+// (a test paused and started again); test=N is the last test numbered N.
+TEST_F(WebServerHistory, TheTestsOfAFile)
+{
+    const std::vector<IntervalRecord> intervals = Intervals(25);
+    {
+        fs::create_directories(root);
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(root / "tests.tvk", CFile::modeCreate | CFile::modeReadWrite));
+        CArchive ar(file, CArchive::store);
+        std::size_t next = 0;
+        for (auto [test, count] : {std::pair{1, 10}, {1, 5}, {2, 7}, {1, 3}}) {
+            items::WriteStartOfTest(ar, "Job", "Area", test);
+            for (int i = 0; i < count; ++i)
+                items::WriteInterval(ar, intervals[next++]);
+        }
+        items::WriteEnd(ar);
+        ASSERT_TRUE(ar.Close());
+    }
+    ServeHistory();
+    struct Case {
+        const char* query;
+        int test;
+        double seconds;
+        std::size_t first;  // its first interval in the file
+    } cases[] = {{"", 1, 0.3, 22}, {"&test=1", 1, 0.3, 22}, {"&test=2", 2, 0.7, 15}};
+    for (const Case& c : cases) {
+        JsonValue h = Get(std::string("/api/history?path=%5Ctests.tvk&columns=1") + c.query);
+        EXPECT_EQ(Num(h, "test"), c.test) << c.query;
+        EXPECT_DOUBLE_EQ(Num(h, "seconds"), c.seconds) << c.query;
+        JsonValue at = Get(std::string("/api/history/at?path=%5Ctests.tvk&t=0.05") + c.query);
+        EXPECT_EQ(float(Num(at, "LAF")), intervals[c.first].levelA.F) << c.query;
+    }
+    auto none = Client()->Get("/api/history?path=%5Ctests.tvk&test=3");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 400);
+}
+
 // Many requests for one file at once: it is read once, and every one of
 // them gets the same answer.
 TEST_F(WebServerHistory, ConcurrentRequestsShareOneRead)
