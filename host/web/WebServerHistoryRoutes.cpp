@@ -19,6 +19,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 
 namespace web {
 namespace {
@@ -272,7 +273,12 @@ HistoryRoutes::Outcome HistoryRoutes::Obtain(MHD_Connection* c, Exchange& ex, Me
         return out;
     }
     auto job = [&cache, key, version, make = std::move(make)](const std::atomic<bool>& cancel) {
-        MeasurementResult r = make(cancel);
+        MeasurementResult r;
+        try {
+            r = make(cancel);
+        } catch (const std::bad_alloc&) {
+            r = Refused(507, "the meter has not the memory to read this measurement");
+        }
         if (!cancel)
             cache.Put(key, version, std::make_shared<const MeasurementResult>(std::move(r)));
     };
