@@ -650,7 +650,8 @@ std::optional<WebReply> HistoryRoutes::Periods(MHD_Connection* c, Exchange& ex)
     if (!period)
         return m_fail(400, "\"period\": " + error);
     std::error_code ec;
-    const double most = double(std::filesystem::file_size(t.host, ec) / items::kIntervalBytes) / 10.0 / *period;
+    // Every item an interval, at most.
+    const double most = double(std::filesystem::file_size(t.host, ec)) / double(items::kIntervalBytes) / 10.0 / *period;
     if (!ec && most > kMostPeriods)
         return m_fail(400,
                       "\"period\": " + periodText + " would cut the test into more than " +
