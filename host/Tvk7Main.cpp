@@ -11,6 +11,7 @@
 #include "host/WebDisplay.h"
 #include "host/web/DosimeterPort.h"
 #include "host/web/JacketPort.h"
+#include "host/web/MeterHistoryPort.h"
 #include "host/web/SystemDeviceRoot.h"
 #include "host/web/TriggerPort.h"
 #include "host/web/WebServer.h"
@@ -182,6 +183,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     std::optional<web::DosimeterPort> dosimeterPort;
     std::unique_ptr<EventRecorder> recorder;  // outlives the acquisition thread
     std::optional<web::TriggerPort> triggerPort;
+    std::optional<web::MeterHistoryPort> historyPort;
     if (meter) {
         // Before the first interval: the dosimeters count with these from the start.
         std::vector<DosimeterRule> rules;
@@ -199,6 +201,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         triggerPort.emplace(
             DeviceFileSystem::ProgramDirectory(), triggers, [r](const EventTriggers& t) { r->SetTriggers(t); },
             [r] { return r->Problem(); });
+        historyPort.emplace(*meter);
     }
     auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error, options->mic);
     if (!jacketHost) {
@@ -229,6 +232,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         ports.root = &deviceRoot;
         ports.dosimeters = dosimeterPort ? &*dosimeterPort : nullptr;
         ports.events = triggerPort ? &*triggerPort : nullptr;
+        ports.history = historyPort ? &*historyPort : nullptr;
         if (checkCalibrator) {
             calibrationDesk = std::make_unique<UiCalibrationDesk>(ui, std::move(checkCalibrator));
             ports.calibration = calibrationDesk.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Chunk.h"
+#include "analysis/HistoryIndex.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
@@ -10,6 +11,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+// A marker of the run: its number and the intervals taken before it.
+struct RunMarker {
+    std::int64_t afterIntervals = 0;
+    int number = 0;
+};
 
 // What the acquisition thread shares with the user interface: the two
 // analyzers, the histogram, the interval list and the flags between them.
@@ -117,12 +126,22 @@ struct CMeterCore {
     std::uint64_t TestObserved() const { return m_observedTest.load(); }
     void TestStoppedSeen(std::uint64_t observed);
 
+    // The run's history as the view took it into the data file: every
+    // interval TakeIntervals gave and every marker noted, emptied when the
+    // run restarts. Any thread; `read` runs under the history's own lock
+    // and must be quick.
+    void NoteMarker(int number);
+    void ReadHistory(const std::function<void(const CHistoryIndex&, const std::vector<RunMarker>&)>& read);
+
 private:
     // Which start of which test the observer hears: the count of starts in
     // the high half, the test's number in the low one; 0 while none runs
     // (a restart clears it, the loop when it finds the test stopped).
     std::atomic<std::uint64_t> m_observedTest{0};
     std::uint32_t m_testStarts = 0;  // the interface thread's
+    CriticalSection m_historyLock;  // taken inside m_analysisLock, never around it
+    CHistoryIndex m_history;
+    std::vector<RunMarker> m_historyMarkers;
 
     // The list detached and counted nowhere (a restart, the end).
     IntervalRecord* DetachIntervals();
