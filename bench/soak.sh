@@ -2,7 +2,8 @@
 # The meter recording for HOURS of signal (default 24) in fast pace, its
 # resident memory sampled once a second: the curve goes to a CSV file, and
 # the verdict is whether it stays within 1 MB of where it stood after the
-# first minute. Not part of make test: a day of signal takes some minutes.
+# first minute, besides the running test's level history that the page
+# draws (at most 14 bytes an interval). Not part of make test: a day of signal takes some minutes.
 #
 #   bench/soak.sh BUILD [HOURS] [CSV]     (make soak builds and runs it)
 #
@@ -81,7 +82,12 @@ awk -F, -v wanted="$intervals_wanted" '
         printf "soak: RSS %d kB after the first minute of signal (%.1f s into the run), highest after it %d kB (+%d kB), last %d kB\n", base1, at1, max1, max1 - base1, last
         if (base2)
             printf "soak: RSS %d kB after the first minute of the run, highest after it %d kB (+%d kB)\n", base2, max2, max2 - base2
-        flat = max1 - base1 <= 1024
-        printf "soak: %s\n", flat ? "flat within 1 MB after the first minute" : "NOT flat: grew by more than 1 MB"
+        # The level history keeps every interval of the test: 14 bytes each at most.
+        history = (lastSignal - 60) * 10 * 14 / 1024
+        if (history < 0)
+            history = 0
+        flat = max1 - base1 <= 1024 + history
+        printf "soak: the level history allows %d kB\n", history
+        printf "soak: %s\n", flat ? "flat within 1 MB after the first minute, besides the level history" : "NOT flat: grew by more than 1 MB besides the level history"
         exit flat ? 0 : 1
     }' "$csv"
