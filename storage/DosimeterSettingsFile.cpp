@@ -1,6 +1,7 @@
 #include "storage/DosimeterSettingsFile.h"
 
 #include "platform/files/File.h"
+#include "storage/ReplacedFile.h"
 
 namespace dosimeterfile {
 
@@ -115,25 +116,7 @@ std::optional<std::vector<DosimeterRule>> ReadHost(const std::filesystem::path& 
 
 bool Save(const std::vector<DosimeterRule>& rules, const std::string& programDirectory, std::string& error)
 {
-    const std::string path = programDirectory + kFileName;
-    const std::string temporary = path + ".new";
-    const std::string text = Text(rules);
-    bool ok;
-    {
-        CFile file;
-        if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
-            error = file.LastError();
-            return false;
-        }
-        ok = file.Write(text.data(), text.size()) && file.Flush() && file.Close();
-        if (!ok)
-            error = file.LastError();
-    }
-    if (ok)
-        ok = CFile::Rename(temporary, path, &error);
-    if (!ok)
-        CFile::Remove(temporary);
-    return ok;
+    return replacedfile::Write(programDirectory + kFileName, Text(rules), error);
 }
 
 }  // namespace dosimeterfile

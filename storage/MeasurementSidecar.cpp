@@ -1,6 +1,7 @@
 #include "storage/MeasurementSidecar.h"
 
 #include "platform/files/File.h"
+#include "storage/ReplacedFile.h"
 
 #include <cctype>
 
@@ -58,19 +59,8 @@ std::optional<std::string> Read(const std::string& measurementPath, std::string&
 bool Write(const std::string& measurementPath, const std::string& text, std::string& error)
 {
     const std::string path = PathFor(measurementPath);
-    const std::string temporary = path + ".new";
-    CFile file;
-    bool ok = file.Open(temporary, CFile::modeCreate | CFile::modeWrite) && file.Write(text.data(), text.size()) &&
-        file.Flush();
-    std::string why = ok ? std::string() : file.LastError();
-    if (file.IsOpen() && !file.Close() && why.empty())
-        why = file.LastError();
-    if (why.empty() && !CFile::Rename(temporary, path, &why) && why.empty())
-        why = "it cannot be renamed into place";
-    if (!why.empty()) {
-        CFile::Remove(temporary);
+    if (std::string why; !replacedfile::Write(path, text, why))
         return Fail(error, path, why);
-    }
     return true;
 }
 

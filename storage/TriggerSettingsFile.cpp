@@ -1,6 +1,7 @@
 #include "storage/TriggerSettingsFile.h"
 
 #include "platform/files/File.h"
+#include "storage/ReplacedFile.h"
 
 #include <charconv>
 #include <set>
@@ -193,26 +194,11 @@ bool Save(const EventTriggers& triggers, const std::string& programDirectory, st
         return false;
     }
     const std::string path = programDirectory + kFileName;
-    const std::string temporary = path + ".new";
-    const std::string text = Text(triggers);
-    bool ok;
-    {
-        CFile file;
-        if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
-            error = path + ": " + file.LastError();
-            return false;
-        }
-        ok = file.Write(text.data(), text.size()) && file.Flush() && file.Close();
-        if (!ok)
-            error = path + ": " + file.LastError();
+    if (std::string why; !replacedfile::Write(path, Text(triggers), why)) {
+        error = path + ": " + why;
+        return false;
     }
-    if (ok && !CFile::Rename(temporary, path, &error)) {
-        error = path + ": " + (error.empty() ? std::string("it cannot be renamed into place") : error);
-        ok = false;
-    }
-    if (!ok)
-        CFile::Remove(temporary);
-    return ok;
+    return true;
 }
 
 }  // namespace triggerfile
