@@ -7,6 +7,7 @@
 #include "formats/CalibrationRecordJson.h"
 #include "formats/ReportSvg.h"
 #include "formats/ReportText.h"
+#include "formats/SurveyFigures.h"
 #include "storage/DosimeterSettingsFile.h"
 #include "storage/MeasurementReader.h"
 
@@ -131,12 +132,7 @@ struct Clock {
     std::string Full(double t_s) const { return reporttext::LocalDateTime(At(t_s), utcOffset_s); }
     std::string Short(double t_s) const { return reporttext::LocalDateTimeShort(At(t_s), utcOffset_s); }
     // Local seconds since midnight at the start.
-    double StartOfDay() const
-    {
-        const std::int64_t local = startUnixMs + std::int64_t{utcOffset_s} * 1000;
-        const std::int64_t day = 86'400'000;
-        return static_cast<double>(((local % day) + day) % day) / 1000.0;
-    }
+    double StartOfDay() const { return TestClock{0, startUnixMs, utcOffset_s}.LocalSecondsOfDay(); }
 };
 
 std::string ClockText(const std::optional<Clock>& clock, double t_s)
@@ -163,10 +159,8 @@ struct MeasurementReport::Test {
     ExcludedSpans spans;
     std::vector<MeasurementFile::Marker> markers;
     std::int64_t intervals = 0;
-    CIntervalFigures all, kept;
     CHistoryIndex history;
-    CPeriodicLeq periods;
-    std::vector<CDosimeter> dosimeters;
+    SurveyFigures figures;  // levels and dosimeters with and without the spans, and the periods
 
     Test(std::int32_t n, std::string j, std::string a, const MeasurementSidecarData& sidecar,
          const ReportOptions& options)
@@ -175,7 +169,9 @@ struct MeasurementReport::Test {
           area(std::move(a)),
           clock(ClockOf(sidecar, n)),
           spans(sidecar.SpansOf(n)),
-          periods(options.period_s, clock ? std::optional<double>(clock->StartOfDay()) : std::nullopt, spans)
+          figures(spans, options.dosimeters,
+                  SurveyFigures::Periods{options.period_s,
+                                         clock ? std::optional<double>(clock->StartOfDay()) : std::nullopt})
     {
         for (const ExcludedTestSpan& e : sidecar.excluded)
             if (e.test == n) {
@@ -183,23 +179,15 @@ struct MeasurementReport::Test {
                 eachSpan.emplace_back(std::vector<ExcludedSpan>{e.span});
             }
         leftOut.assign(ownSpans.size(), 0);
-        for (const DosimeterRule& rule : options.dosimeters)
-            dosimeters.emplace_back(rule);
     }
 
     void Add(const IntervalRecord& r)
     {
         const std::int64_t i = intervals++;
-        all.Add(r);
         history.Add(r);
-        periods.Add(r);
+        figures.Add(r);
         for (std::size_t k = 0; k < eachSpan.size(); ++k)
             leftOut[k] += eachSpan[k].Excludes(i) ? 1 : 0;
-        if (spans.Excludes(i))
-            return;
-        kept.Add(r);
-        for (CDosimeter& d : dosimeters)
-            d.Add(r);
     }
     double Seconds() const { return static_cast<double>(intervals) * 0.1; }
 };
@@ -337,8 +325,9 @@ std::string TestSection(MeasurementReport::Test& test, const std::string& id, co
     for (const MeasurementEvent& e : sidecar.events)
         if (e.test == test.number)
             events.push_back(e);
-    const IntervalFigureValues all = test.all.Read(), kept = test.kept.Read();
-    const std::vector<PeriodFigures> periodFigures = test.periods.Finish();
+    test.figures.Finish();
+    const IntervalFigureValues all = test.figures.All(), kept = test.figures.Kept();
+    const std::vector<PeriodFigures>& periodFigures = test.figures.PeriodTable();
     const double seconds = test.Seconds();
 
     std::string t = Open(id, "Test " + Number(test.number) + ": " + test.job + ", " + test.area, 2, "test");
@@ -408,8 +397,9 @@ std::string TestSection(MeasurementReport::Test& test, const std::string& id, co
                                                 : "those of " + options.dosimetersSource) +
               ".");
     std::vector<std::string> heads = {"Figure"};
-    for (std::size_t i = 0; i < test.dosimeters.size(); ++i)
-        heads.push_back(std::to_string(i + 1) + ": " + test.dosimeters[i].Rule().name);
+    const std::vector<CDosimeter>& dosimeters = test.figures.KeptDosimeters();
+    for (std::size_t i = 0; i < dosimeters.size(); ++i)
+        heads.push_back(std::to_string(i + 1) + ": " + dosimeters[i].Rule().name);
     Table dose(heads);
     std::map<std::string, std::vector<std::string>> rows;
     const char* const order[] = {"Criterion",
@@ -428,7 +418,7 @@ std::string TestSection(MeasurementReport::Test& test, const std::string& id, co
                                  "Peaks above 135 dB",
                                  "Peaks above 137 dB",
                                  "Peaks above 140 dB"};
-    for (const CDosimeter& d : test.dosimeters) {
+    for (const CDosimeter& d : dosimeters) {
         const DosimeterRule& r = d.Rule();
         const CDosimeter::Figures g = d.Read();
         rows["Criterion"].push_back(Db(r.criterion));

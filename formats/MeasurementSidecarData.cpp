@@ -275,6 +275,14 @@ ExcludedSpans MeasurementSidecarData::SpansOf(std::int32_t test) const
     return ExcludedSpans(std::move(spans));
 }
 
+double TestClock::LocalSecondsOfDay() const
+{
+    // In whole milliseconds, so that a start on a boundary is on it exactly.
+    constexpr std::int64_t kDayMs = 86'400'000;
+    const std::int64_t local = startUnixMs + std::int64_t{utcOffset_s} * 1000;
+    return static_cast<double>(((local % kDayMs) + kDayMs) % kDayMs) / 1000.0;
+}
+
 std::optional<TestClock> MeasurementSidecarData::ClockOf(std::int32_t test) const
 {
     for (const TestClock& clock : tests)

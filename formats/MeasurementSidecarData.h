@@ -20,6 +20,10 @@ struct TestClock {
     std::int32_t test = 0;
     std::int64_t startUnixMs = 0;
     std::int32_t utcOffset_s = 0;
+
+    // The start's local time of day in seconds (0 to 86400): what the
+    // test's periods align to.
+    double LocalSecondsOfDay() const;
 };
 
 // One event of a test: what triggered it, when (from the test's start),

@@ -21,7 +21,7 @@
 #include "tools/cli/FileIdentity.h"
 #include "tools/cli/OutputFile.h"
 #include "tools/cli/TemporaryFiles.h"
-#include "tools/survey/SurveyFigures.h"
+#include "formats/SurveyFigures.h"
 
 #include <cctype>
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include "formats/MeasurementSidecarData.h"
 #include "formats/MeasurementSidecarJson.h"
 #include "formats/MeasurementStream.h"
+#include "formats/SurveyFigures.h"
 #include "formats/SurveyFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
@@ -21,7 +22,6 @@
 #include "tools/cli/StoredFileKind.h"
 #include "tools/cli/TemporaryFiles.h"
 #include "tools/survey/SidecarBeside.h"
-#include "tools/survey/SurveyFigures.h"
 #include "tools/survey/SurveyOptions.h"
 
 #include <cstdio>
@@ -130,7 +130,7 @@ public:
         if (m_period) {
             const std::optional<formats::TestClock> clock = m_sidecar ? m_sidecar->ClockOf(test) : std::nullopt;
             periods =
-                SurveyFigures::Periods{*m_period, clock ? std::optional(LocalSecondsOfDay(*clock)) : std::nullopt};
+                SurveyFigures::Periods{*m_period, clock ? std::optional(clock->LocalSecondsOfDay()) : std::nullopt};
         }
         m_test = test;
         m_current.emplace(ExcludedSpans(std::move(spans)), m_dosimeters, periods);

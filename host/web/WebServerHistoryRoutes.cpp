@@ -7,6 +7,7 @@
 #include "formats/JsonValue.h"
 #include "formats/JsonWriter.h"
 #include "formats/MeasurementSidecarData.h"
+#include "formats/SurveyFigures.h"
 #include "formats/SurveyFormats.h"
 #include "host/web/ContentDisposition.h"
 #include "host/web/HistoryRoutes.h"
@@ -86,12 +87,8 @@ bool TestNumber(const std::string& text, std::int32_t& out)
 // The local time of day of the test's start, in seconds, to align its periods.
 std::optional<double> ClockOf(const formats::MeasurementSidecarData& data, std::int32_t test)
 {
-    std::optional<formats::TestClock> clock = data.ClockOf(test);
-    if (!clock)
-        return std::nullopt;
-    double local = double(clock->startUnixMs) / 1000.0 + clock->utcOffset_s;
-    double day = std::fmod(local, 86400.0);
-    return day < 0 ? day + 86400.0 : day;
+    const std::optional<formats::TestClock> clock = data.ClockOf(test);
+    return clock ? std::optional<double>(clock->LocalSecondsOfDay()) : std::nullopt;
 }
 
 void WriteEvents(formats::JsonWriter& j, const formats::MeasurementSidecarData& data, std::int32_t test)
@@ -163,9 +160,7 @@ struct FiguresScan {
     ScanPlace place;
     std::string sidecarVersion;  // of the spans it leaves out
     std::int32_t test = 0;
-    CIntervalFigures all, kept;
-    std::vector<CDosimeter> doseAll, doseKept;
-    ExcludedSpans spans;
+    std::optional<SurveyFigures> figures;
 };
 
 // The periodic table of a growing file's test so far.
@@ -573,22 +568,10 @@ std::optional<WebReply> HistoryRoutes::Figures(MHD_Connection* c, Exchange& ex)
                    FiguresScan& f = *scan;
                    auto begin = [&](std::int32_t number) {
                        f.test = number;
-                       f.all.Clear();
-                       f.kept.Clear();
-                       f.doseAll = std::vector<CDosimeter>(rules.begin(), rules.end());
-                       f.doseKept = f.doseAll;
-                       f.spans = sidecar->SpansOf(number);
+                       f.figures.emplace(sidecar->SpansOf(number), rules, std::nullopt);
                    };
-                   auto add = [&](const IntervalRecord& r, std::int64_t index) {
-                       f.all.Add(r);
-                       for (CDosimeter& d : f.doseAll)
-                           d.Add(r);
-                       if (f.spans.Excludes(index))
-                           return;
-                       f.kept.Add(r);
-                       for (CDosimeter& d : f.doseKept)
-                           d.Add(r);
-                   };
+                   // The walk gives a test's intervals in order from its first, as the figures count them.
+                   auto add = [&](const IntervalRecord& r, std::int64_t) { f.figures->Add(r); };
                    WalkEnd end;
                    if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, f.place, end, error))
                        return Refused(404, error);
@@ -601,13 +584,13 @@ std::optional<WebReply> HistoryRoutes::Figures(MHD_Connection* c, Exchange& ex)
                        begin(f.test);
                    }
                    const std::int32_t test = f.test;
-                   const CIntervalFigures &all = f.all, &kept = f.kept;
-                   const std::vector<CDosimeter>&doseAll = f.doseAll, &doseKept = f.doseKept;
+                   const std::vector<CDosimeter>&doseAll = f.figures->AllDosimeters(),
+                         &doseKept = f.figures->KeptDosimeters();
                    formats::JsonWriter j;
                    j.BeginObject().Member("test", test).Key("all");
-                   formats::WriteFigures(j, all.Read());
+                   formats::WriteFigures(j, f.figures->All());
                    j.Key("kept");
-                   formats::WriteFigures(j, kept.Read());
+                   formats::WriteFigures(j, f.figures->Kept());
                    j.Key("dosimeters").BeginArray();
                    for (std::size_t i = 0; i < doseAll.size(); ++i) {
                        j.BeginObject().Member("name", doseAll[i].Rule().name).Member("rule", doseAll[i].Rule().Spec());

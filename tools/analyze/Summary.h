@@ -3,7 +3,7 @@
 #include "analysis/Dosimeter.h"
 #include "analysis/IntervalMaxima.h"
 #include "tools/analyze/RunSettings.h"
-#include "tools/survey/SurveyFigures.h"
+#include "formats/SurveyFigures.h"
 
 #include <cstdint>
 #include <optional>

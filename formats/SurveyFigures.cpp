@@ -1,7 +1,6 @@
-#include "tools/survey/SurveyFigures.h"
+#include "formats/SurveyFigures.h"
 
 #include "formats/JsonWriter.h"
-#include "formats/MeasurementSidecarData.h"
 #include "formats/SurveyFormats.h"
 
 #include <cmath>
@@ -61,13 +60,6 @@ void DosimeterFigures(formats::JsonWriter& j, const CDosimeter& d)
 }
 
 }  // namespace
-
-double LocalSecondsOfDay(const formats::TestClock& clock)
-{
-    const double local = static_cast<double>(clock.startUnixMs) / 1000.0 + clock.utcOffset_s;
-    const double day = static_cast<double>(kSecondsPerDay);
-    return local - std::floor(local / day) * day;
-}
 
 SurveyFigures::SurveyFigures(ExcludedSpans excluded, const std::vector<DosimeterRule>& dosimeters,
                              std::optional<Periods> periods)

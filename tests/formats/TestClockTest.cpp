@@ -1,12 +1,11 @@
 // The clock a test's periods align to, from the start kept beside its file.
-#include "tools/survey/SurveyFigures.h"
 #include "formats/MeasurementSidecarData.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(LocalSecondsOfDay, TheStartsLocalTimeOfDay)
+TEST(TestClock, TheStartsLocalTimeOfDay)
 {
     const struct {
         std::int64_t startUnixMs;
@@ -24,7 +23,7 @@ TEST(LocalSecondsOfDay, TheStartsLocalTimeOfDay)
         clock.test = 1;
         clock.startUnixMs = c.startUnixMs;
         clock.utcOffset_s = c.utcOffset_s;
-        EXPECT_NEAR(LocalSecondsOfDay(clock), c.seconds, 1e-6) << c.startUnixMs << " " << c.utcOffset_s;
+        EXPECT_NEAR(clock.LocalSecondsOfDay(), c.seconds, 1e-6) << c.startUnixMs << " " << c.utcOffset_s;
     }
 }
 

@@ -12,11 +12,7 @@
 
 namespace formats {
 class JsonWriter;
-struct TestClock;
 }  // namespace formats
-
-// A test start's local time of day, in seconds: what its periods align to.
-double LocalSecondsOfDay(const formats::TestClock& clock);
 
 // The figures of one test of a measurement file, or of one recording, made
 // from its 100 ms intervals with and without its excluded spans: the
