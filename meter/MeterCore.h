@@ -139,7 +139,7 @@ private:
     // (a restart clears it, the loop when it finds the test stopped).
     std::atomic<std::uint64_t> m_observedTest{0};
     std::uint32_t m_testStarts = 0;  // the interface thread's
-    CriticalSection m_historyLock;  // taken inside m_analysisLock, never around it
+    CriticalSection m_historyLock;   // taken inside m_analysisLock, never around it
     CHistoryIndex m_history;
     std::vector<RunMarker> m_historyMarkers;
 

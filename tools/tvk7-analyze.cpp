@@ -1,6 +1,7 @@
 // tvk7-analyze: the meter's analyzer over a recording.
 #include "analysis/MicCorrection.h"
 #include "formats/IntervalCsv.h"
+#include "formats/SurveyFigures.h"
 #include "formats/SurveyFormats.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
@@ -21,7 +22,6 @@
 #include "tools/cli/FileIdentity.h"
 #include "tools/cli/OutputFile.h"
 #include "tools/cli/TemporaryFiles.h"
-#include "formats/SurveyFigures.h"
 
 #include <cctype>
 #include <cstdio>

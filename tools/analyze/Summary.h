@@ -2,8 +2,8 @@
 
 #include "analysis/Dosimeter.h"
 #include "analysis/IntervalMaxima.h"
-#include "tools/analyze/RunSettings.h"
 #include "formats/SurveyFigures.h"
+#include "tools/analyze/RunSettings.h"
 
 #include <cstdint>
 #include <optional>
