@@ -192,7 +192,9 @@
     if (from <= 0 && w >= end) view = null;
   }
 
+  // A selected span belongs to the view it was drawn on.
   function setView(from, to) {
+    clearSpan();
     view = { from, to };
     clampView();
     const s = shownRange();
