@@ -39,7 +39,7 @@ build: deps
 # The programs alone, without tests and benchmarks, so a first start is quick.
 programs: run-deps
 	@cmake -S . -B $(RUNNING) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVK_TESTS=OFF -DTVK_BENCH=OFF -DTVK_WERROR=OFF >/dev/null
-	@cmake --build $(RUNNING) -j $(JOBS) --target tvk7 tvk7-analyze tvkdump
+	@cmake --build $(RUNNING) -j $(JOBS) --target tvk7 tvk7-analyze tvkdump tvk7-report
 
 # The meter in a browser, with the simulated jacket hearing a street.
 run: programs

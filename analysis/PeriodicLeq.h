@@ -13,7 +13,7 @@
 // clock the periods start at the test's start. Excluded intervals are left
 // out of every figure and out of the period's covered time.
 struct PeriodFigures {
-    double start_s = 0;  // from the test's start; the first may start before 0
+    double start_s = 0;  // from the test's start: the first starts at 0 wherever the clock is
     double end_s = 0;
     IntervalFigureValues figures;  // figures.covered_s: the time counted
 };
@@ -21,8 +21,9 @@ struct PeriodFigures {
 class CPeriodicLeq {
 public:
     // startClock_s: the test start's time of day in local seconds (or any
-    // clock reading whose multiples of period_s are the boundaries);
-    // nothing to align to the test's start.
+    // clock reading whose multiples of period_s are the boundaries), taken
+    // to the nearest interval; nothing to align to the test's start.
+    // period_s is taken to whole intervals (at least one).
     CPeriodicLeq(double period_s, std::optional<double> startClock_s, ExcludedSpans excluded);
     // The test's intervals in order, from interval 0.
     void Add(const IntervalRecord& r);
@@ -35,11 +36,13 @@ public:
     static std::optional<double> ParseLength(const std::string& text, std::string& error);
 
 private:
-    double m_period_s;
-    double m_offset_s;  // seconds from the first boundary at or before the start to the start
+    std::int64_t m_period;  // intervals
+    std::int64_t m_offset;  // intervals from the first boundary at or before the start to the start
     ExcludedSpans m_excluded;
     std::int64_t m_next = 0;  // index of the next interval
     std::vector<PeriodFigures> m_done;
     CIntervalFigures m_current;
     std::int64_t m_currentPeriod = -1;
+
+    void Close(std::int64_t endInterval);
 };

@@ -339,6 +339,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return Download(c);
     if (path == "/api/calibration")
         return Calibration();
+    if (path == "/api/report")
+        return Report(c);
     return Fail(404, "no such resource");
 }
 

@@ -125,6 +125,7 @@ private:
     WebReply DownloadLink(const Exchange& ex);
     WebReply Checks(const std::filesystem::path& measurement, const std::string& name) const;
     WebReply CalibrationCheck(const Exchange& ex);
+    WebReply Report(MHD_Connection* c) const;
     WebReply Calibration() const;
     std::string StateJson() const;
 };

@@ -1,0 +1,85 @@
+#include "analysis/PeriodicLeq.h"
+#include "formats/CalibrationRecordJson.h"
+#include "formats/MeasurementReport.h"
+#include "formats/ReportInputs.h"
+#include "host/web/ContentDisposition.h"
+#include "host/web/WebRequest.h"
+#include "host/web/WebServerImpl.h"
+#include "platform/files/Archive.h"
+#include "platform/files/File.h"
+#include "platform/kernel/DeviceFileSystem.h"
+#include "storage/DosimeterSettingsFile.h"
+#include "storage/MeasurementReader.h"
+#include "storage/SettingsFile.h"
+
+#include <ctime>
+
+namespace web {
+
+// GET /api/report?path=FILE[&period=LEN]: the report of a measurement file
+// of the catalog (or, without a path, of the meter's data file) as a
+// download, with the meter's own settings and dosimeters.
+WebReply WebServer::Impl::Report(MHD_Connection* c) const
+{
+    if (!m_files)
+        return Fail(503, "no device root");
+    std::string error;
+    formats::ReportOptions options;
+    if (std::optional<std::string> period = WebRequest::Param(c, "period")) {
+        std::optional<double> length = CPeriodicLeq::ParseLength(*period, error);
+        if (!length)
+            return Fail(400, "period: " + error);
+        options.period_s = *length;
+    }
+    std::string devicePath = WebRequest::Param(c, "path").value_or("");
+    if (devicePath.empty() && m_ports.meter)
+        devicePath = m_ports.meter->Read().dataFile;
+    std::optional<std::filesystem::path> host = m_files->Measurement(devicePath, error);
+    if (!host)
+        return Fail(404, error);
+
+    CFile file;
+    if (!file.OpenHost(*host, CFile::modeRead))
+        return Fail(404, "the file cannot be read");
+    CArchive ar(file, CArchive::load);
+    const MeasurementFile measurement = ReadMeasurementFile(ar);
+    // A report of half a file would pass for the whole of it.
+    if (!measurement.error.empty())
+        return Fail(422, "the file is damaged at offset " + std::to_string(measurement.errorOffset) + ": " +
+                             measurement.error + "; download it as .tvk to check it");
+    std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecarBeside(*host, error);
+    if (!sidecar)
+        return Fail(422, error);
+
+    const std::string program = DeviceFileSystem::ProgramDirectory();
+    const std::optional<std::filesystem::path> settings = m_ports.root->ToHost(program + settingsfile::kFileName, &error);
+    std::error_code ec;
+    if (settings && std::filesystem::is_regular_file(*settings, ec)) {
+        options.settings = formats::ReadInstrumentSettings(*settings, "the meter's settings file", error);
+        if (!options.settings)
+            options.settingsUnknown = error + ".";
+    } else {
+        options.settingsUnknown = "the meter has no settings file yet (it saves one when it ends).";
+    }
+    const std::optional<std::filesystem::path> rules = m_ports.root->ToHost(program + dosimeterfile::kFileName, &error);
+    if (rules && std::filesystem::is_regular_file(*rules, ec)) {
+        std::optional<std::vector<DosimeterRule>> read = dosimeterfile::ReadHost(*rules, error);
+        if (!read)
+            return Fail(500, error);
+        options.dosimeters = formats::ReportOptions::ReportDosimeters(*read);
+        options.dosimetersSource = "the meter's dosimeters file";
+    }
+    const std::string name = host->stem().string();
+    options.name = host->filename().string();
+    options.madeAt = formats::UtcTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+
+    WebReply r;
+    r.type = "text/html; charset=utf-8";
+    r.body = formats::MeasurementReportHtml(measurement, *sidecar, options);
+    // Should a browser show it in place, nothing in it may run or fetch.
+    r.Header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
+    r.Header("Content-Disposition", ContentDisposition::Attachment(name + ".html"));
+    return r;
+}
+
+}  // namespace web
