@@ -4,7 +4,7 @@
 #include "app/CTVKApp.h"
 #include "calibration/CSelectInputDlg.h"
 #include "formats/CalibrationRecordJson.h"
-#include "formats/MeasurementSidecarJson.h"
+#include "formats/MeasurementSidecarData.h"
 
 #include <ctime>
 #include <vector>
@@ -55,12 +55,16 @@ std::optional<CalibrationEntry> Run(CTVKApp& app, const Request& request, std::s
         return std::nullopt;
     if (request.role == Role::none)
         return entry;
-    std::optional<formats::MeasurementChecks> checks = formats::ReadMeasurementChecks(app.m_dataPath, why);
-    if (!checks)
-        checks = formats::MeasurementChecks{};  // a damaged sidecar is replaced by what is known now
-    (request.role == Role::before ? checks->before : checks->after) = entry;
-    if (!formats::WriteMeasurementChecks(app.m_dataPath, *checks, error))
+    // Into the sidecar as one edit: the events and spans beside stay; a
+    // damaged sidecar is left as it is and the check is not kept there.
+    const bool before = request.role == Role::before;
+    if (!formats::UpdateSidecar(
+            app.m_dataPath,
+            [&](formats::MeasurementSidecarData& data) { (before ? data.checks.before : data.checks.after) = entry; },
+            why)) {
+        error = "The check is in the calibration record but not beside the measurement: " + why;
         return std::nullopt;
+    }
     return entry;
 }
 

@@ -32,9 +32,9 @@ struct MeasurementEvent {
     std::string detail;       // for a reader: "LAF above 85.0 dB for 2.0 s", "LCpeak above 135.0 dB", "marker 3"
     double start_s = 0;
     double duration_s = 0;
-    double maximum = 0;  // dB: the triggering level's largest value (LCpeak for peak, LAF for a marker)
-    double LAeq = 0;     // over the event
-    std::string clip;    // file name in the measurement's folder
+    double maximum = 0;      // dB: the triggering level's largest value (LCpeak for peak, LAF for a marker)
+    double LAeq = 0;         // over the event
+    std::string clip;        // file name in the measurement's folder
     double clipStart_s = 0;  // where the clip starts, from the test's start
     double clipSeconds = 0;
 };
@@ -69,6 +69,10 @@ bool WriteSidecar(const std::string& measurementPath, const MeasurementSidecarDa
 // checks never undo one another.
 bool UpdateSidecar(const std::string& measurementPath, const std::function<void(MeasurementSidecarData&)>& edit,
                    std::string& error);
+
+// The sidecar and the clips it names removed, as when its measurement is
+// emptied; a damaged sidecar goes without its clips, none is nothing to do.
+bool RemoveSidecar(const std::string& measurementPath, std::string& error);
 
 // A clip's file name: the measurement's name without ".tvk", "-event",
 // the event's number in three digits, ".wav" ("Site 1-event007.wav").

@@ -3,7 +3,7 @@
 #include "formats/CalibrationRecordJson.h"
 #include "formats/JsonValue.h"
 #include "formats/JsonWriter.h"
-#include "storage/MeasurementSidecar.h"
+#include "formats/MeasurementSidecarData.h"
 
 #include <cmath>
 #include <cstdio>
@@ -86,7 +86,12 @@ std::optional<MeasurementChecks> ParseMeasurementChecks(const std::string& text,
     std::optional<JsonValue> value = JsonValue::ParseObject(text, error);
     if (!value)
         return std::nullopt;
-    const JsonValue* checks = value->Find("checks");
+    return ParseMeasurementChecks(*value, error);
+}
+
+std::optional<MeasurementChecks> ParseMeasurementChecks(const JsonValue& document, std::string& error)
+{
+    const JsonValue* checks = document.Find("checks");
     if (!checks || !checks->IsObject()) {
         error = "no checks";
         return std::nullopt;
@@ -106,25 +111,16 @@ std::optional<MeasurementChecks> ParseMeasurementChecks(const std::string& text,
 
 bool WriteMeasurementChecks(const std::string& measurementPath, const MeasurementChecks& checks, std::string& error)
 {
-    if (checks.Empty())
-        return measurementsidecar::Remove(measurementPath, error);
-    return measurementsidecar::Write(measurementPath, MeasurementChecksJson(checks), error);
+    return UpdateSidecar(
+        measurementPath, [&checks](MeasurementSidecarData& data) { data.checks = checks; }, error);
 }
 
 std::optional<MeasurementChecks> ReadMeasurementChecks(const std::string& measurementPath, std::string& error)
 {
-    std::string why;
-    std::optional<std::string> text = measurementsidecar::Read(measurementPath, why);
-    if (!text) {
-        if (why.empty())
-            return MeasurementChecks{};
-        error = why;
+    std::optional<MeasurementSidecarData> data = ReadSidecar(measurementPath, error);
+    if (!data)
         return std::nullopt;
-    }
-    std::optional<MeasurementChecks> checks = ParseMeasurementChecks(*text, why);
-    if (!checks)
-        error = measurementsidecar::PathFor(measurementPath) + ": " + why;
-    return checks;
+    return data->checks;
 }
 
 }  // namespace formats

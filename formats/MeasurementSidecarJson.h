@@ -7,6 +7,7 @@
 
 namespace formats {
 
+class JsonValue;
 class JsonWriter;
 
 // The calibrator checks made around a measurement's tests, as its sidecar
@@ -31,9 +32,12 @@ std::string WithCalibratorChecks(std::string measurementJson, const MeasurementC
 // Lines for a listing: each check, and the drift.
 std::string MeasurementChecksListing(const MeasurementChecks& checks);
 std::optional<MeasurementChecks> ParseMeasurementChecks(const std::string& text, std::string& error);
+// The checks of a parsed sidecar document.
+std::optional<MeasurementChecks> ParseMeasurementChecks(const JsonValue& document, std::string& error);
 
-// The sidecar of a measurement file: written, or removed when there is
-// nothing to keep.
+// The checks in the sidecar of a measurement file, the rest of the sidecar
+// (events, spans, test clocks) kept as it is; a sidecar left with nothing
+// is removed, a damaged one is left alone and the write fails.
 bool WriteMeasurementChecks(const std::string& measurementPath, const MeasurementChecks& checks, std::string& error);
 // What the sidecar beside it holds; empty when there is none, nothing
 // (with the reason) when it cannot be read.

@@ -134,4 +134,20 @@ std::string General(double v, int digits)
     return out;
 }
 
+namespace {
+
+template <class T> std::string ShortestOf(T v)
+{
+    if (!std::isfinite(v))
+        return {};
+    char buf[40];
+    auto result = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, result.ptr);
+}
+
+}  // namespace
+
+std::string Shortest(double v) { return ShortestOf(v); }
+std::string Shortest(float v) { return ShortestOf(v); }
+
 }  // namespace formats

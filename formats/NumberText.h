@@ -13,6 +13,10 @@ constexpr int kFloatDigits = 9;
 constexpr int kDoubleDigits = 17;
 
 void AppendGeneral(std::string& out, double v, int digits);
+// The fewest digits that read back as the same value ("60.1", "450",
+// "1.675e+08"); "" for NaN and the infinities.
+std::string Shortest(double v);
+std::string Shortest(float v);
 std::string General(double v, int digits);
 
 }  // namespace formats
