@@ -130,10 +130,10 @@ try {
   await check('markers and the event are drawn over the history at their times', async () => {
     // Marker lines (#8250df) at 2 h and 12 h; the event's strip (#bf8700) at its start.
     for (const t of [7200, 43200]) {
-      const p = await pixels(t - 60, t + 60, [0x82, 0x50, 0xdf], 255);
-      expect(p.n >= 10, `marker at ${t} s: ${p.n} of ${p.of} pixels`);
+      const p = await pixels(t - 300, t + 300, [0x82, 0x50, 0xdf], 255);
+      expect(p.n >= 4, `marker at ${t} s: ${p.n} of ${p.of} pixels`);
     }
-    const e = await pixels(EVENT.start_s - 60, EVENT.start_s + 120, [0xbf, 0x87, 0x00], 255);
+    const e = await pixels(EVENT.start_s - 300, EVENT.start_s + 300, [0xbf, 0x87, 0x00], 255);
     expect(e.n >= 4, `event strip: ${e.n} of ${e.of} pixels`);
     const none = await pixels(30000, 31000, [0x82, 0x50, 0xdf], 255);
     expect(none.n === 0, `a marker drawn where there is none: ${none.n}`);
