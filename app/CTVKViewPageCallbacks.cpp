@@ -56,6 +56,7 @@ void CTVKView::OnMarker(void* owner, int id, int)
     // with the next history point.
     if (view.m_mainPage)
         view.m_mainPage->AddMarker(code);
+    TheApp().NoteMarker(code);
     if (std::string error; !view.m_dataFile.WriteMarker(static_cast<std::uint8_t>(code), error))
         view.Tell("Data File", error);
 }

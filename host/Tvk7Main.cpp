@@ -10,6 +10,7 @@
 #include "host/WebDisplay.h"
 #include "host/web/DosimeterPort.h"
 #include "host/web/JacketPort.h"
+#include "host/web/MeterHistoryPort.h"
 #include "host/web/SystemDeviceRoot.h"
 #include "host/web/WebServer.h"
 #include "meter/MeterCore.h"
@@ -177,6 +178,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         }
     }
     std::optional<web::DosimeterPort> dosimeterPort;
+    std::optional<web::MeterHistoryPort> historyPort;
     if (meter) {
         // Before the first interval: the dosimeters count with these from the start.
         std::vector<DosimeterRule> rules;
@@ -184,6 +186,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             std::cerr << "tvk7: " << error << "; the default dosimeters are used\n";
         meter->ChooseDosimeters(rules);
         dosimeterPort.emplace(*meter, DeviceFileSystem::ProgramDirectory());
+        historyPort.emplace(*meter);
     }
     auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error, options->mic);
     if (!jacketHost) {
@@ -213,6 +216,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         ports.jacket = &jacketPort;
         ports.root = &deviceRoot;
         ports.dosimeters = dosimeterPort ? &*dosimeterPort : nullptr;
+        ports.history = historyPort ? &*historyPort : nullptr;
         if (checkCalibrator) {
             calibrationDesk = std::make_unique<UiCalibrationDesk>(ui, std::move(checkCalibrator));
             ports.calibration = calibrationDesk.get();

@@ -50,6 +50,9 @@ void CMeterCore::RestartRun()
         m_dosimeters.Start(CDosimeterBank::OwnRule(m_runAnalyzer));
         m_histogram.Clear();
         taken = DetachIntervals();
+        CriticalSection::Lock history(m_historyLock);
+        m_history.Clear();
+        m_historyMarkers.clear();
     }
     FreeIntervals(taken);
 }
@@ -98,9 +101,24 @@ IntervalRecord* CMeterCore::TakeIntervals()
     const IntervalRecord* oldest = newest;
     while (oldest && oldest->next)
         oldest = oldest->next;
-    for (const IntervalRecord* r = oldest; r; r = r->prev)
+    CriticalSection::Lock history(m_historyLock);
+    for (const IntervalRecord* r = oldest; r; r = r->prev) {
         m_dosimeters.Add(*r);
+        m_history.Add(*r);
+    }
     return newest;
+}
+
+void CMeterCore::NoteMarker(int number)
+{
+    CriticalSection::Lock lock(m_historyLock);
+    m_historyMarkers.push_back(RunMarker{m_history.Intervals(), number});
+}
+
+void CMeterCore::ReadHistory(const std::function<void(const CHistoryIndex&, const std::vector<RunMarker>&)>& read)
+{
+    CriticalSection::Lock lock(m_historyLock);
+    read(m_history, m_historyMarkers);
 }
 
 IntervalRecord* CMeterCore::DetachIntervals()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Chunk.h"
+#include "analysis/HistoryIndex.h"
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
@@ -9,6 +10,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+// A marker of the run: its number and the intervals taken before it.
+struct RunMarker {
+    std::int64_t afterIntervals = 0;
+    int number = 0;
+};
 
 // What the acquisition thread shares with the user interface: the two
 // analyzers, the histogram, the interval list and the flags between them.
@@ -101,7 +110,18 @@ struct CMeterCore {
     // Links a record at the head of the list; the list owns it then.
     void LinkInterval(IntervalRecord* record);
 
+    // The run's history as the view took it into the data file: every
+    // interval TakeIntervals gave and every marker noted, emptied when the
+    // run restarts. Any thread; `read` runs under the history's own lock
+    // and must be quick.
+    void NoteMarker(int number);
+    void ReadHistory(const std::function<void(const CHistoryIndex&, const std::vector<RunMarker>&)>& read);
+
 private:
+    CriticalSection m_historyLock;  // taken inside m_analysisLock, never around it
+    CHistoryIndex m_history;
+    std::vector<RunMarker> m_historyMarkers;
+
     // The list detached and counted nowhere (a restart, the end).
     IntervalRecord* DetachIntervals();
 };

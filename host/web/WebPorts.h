@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/Dosimeter.h"
+#include "analysis/HistoryIndex.h"
 #include "storage/CalibrationRecord.h"
 
 #include <chrono>
@@ -180,6 +181,21 @@ public:
     virtual std::optional<CalibrationEntry> Check(const CalibrationCheckRequest& request, std::string& error) = 0;
 };
 
+// The meter's running (or last) test as the view took it into the data
+// file, so that its history is served without reading the file.
+struct HistoryMarker {
+    double t_s = 0;  // after the intervals before it, from the test's start
+    int number = 0;
+};
+
+class LiveHistory {
+public:
+    virtual ~LiveHistory() = default;
+    // Calls `read` with the test's history under the meter's lock: it must
+    // be quick (a reduction, a copy of a few numbers).
+    virtual void Read(const std::function<void(const CHistoryIndex&, const std::vector<HistoryMarker>&)>& read) = 0;
+};
+
 // Non-owning; every port must outlive the server that uses it.
 struct WebPorts {
     FrameSource* frames = nullptr;
@@ -189,6 +205,7 @@ struct WebPorts {
     DeviceRoot* root = nullptr;
     DosimeterControl* dosimeters = nullptr;
     CalibrationDesk* calibration = nullptr;
+    LiveHistory* history = nullptr;
 };
 
 }  // namespace web

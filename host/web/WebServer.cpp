@@ -2,6 +2,7 @@
 
 #include "host/web/AccessToken.h"
 #include "host/web/DeviceMessage.h"
+#include "host/web/HistoryRoutes.h"
 #include "host/web/ListenSocket.h"
 #include "host/web/WebPage.h"
 #include "host/web/WebRequest.h"
@@ -116,6 +117,8 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
     shares.total = m_options.maxConnections;
     shares.requestTime = m_options.requestTimeout;
     m_connections = std::make_unique<ConnectionRoster>(shares, ConnectionRoster::System());
+    m_history = std::make_shared<HistoryRoutes>(
+        m_ports, m_files.get(), [this](int status, const std::string& message) { return Fail(status, message); });
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     unsigned threads = unsigned(std::max<std::size_t>(1, m_options.threads));
     m_daemon = MHD_start_daemon(
@@ -128,6 +131,7 @@ bool WebServer::Impl::Start(const std::string& host, int port, const std::string
         ::close(fd);
         m_waiters.reset();
         m_connections.reset();
+        m_history.reset();
         error = "the web server on " + host + ":" + std::to_string(m_port) + " did not start";
         return false;
     }
@@ -161,6 +165,7 @@ void WebServer::Impl::Stop()
     // library takes the connections down.
     if (m_waiters)
         m_waiters->Stop();
+    m_history->Stop();
     // After the end was told, the woken polls take their answer, and the
     // pages between two polls come back for it, before the connections are
     // closed; a page that does not come soon hears nothing.
@@ -175,6 +180,7 @@ void WebServer::Impl::Stop()
     m_daemon = nullptr;
     m_waiters.reset();
     m_connections.reset();
+    m_history.reset();
 }
 
 MHD_Result WebServer::Impl::OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
@@ -300,6 +306,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         r.body = std::string(body);
         return r;
     };
+    if (HistoryRoutes::Handles(path))
+        return m_history->Route(c, path, method, ex);
     if (method == "POST") {
         if (path == "/api/input")
             return Input(ex);

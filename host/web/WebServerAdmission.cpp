@@ -86,7 +86,9 @@ std::optional<WebReply> WebServer::Impl::Admit(MHD_Connection* c, const std::str
         return std::move(Fail(414, "the request line is too long").Header("Connection", "close"));
     if (headers.longest > kMaxLine || headers.total > m_options.maxHeaderBytes)
         return std::move(Fail(431, "the request headers are too large").Header("Connection", "close"));
-    if (method != "GET" && method != "HEAD" && method != "POST")
+    // DELETE takes a span out; like a JSON POST, no page of another site
+    // can send it without the browser asking first.
+    if (method != "GET" && method != "HEAD" && method != "POST" && !(method == "DELETE" && path == "/api/excluded"))
         return std::move(Fail(405, "method not allowed").Header("Allow", "GET, HEAD, POST"));
     // Two could name two hosts, and a proxy and the server read different ones.
     if (WebRequest::HeaderCount(c, "Host") > 1)

@@ -26,6 +26,8 @@
 
 namespace web {
 
+class HistoryRoutes;
+
 // A refused body up to this size is read and dropped, so that the answer
 // reaches the client instead of a reset; a longer one closes the connection.
 constexpr std::size_t kDrainLimit = 1024 * 1024;
@@ -50,6 +52,8 @@ struct Exchange {
     bool uploading = false;  // a recording for \Sources
     std::unique_ptr<RecordingUpload> upload;
     std::size_t drainLimit = kDrainLimit;
+    std::string waitedFor;  // the work it was parked for, by key
+    int waits = 0;          // times it was parked for work
 };
 
 class WebServer::Impl {
@@ -92,6 +96,7 @@ public:
     std::string m_token;
     std::string m_host;
     int m_port = 0;
+    std::shared_ptr<HistoryRoutes> m_history;  // shared: complete only where it is made
 
 private:
     static MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,

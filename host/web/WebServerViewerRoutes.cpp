@@ -1,6 +1,7 @@
 #include "formats/DosimeterReport.h"
 #include "formats/JsonValue.h"
 #include "formats/JsonWriter.h"
+#include "host/web/HistoryRoutes.h"
 #include "host/web/JacketRequest.h"
 #include "host/web/WebRequest.h"
 #include "host/web/WebServerImpl.h"
@@ -169,7 +170,10 @@ std::string WebServer::Impl::StateJson() const
     if (m_ended)
         j.Member("ended", EndedHow());
     std::uint64_t frame = m_ports.frames ? m_ports.frames->Newest().number : 0;
-    return j.Member("frame", frame).EndObject().Take();
+    j.Member("frame", frame);
+    if (MeterState m = m_ports.meter ? m_ports.meter->Read() : MeterState{}; m.measured)
+        m_history->StateMember(j, m);
+    return j.EndObject().Take();
 }
 
 // {"viewer": ID}: the page is being closed, and counts no more.

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "host/web/BackgroundWork.h"
+#include "host/web/FileCatalog.h"
+#include "host/web/MeasurementCache.h"
+#include "host/web/WebServerImpl.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace formats {
+class JsonWriter;
+struct MeasurementSidecarData;
+}  // namespace formats
+
+namespace web {
+
+// The whole measurement for the page: the history of a test, its spectrum
+// and periods, its figures with and without the spans the user left out,
+// and those spans. The running test's history comes from the meter's own
+// index; whatever needs a measurement file read whole (a saved file's
+// history, the figures and periods of any test) is read on threads of
+// BackgroundWork while the request waits parked, and kept in small caches
+// by the file's version.
+class HistoryRoutes {
+public:
+    using Refusal = std::function<WebReply(int status, const std::string& message)>;
+    HistoryRoutes(const WebPorts& ports, const FileCatalog* files, Refusal fail);
+    ~HistoryRoutes();
+
+    static bool Handles(const std::string& path);
+    // Nothing: the request is parked and is routed again once woken.
+    std::optional<WebReply> Route(MHD_Connection* c, const std::string& path, const std::string& method, Exchange& ex);
+    // Wakes every parked request; no new work is taken.
+    void Stop();
+    // "history":{"seconds","events","excluded"} of the running test.
+    void StateMember(formats::JsonWriter& j, const MeterState& m);
+
+private:
+    struct Target;
+    struct Outcome;
+    using Make = std::function<MeasurementResult(const std::atomic<bool>& cancel)>;
+
+    std::optional<WebReply> Resolve(const std::optional<std::string>& path, const std::optional<std::string>& test,
+                                    Target& out) const;
+    std::optional<WebReply> ResolveQuery(MHD_Connection* c, Target& out) const;
+    Outcome Obtain(MHD_Connection* c, Exchange& ex, MeasurementCache& cache, const std::string& key,
+                   const std::string& version, Make make);
+    Outcome IndexOf(MHD_Connection* c, Exchange& ex, const Target& t);
+    std::shared_ptr<const formats::MeasurementSidecarData> Sidecar(const Target& t, std::string& error);
+
+    std::optional<WebReply> History(MHD_Connection* c, Exchange& ex, const std::string& path);
+    std::optional<WebReply> Figures(MHD_Connection* c, Exchange& ex);
+    std::optional<WebReply> Periods(MHD_Connection* c, Exchange& ex);
+    std::optional<WebReply> AddSpan(MHD_Connection* c, Exchange& ex);
+    std::optional<WebReply> RemoveSpan(MHD_Connection* c, Exchange& ex);
+    std::optional<WebReply> Seconds(MHD_Connection* c, Exchange& ex, const Target& t, double& seconds,
+                                    std::int32_t& test, bool& parked);
+    WebReply SpansReply(const Target& t, std::int32_t test);
+    std::vector<DosimeterRule> Rules() const;
+
+    const WebPorts& m_ports;
+    const FileCatalog* m_files;
+    Refusal m_fail;
+    std::unique_ptr<BackgroundWork> m_work;
+    MeasurementCache m_indexes;
+    MeasurementCache m_answers;
+    // The sidecars read lately, by host path, with the version read.
+    std::mutex m_sidecarMutex;
+    std::map<std::string, std::pair<std::string, std::shared_ptr<const formats::MeasurementSidecarData>>> m_sidecars;
+};
+
+}  // namespace web

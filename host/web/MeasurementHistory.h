@@ -1,0 +1,74 @@
+#pragma once
+
+#include "analysis/HistoryIndex.h"
+#include "analysis/IntervalRecord.h"
+#include "host/web/WebPorts.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A measurement file read for its tests. Start-of-test items of one number
+// that follow one another are one test, as the meter goes on counting a
+// test it paused and started again; intervals before any start-of-test
+// item are test 0.
+namespace web {
+
+struct MeasurementWalk {
+    // A test begins: its number.
+    std::function<void(std::int32_t test)> test;
+    // An interval of it: the record and its index in the test, from 0.
+    std::function<void(const IntervalRecord& r, std::int64_t index)> interval;
+    // A marker within it, after `intervals` of its intervals.
+    std::function<void(int number, std::int64_t intervals)> marker;
+};
+
+struct WalkEnd {
+    bool cancelled = false;
+    std::string damage;  // empty when the file read sound to its end
+    std::uint64_t damageOffset = 0;
+};
+
+// Reads the file's whole items in order. A growing file (the meter's data
+// file, being appended to) is read up to its length at the start, and an
+// item cut short at its end is where it ends, not damage. False with the
+// reason when it cannot be opened.
+bool WalkMeasurement(const std::filesystem::path& file, bool growing, const MeasurementWalk& walk,
+                     const std::atomic<bool>& cancel, WalkEnd& end, std::string& error);
+
+// One test's history.
+struct TestHistory {
+    std::int32_t test = 0;
+    CHistoryIndex index;
+    std::vector<HistoryMarker> markers;
+};
+
+struct MeasurementHistory {
+    std::vector<TestHistory> tests;  // in the file's order
+    WalkEnd end;
+
+    // The last test of that number, or the file's last test; null when none.
+    const TestHistory* Find(std::optional<std::int32_t> test) const;
+    // About what it holds in memory.
+    std::size_t Bytes() const;
+};
+
+// Nothing with the reason when the file cannot be read or the walk was cancelled.
+std::optional<MeasurementHistory> ReadMeasurementHistory(const std::filesystem::path& file, bool growing,
+                                                         const std::atomic<bool>& cancel, std::string& error);
+
+// The intervals of one test: `begin` each time a test of that number (or,
+// with none, any test) begins, so that what is added after the last call
+// is the last such test; `add` with each of its intervals and its index.
+// False when the walk was cancelled or the file could not be read; `found`
+// says whether such a test was met.
+bool ScanTest(const std::filesystem::path& file, bool growing, std::optional<std::int32_t> test,
+              const std::function<void(std::int32_t test)>& begin,
+              const std::function<void(const IntervalRecord& r, std::int64_t index)>& add,
+              const std::atomic<bool>& cancel, bool& found, WalkEnd& end, std::string& error);
+
+}  // namespace web
