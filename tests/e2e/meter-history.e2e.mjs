@@ -109,10 +109,11 @@ try {
     await page.click('#refresh-files');
     const row = page.locator('#files tbody tr', { hasText: 'day.tvk' });
     await row.waitFor({ timeout: WAIT_MS });
-    const before = await draws();
     const t0 = Date.now();
     await row.locator('button.history').click();
-    await redrawn(before, 'the history of day.tvk');
+    // The first draw of the file, whatever the running test's drew before it.
+    await until('the history of day.tvk', () => page.evaluate(() =>
+      document.getElementById('history-chart').dataset.path === '\\My Documents\\day.tvk'), WAIT_MS);
     const c = await chart();
     figure(`history panel, 24 h (864000 intervals) in ${c.length} columns: ${c.drawMs.toFixed(0)} ms from the ` +
       `request to the drawn chart (${Date.now() - t0} ms from the click)`);
@@ -143,14 +144,15 @@ try {
     const c = await chart();
     const before = await draws();
     const y = c.over.y + c.over.h / 2;
-    await page.mouse.move(xOf(c, 36000 + 60), y);
+    // Inside hour 10 by more than a pixel of the day (126 s at 687 px).
+    await page.mouse.move(xOf(c, 36000 + 300), y);
     await page.mouse.down();
     await page.mouse.move(xOf(c, 37800), y, { steps: 4 });
-    await page.mouse.move(xOf(c, 39600 - 60), y, { steps: 4 });
+    await page.mouse.move(xOf(c, 39600 - 300), y, { steps: 4 });
     await page.mouse.up();
     await redrawn(before, 'the zoomed history');
     const z = await chart();
-    expect(z.x.min > 35900 && z.x.min < 36300 && z.x.max > 39300 && z.x.max < 39700, `zoomed to ${JSON.stringify(z.x)}`);
+    expect(z.x.min > 36000 && z.x.min < 36600 && z.x.max > 39000 && z.x.max < 39600, `zoomed to ${JSON.stringify(z.x)}`);
     expect(z.length === z.plotWidth, `${z.length} columns for ${z.plotWidth} px`);
     expect(near(z.min, 55.5) && near(z.max, 64.5), `LAF from ${z.min} to ${z.max} in hour 10`);
     expect(z.laeq.every((v) => near(v, 60)), 'the hour\u2019s LAeq is not 60 dB throughout');

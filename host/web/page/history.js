@@ -158,6 +158,7 @@
       chartBox.dataset.columns = String(cols.length);
       chartBox.dataset.draws = String(Number(chartBox.dataset.draws || 0) + 1);
       chartBox.dataset.test = String(h.test);
+      chartBox.dataset.path = M.path;
       showRange(h);
       say('');
       if (!span) loadSpectrum();
