@@ -159,6 +159,7 @@ void CTVKView::StartStop()
         m_rangeChanged = 0;
     }
     app.m_running.store(1);
+    app.TestStarted(app.m_testNumber, m_dataFile.Path());
     if (std::string error; !m_dataFile.WriteStartOfTest(app.m_jobName, app.m_areaName, app.m_testNumber, error))
         Tell("Data File", error);
 }

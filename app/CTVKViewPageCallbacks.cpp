@@ -57,6 +57,7 @@ void CTVKView::OnMarker(void* owner, int id, int)
     if (view.m_mainPage)
         view.m_mainPage->AddMarker(code);
     TheApp().NoteMarker(code);
+    TheApp().MarkerTapped(code);
     if (std::string error; !view.m_dataFile.WriteMarker(static_cast<std::uint8_t>(code), error))
         view.Tell("Data File", error);
 }

@@ -1,6 +1,7 @@
 #include "host/Tvk7Main.h"
 
 #include "host/CrashLeftovers.h"
+#include "host/EventRecorder.h"
 #include "host/HeadlessBackend.h"
 #include "host/HostOptions.h"
 #include "host/JacketHost.h"
@@ -12,6 +13,7 @@
 #include "host/web/JacketPort.h"
 #include "host/web/MeterHistoryPort.h"
 #include "host/web/SystemDeviceRoot.h"
+#include "host/web/TriggerPort.h"
 #include "host/web/WebServer.h"
 #include "meter/MeterCore.h"
 #include "platform/afx/CWinApp.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/WindowManager.h"
 #include "res/tables/TvkResources.h"
 #include "storage/DosimeterSettingsFile.h"
+#include "storage/TriggerSettingsFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -179,6 +182,8 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
     }
     std::optional<web::DosimeterPort> dosimeterPort;
     std::optional<web::MeterHistoryPort> historyPort;
+    std::unique_ptr<EventRecorder> recorder;  // outlives the acquisition thread
+    std::optional<web::TriggerPort> triggerPort;
     if (meter) {
         // Before the first interval: the dosimeters count with these from the start.
         std::vector<DosimeterRule> rules;
@@ -187,6 +192,16 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         meter->ChooseDosimeters(rules);
         dosimeterPort.emplace(*meter, DeviceFileSystem::ProgramDirectory());
         historyPort.emplace(*meter);
+        // The events of the tests and their clips, heard from the first chunk.
+        EventTriggers triggers;
+        if (!triggerfile::Load(DeviceFileSystem::ProgramDirectory(), triggers, error))
+            std::cerr << "tvk7: " << error << "; the default triggers are used until new ones are chosen\n";
+        recorder = std::make_unique<EventRecorder>(triggers);
+        meter->m_chunkObserver = recorder.get();
+        EventRecorder* r = recorder.get();
+        triggerPort.emplace(
+            DeviceFileSystem::ProgramDirectory(), triggers, [r](const EventTriggers& t) { r->SetTriggers(t); },
+            [r] { return r->Problem(); });
     }
     auto jacketHost = JacketHost::Create(options->jacket, options->pace, options->jacketTrace, error, options->mic);
     if (!jacketHost) {
@@ -217,6 +232,7 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
         ports.root = &deviceRoot;
         ports.dosimeters = dosimeterPort ? &*dosimeterPort : nullptr;
         ports.history = historyPort ? &*historyPort : nullptr;
+        ports.events = triggerPort ? &*triggerPort : nullptr;
         if (checkCalibrator) {
             calibrationDesk = std::make_unique<UiCalibrationDesk>(ui, std::move(checkCalibrator));
             ports.calibration = calibrationDesk.get();
@@ -262,6 +278,12 @@ int Tvk7Main(int argc, char** argv, std::function<web::MeterState()> sampleMeter
             fleet.listen([p = publisher.get()](const IntervalRecord& r, int newer) { p->Interval(r, newer); });
         }
         code = AfxWinMain();
+        // The acquisition thread has stopped: the events still open end
+        // with what was heard, and their clips are written whole.
+        if (recorder) {
+            meter->m_chunkObserver = nullptr;
+            recorder->Finish();
+        }
         if (publisher) {
             fleet.listen(nullptr);
             publisher->Stop(std::chrono::seconds(3));

@@ -28,7 +28,9 @@ std::uint32_t Run(CJacketDevice& device, CMeterCore& core, const PersistedSettin
 // since the chunk's read began under `generation`; then the chunk is
 // dropped. A chunk that follows a gap (the jacket lost samples before it)
 // is flagged over, as not to be trusted. False when the chunk made no record.
+// `observed` (CMeterCore::TestObserved, read before m_running) not 0: the
+// chunk and its block levels go to the core's observer too.
 void MonitorChunk(CMeterCore& core);
-bool RecordChunk(CMeterCore& core, std::uint32_t generation, bool afterGap = false);
+bool RecordChunk(CMeterCore& core, std::uint32_t generation, bool afterGap = false, std::uint64_t observed = 0);
 
 }  // namespace acquisition

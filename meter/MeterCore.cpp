@@ -54,7 +54,34 @@ void CMeterCore::RestartRun()
         m_history.Clear();
         m_historyMarkers.clear();
     }
+    // The run begins afresh: its events with the next start.
+    m_observedTest.store(0);
     FreeIntervals(taken);
+}
+
+void CMeterCore::TestStarted(std::int32_t test, const std::string& dataPath)
+{
+    if (!m_chunkObserver)
+        return;
+    // Told before the loop can hand over a chunk of this start.
+    m_chunkObserver->TestStarted(test, dataPath);
+    ++m_testStarts;
+    if (m_testStarts == 0)
+        m_testStarts = 1;
+    m_observedTest.store(static_cast<std::uint64_t>(m_testStarts) << 32 | static_cast<std::uint32_t>(test));
+}
+
+void CMeterCore::MarkerTapped(int number)
+{
+    if (m_chunkObserver && m_observedTest.load() != 0)
+        m_chunkObserver->MarkerTapped(number);
+}
+
+void CMeterCore::TestStoppedSeen(std::uint64_t observed)
+{
+    // A start since `observed` was read keeps its own value.
+    if (observed != 0 && m_chunkObserver && m_observedTest.compare_exchange_strong(observed, 0))
+        m_chunkObserver->TestStopped();
 }
 
 void CMeterCore::SetDoseParameters(float criterion, float threshold, int exchangeRate)

@@ -5,6 +5,7 @@
 #include "analysis/IntervalRecord.h"
 #include "analysis/LevelAnalyzer.h"
 #include "analysis/LevelHistogram.h"
+#include "meter/ChunkObserver.h"
 #include "meter/DosimeterBank.h"
 #include "platform/kernel/CriticalSection.h"
 
@@ -117,10 +118,27 @@ struct CMeterCore {
     void NoteMarker(int number);
     void ReadHistory(const std::function<void(const CHistoryIndex&, const std::vector<RunMarker>&)>& read);
 
+    // The sound of a running test, for an observer (events and their
+    // clips). Set before the acquisition thread starts; null: none.
+    ChunkObserver* m_chunkObserver = nullptr;
+    // The view's side: a test starts or goes on (after m_running is set),
+    // and a marker set. The loop's side: the test that its chunks belong to,
+    // read before m_running; and the test stopped, told once, with what
+    // TestObserved gave before the loop saw m_running 0.
+    void TestStarted(std::int32_t test, const std::string& dataPath);
+    void MarkerTapped(int number);
+    std::uint64_t TestObserved() const { return m_observedTest.load(); }
+    void TestStoppedSeen(std::uint64_t observed);
+
 private:
     CriticalSection m_historyLock;  // taken inside m_analysisLock, never around it
     CHistoryIndex m_history;
     std::vector<RunMarker> m_historyMarkers;
+    // Which start of which test the observer hears: the count of starts in
+    // the high half, the test's number in the low one; 0 while none runs
+    // (a restart clears it, the loop when it finds the test stopped).
+    std::atomic<std::uint64_t> m_observedTest{0};
+    std::uint32_t m_testStarts = 0;  // the interface thread's
 
     // The list detached and counted nowhere (a restart, the end).
     IntervalRecord* DetachIntervals();

@@ -268,6 +268,11 @@ int main(int argc, char** argv)
     Recording recording;
     if (!recording.Open(options->input, options->channel, error))
         return g_say.Fail(error);
+    // An event's clip reads as the meter read it unless told otherwise.
+    if (options->calSource == AnalyzeOptions::CalSource::standard && recording.NoteCalibration()) {
+        settings.calibration = static_cast<float>(*recording.NoteCalibration());
+        settings.calSource = AnalyzeOptions::CalSource::clip;
+    }
     settings.input = recording.Name();
     settings.channel = recording.Channel();
     settings.channels = recording.Channels();

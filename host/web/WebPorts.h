@@ -2,6 +2,7 @@
 
 #include "analysis/Dosimeter.h"
 #include "analysis/HistoryIndex.h"
+#include "analysis/EventTrigger.h"
 #include "storage/CalibrationRecord.h"
 
 #include <chrono>
@@ -157,6 +158,19 @@ public:
     virtual bool Choose(const std::vector<DosimeterRule>& rules, std::string& error) = 0;
 };
 
+// What makes an event of a test, kept for the next start of the program
+// and in effect at once; and what the user was told of the events' clips.
+class EventControl {
+public:
+    virtual ~EventControl() = default;
+    virtual EventTriggers Triggers() const = 0;
+    // False, with nothing changed and the reason in `error`, when the
+    // triggers cannot be kept.
+    virtual bool SetTriggers(const EventTriggers& triggers, std::string& error) = 0;
+    // "" when all went well.
+    virtual std::string ClipProblem() const = 0;
+};
+
 // The device file system as the files panel sees it.
 class DeviceRoot {
 public:
@@ -206,6 +220,7 @@ struct WebPorts {
     DosimeterControl* dosimeters = nullptr;
     CalibrationDesk* calibration = nullptr;
     LiveHistory* history = nullptr;
+    EventControl* events = nullptr;
 };
 
 }  // namespace web

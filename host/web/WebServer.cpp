@@ -323,6 +323,8 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return DownloadLink(ex);
         if (path == "/api/calibration/check")
             return CalibrationCheck(ex);
+        if (path == "/api/triggers")
+            return SetTriggers(ex);
         return Fail(404, "no such resource");
     }
     if (std::optional<WebPage::File> file = WebPage::Find(path)) {
@@ -349,6 +351,12 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         return Calibration();
     if (path == "/api/report")
         return Report(c);
+    if (path == "/api/events")
+        return Events(c);
+    if (path == "/api/events/clip")
+        return EventClip(c);
+    if (path == "/api/triggers")
+        return Triggers();
     return Fail(404, "no such resource");
 }
 

@@ -142,6 +142,34 @@ WebReply WebServer::Impl::Checks(const std::filesystem::path& measurement, const
     return r;
 }
 
+WebReply WebServer::Impl::FileReply(MHD_Connection* c, const std::filesystem::path& host, const char* type,
+                                    const std::string& downloadName) const
+{
+    WebReply r;
+    r.fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (r.fd < 0 || ::fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Fail(404, "the file cannot be read");
+    std::uint64_t size = std::uint64_t(st.st_size);
+    ByteRange range = ByteRange::Parse(WebRequest::Header(c, "Range"), size);
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
+        return std::move(
+            Fail(416, "the range asked for lies past the end of the file (" + std::to_string(size) + " bytes)")
+                .Header("Content-Range", "bytes */" + std::to_string(size)));
+    }
+    r.offset = range.first;
+    r.length = range.length;
+    if (range.kind == ByteRange::Kind::Part) {
+        r.status = 206;
+        r.Header("Content-Range",
+                 "bytes " + std::to_string(range.first) + "-" + std::to_string(range.first + range.length - 1) + "/" +
+                     std::to_string(size));
+    }
+    r.type = type;
+    r.Header("Accept-Ranges", "bytes").Header("Content-Disposition", ContentDisposition::Attachment(downloadName));
+    return r;
+}
+
 WebReply WebServer::Impl::Download(MHD_Connection* c) const
 {
     if (!m_files)
@@ -156,31 +184,8 @@ WebReply WebServer::Impl::Download(MHD_Connection* c) const
     std::string name = host->stem().string();
     if (format == "checks")
         return Checks(*host, name);
-    if (format == "tvk") {
-        WebReply r;
-        r.fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (r.fd < 0 || ::fstat(r.fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return Fail(404, "the file cannot be read");
-        std::uint64_t size = std::uint64_t(st.st_size);
-        ByteRange range = ByteRange::Parse(WebRequest::Header(c, "Range"), size);
-        if (range.kind == ByteRange::Kind::Unsatisfiable) {
-            return std::move(
-                Fail(416, "the range asked for lies past the end of the file (" + std::to_string(size) + " bytes)")
-                    .Header("Content-Range", "bytes */" + std::to_string(size)));
-        }
-        r.offset = range.first;
-        r.length = range.length;
-        if (range.kind == ByteRange::Kind::Part) {
-            r.status = 206;
-            r.Header("Content-Range",
-                     "bytes " + std::to_string(range.first) + "-" + std::to_string(range.first + range.length - 1) +
-                         "/" + std::to_string(size));
-        }
-        r.type = "application/octet-stream";
-        r.Header("Accept-Ranges", "bytes").Header("Content-Disposition", ContentDisposition::Attachment(name + ".tvk"));
-        return r;
-    }
+    if (format == "tvk")
+        return FileReply(c, *host, "application/octet-stream", name + ".tvk");
     std::optional<MeasurementCsvStream::Damage> damage;
     WebReply r;
     r.csv = MeasurementCsvStream::Open(*host, error, damage);

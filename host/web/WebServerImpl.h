@@ -127,6 +127,17 @@ private:
     WebReply EndedReply() const;
     std::string EndedHow() const;
     WebReply Download(MHD_Connection* c) const;
+    // A regular file of the root as a download, byte ranges honoured.
+    WebReply FileReply(MHD_Connection* c, const std::filesystem::path& host, const char* type,
+                       const std::string& downloadName) const;
+    // The events of a measurement, their clips and the triggers
+    // (WebServerEventRoutes.cpp).
+    WebReply Events(MHD_Connection* c) const;
+    // The measurement path= names, or the meter's data file.
+    std::optional<std::string> EventMeasurement(MHD_Connection* c, int& status, std::string& error) const;
+    WebReply EventClip(MHD_Connection* c) const;
+    WebReply Triggers() const;
+    WebReply SetTriggers(const Exchange& ex);
     WebReply DownloadLink(const Exchange& ex);
     WebReply Checks(const std::filesystem::path& measurement, const std::string& name) const;
     WebReply CalibrationCheck(const Exchange& ex);

@@ -9,7 +9,8 @@
 
 struct AnalyzeOptions {
     // Where the calibration constant comes from.
-    enum class CalSource { standard, option, calibrator, settings };
+    // clip: the calibration note of an event's clip, when no option gives one.
+    enum class CalSource { standard, option, calibrator, settings, clip };
 
     std::string input;  // "-" for standard input; the first of several
     // Every input named: several, or one folder, make a batch.

@@ -1,5 +1,7 @@
 #include "tools/analyze/Recording.h"
 
+#include "analysis/ClipNote.h"
+
 #include "tools/cli/Diagnostics.h"
 
 #include <sndfile.h>
@@ -109,6 +111,8 @@ bool Recording::Open(const std::string& argument, int channel, std::string& erro
             ", no channel " + std::to_string(channel) + " (channels count from 0)";
         return false;
     }
+    if (const char* comment = sf_get_string(m_file, SF_STR_COMMENT))
+        m_noteCalibration = ClipCalibration(comment);
     m_rate = info.samplerate;
     if (m_rate != kRequiredRate) {
         m_resampler = std::make_unique<Resampler>();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     // NaN or infinite samples of the measured channel so far.
     std::int64_t NonFiniteSamples() const { return m_nonFinite; }
     const std::string& Error() const { return m_error; }
+    // The calibration an event's clip carries in its comment; nothing for
+    // any other recording.
+    std::optional<double> NoteCalibration() const { return m_noteCalibration; }
 
 private:
     // Up to count samples of the measured channel at the file's rate, as
@@ -79,5 +83,6 @@ private:
     std::size_t m_convertedTaken = 0;
     bool m_inputEnded = false;
     std::string m_error;
+    std::optional<double> m_noteCalibration;
     std::unique_ptr<Prefetcher> m_prefetcher;
 };

@@ -23,6 +23,8 @@ const char* RunSettings::CalSourceName() const
         return "calibrator";
     case AnalyzeOptions::CalSource::settings:
         return "settings";
+    case AnalyzeOptions::CalSource::clip:
+        return "clip";
     case AnalyzeOptions::CalSource::standard:
         break;
     }
@@ -45,6 +47,8 @@ std::string RunSettings::CalibrationText() const
     case AnalyzeOptions::CalSource::settings:
         return text + " (input " + std::to_string(settingsInput) + " of the settings file " +
             formats::JsonWriter::Quoted(calFile) + ")";
+    case AnalyzeOptions::CalSource::clip:
+        return text + " (the clip's own, from its note)";
     }
     return text;
 }
