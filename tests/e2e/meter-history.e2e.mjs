@@ -283,8 +283,8 @@ try {
     await row.locator('button', { hasText: 'Play' }).click();
     const bytes = await until('the clip in the audio element', async () => page.evaluate(async () => {
       const a = document.getElementById('events-player');
-      if (!a.src.startsWith('blob:')) return null;
-      const b = new Uint8Array(await (await fetch(a.src)).arrayBuffer());
+      if (!a.src.startsWith('blob:') || !a.clip) return null;
+      const b = new Uint8Array(await a.clip.arrayBuffer());
       return { head: String.fromCharCode(...b.slice(0, 4)) + String.fromCharCode(...b.slice(8, 12)), size: b.length };
     }));
     expect(bytes.head === 'RIFFWAVE', `the clip starts with ${bytes.head}`);

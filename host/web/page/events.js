@@ -62,6 +62,7 @@
       const blob = await r.blob();
       if (clipUrl) URL.revokeObjectURL(clipUrl);
       clipUrl = URL.createObjectURL(blob);
+      player.clip = blob;  // what its source holds (the page's policy lets no script fetch a blob: address)
       player.src = clipUrl;
       player.hidden = false;
       player.dataset.event = String(e.number);
