@@ -100,7 +100,7 @@
       legend: { show: false },
       scales: { x: { time: false, auto: false }, y: { range: (u, min, max) => yRange(min, max) } },
       axes: [
-        { values: (u, ticks) => ticks.map((t) => M.clockText(t, u.scales.x.max - u.scales.x.min < 20)), size: 36 },
+        { values: (u, ticks) => ticks.map((t) => M.clockText(t, u.scales.x.max - u.scales.x.min < 20)), size: 36, space: 90 },
         { label: 'dB', size: 46 },
       ],
       series: [
