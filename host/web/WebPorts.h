@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/Dosimeter.h"
-#include "analysis/HistoryIndex.h"
 #include "analysis/EventTrigger.h"
+#include "analysis/HistoryIndex.h"
 #include "storage/CalibrationRecord.h"
 
 #include <chrono>

@@ -331,8 +331,9 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
         WebReply r = text(file->body, file->type);
         // An event's clip plays from a blob the page fetched with the token.
         if (path == "/")
-            r.Header("Content-Security-Policy", "default-src 'self'; img-src 'self' blob:; media-src 'self' blob:; "
-                                                "frame-ancestors 'none'; base-uri 'none'");
+            r.Header("Content-Security-Policy",
+                     "default-src 'self'; img-src 'self' blob:; media-src 'self' blob:; "
+                     "frame-ancestors 'none'; base-uri 'none'");
         return r;
     }
     if (path == "/api/frame")
