@@ -144,79 +144,108 @@ std::string ClockText(const std::optional<Clock>& clock, double t_s)
     return clock ? clock->Short(t_s) : std::string("start not recorded");
 }
 
-// Everything the report shows of one test, made in one pass over its
-// intervals.
-struct TestFigures {
-    ExcludedSpans spans;
-    CIntervalFigures all, kept;
-    CHistoryIndex history;
-    std::vector<PeriodFigures> periods;
-    std::vector<CDosimeter> dosimeters;
-};
-
-TestFigures Compute(const MeasurementFile::Test& test, const ExcludedSpans& spans, const std::optional<Clock>& clock,
-                    const ReportOptions& options)
+std::optional<Clock> ClockOf(const MeasurementSidecarData& sidecar, std::int32_t test)
 {
-    TestFigures f;
-    f.spans = spans;
-    CPeriodicLeq periods(options.period_s, clock ? std::optional<double>(clock->StartOfDay()) : std::nullopt, spans);
-    for (const DosimeterRule& rule : options.dosimeters)
-        f.dosimeters.emplace_back(rule);
-    for (std::size_t i = 0; i < test.intervals.size(); ++i) {
-        const IntervalRecord& r = test.intervals[i];
-        f.all.Add(r);
-        f.history.Add(r);
-        periods.Add(r);
-        if (spans.Excludes(static_cast<std::int64_t>(i)))
-            continue;
-        f.kept.Add(r);
-        for (CDosimeter& d : f.dosimeters)
-            d.Add(r);
-    }
-    f.periods = periods.Finish();
-    return f;
+    const std::optional<TestClock> c = sidecar.ClockOf(test);
+    return c ? std::optional<Clock>(Clock{c->startUnixMs, c->utcOffset_s}) : std::nullopt;
 }
 
-std::string Overview(const MeasurementFile& file, const MeasurementSidecarData& sidecar, const ReportOptions& options)
+}  // namespace
+
+// Everything the report shows of one test, counted as its intervals come.
+struct MeasurementReport::Test {
+    std::int32_t number = 0;
+    std::string job, area;
+    std::optional<Clock> clock;
+    std::vector<ExcludedSpan> ownSpans;  // in the sidecar's order
+    std::vector<ExcludedSpans> eachSpan;
+    std::vector<std::int64_t> leftOut;  // intervals each span leaves out
+    ExcludedSpans spans;
+    std::vector<MeasurementFile::Marker> markers;
+    std::int64_t intervals = 0;
+    CIntervalFigures all, kept;
+    CHistoryIndex history;
+    CPeriodicLeq periods;
+    std::vector<CDosimeter> dosimeters;
+
+    Test(std::int32_t n, std::string j, std::string a, const MeasurementSidecarData& sidecar,
+         const ReportOptions& options)
+        : number(n),
+          job(std::move(j)),
+          area(std::move(a)),
+          clock(ClockOf(sidecar, n)),
+          spans(sidecar.SpansOf(n)),
+          periods(options.period_s, clock ? std::optional<double>(clock->StartOfDay()) : std::nullopt, spans)
+    {
+        for (const ExcludedTestSpan& e : sidecar.excluded)
+            if (e.test == n) {
+                ownSpans.push_back(e.span);
+                eachSpan.emplace_back(std::vector<ExcludedSpan>{e.span});
+            }
+        leftOut.assign(ownSpans.size(), 0);
+        for (const DosimeterRule& rule : options.dosimeters)
+            dosimeters.emplace_back(rule);
+    }
+
+    void Add(const IntervalRecord& r)
+    {
+        const std::int64_t i = intervals++;
+        all.Add(r);
+        history.Add(r);
+        periods.Add(r);
+        for (std::size_t k = 0; k < eachSpan.size(); ++k)
+            leftOut[k] += eachSpan[k].Excludes(i) ? 1 : 0;
+        if (spans.Excludes(i))
+            return;
+        kept.Add(r);
+        for (CDosimeter& d : dosimeters)
+            d.Add(r);
+    }
+    double Seconds() const { return static_cast<double>(intervals) * 0.1; }
+};
+
+namespace {
+
+using Tests = std::vector<std::unique_ptr<MeasurementReport::Test>>;
+
+std::string Overview(const Tests& all, bool ended, std::size_t fileMarkers, const MeasurementSidecarData& sidecar,
+                     const ReportOptions& options)
 {
     std::string t = Open("overview", "Measurement", 2);
     std::vector<std::pair<std::string, std::string>> items = {{"File", options.name}};
     double seconds = 0;
-    for (const MeasurementFile::Test& test : file.tests)
-        seconds += static_cast<double>(test.intervals.size()) * 0.1;
-    if (!file.tests.empty()) {
-        items.emplace_back("Job", file.tests.front().job);
-        items.emplace_back("Area", file.tests.front().area);
+    for (const auto& test : all)
+        seconds += test->Seconds();
+    if (!all.empty()) {
+        items.emplace_back("Job", all.front()->job);
+        items.emplace_back("Area", all.front()->area);
     }
-    items.emplace_back("Tests", std::to_string(file.tests.size()));
+    items.emplace_back("Tests", std::to_string(all.size()));
     items.emplace_back("Measured", Elapsed(seconds));
     if (!options.madeAt.empty())
         items.emplace_back("Report made", options.madeAt);
     t += Definitions(items);
-    if (!file.ended)
+    if (!ended)
         t += Note("The file has no end item: a data file still being written, or a file cut short. "
                   "The report holds what it held when it was read.");
-    if (!file.markers.empty())
-        t += Note(std::to_string(file.markers.size()) + " marker(s) were set before the first test; they have no time.");
-    Table tests({"Test", "Job", "Area", "Start", "End", "Duration", "Intervals", "Markers", "Events", "Excluded spans"});
-    for (const MeasurementFile::Test& test : file.tests) {
-        const std::optional<TestClock> c = sidecar.ClockOf(test.number);
-        const double duration = static_cast<double>(test.intervals.size()) * 0.1;
+    if (fileMarkers > 0)
+        t += Note(std::to_string(fileMarkers) + " marker(s) were set before the first test; they have no time.");
+    Table tests(
+        {"Test", "Job", "Area", "Start", "End", "Duration", "Intervals", "Markers", "Events", "Excluded spans"});
+    for (const auto& test : all) {
+        const double duration = test->Seconds();
         const auto events = std::count_if(sidecar.events.begin(), sidecar.events.end(),
-                                          [&](const MeasurementEvent& e) { return e.test == test.number; });
-        const auto spans = std::count_if(sidecar.excluded.begin(), sidecar.excluded.end(),
-                                         [&](const ExcludedTestSpan& e) { return e.test == test.number; });
-        const std::optional<Clock> clock =
-            c ? std::optional<Clock>(Clock{c->startUnixMs, c->utcOffset_s}) : std::nullopt;
-        tests.Row({std::to_string(test.number), test.job, test.area,
+                                          [&](const MeasurementEvent& e) { return e.test == test->number; });
+        const std::optional<Clock>& clock = test->clock;
+        tests.Row({std::to_string(test->number), test->job, test->area,
                    clock ? clock->Full(0) : std::string("start not recorded"),
                    clock ? clock->Full(duration) : std::string("\u2013"), Elapsed(duration),
-                   std::to_string(test.intervals.size()), std::to_string(test.markers.size()), std::to_string(events),
-                   std::to_string(spans)},
+                   std::to_string(test->intervals), std::to_string(test->markers.size()), std::to_string(events),
+                   std::to_string(test->ownSpans.size())},
                   {1, 2, 3, 4});
     }
     t += tests.Done();
-    if (file.tests.empty())
+    if (all.empty())
         t += Note("The file holds no intervals.");
     return t + "</section>";
 }
@@ -231,7 +260,8 @@ std::string Checks(const MeasurementChecks& checks)
         if (!*check)
             continue;
         const CalibrationEntry& e = **check;
-        table.Row({name, UtcTimeText(e.time), e.inputName, Db(e.calibratorDb), e.readingDb ? Db(*e.readingDb) : "\u2013",
+        table.Row({name, UtcTimeText(e.time), e.inputName, Db(e.calibratorDb),
+                   e.readingDb ? Db(*e.readingDb) : "\u2013",
                    e.Difference() ? Fixed(*e.Difference(), 2) + " dB" : "\u2013", Fixed(e.constantBefore, 2) + " dB"},
                   {0, 1, 2});
     }
@@ -282,8 +312,9 @@ std::string FiguresTable(const IntervalFigureValues& all, const IntervalFigureVa
     Table table({"Figure", "All intervals", "Excluded spans left out"});
     table.Headed("Time counted", {Elapsed(all.covered_s), Elapsed(kept.covered_s)})
         .Headed("Intervals", {std::to_string(all.intervals), std::to_string(kept.intervals)});
-    const std::pair<const char*, double IntervalFigureValues::*> doubles[] = {
-        {"LAeq", &IntervalFigureValues::LAeq}, {"LCeq", &IntervalFigureValues::LCeq}, {"LZeq", &IntervalFigureValues::LZeq}};
+    const std::pair<const char*, double IntervalFigureValues::*> doubles[] = {{"LAeq", &IntervalFigureValues::LAeq},
+                                                                              {"LCeq", &IntervalFigureValues::LCeq},
+                                                                              {"LZeq", &IntervalFigureValues::LZeq}};
     for (const auto& [name, member] : doubles)
         table.Headed(name, {Db(all.*member), Db(kept.*member)});
     const std::pair<const char*, float IntervalFigureValues::*> floats[] = {
@@ -297,22 +328,18 @@ std::string FiguresTable(const IntervalFigureValues& all, const IntervalFigureVa
 
 std::string Number(std::int32_t n) { return std::to_string(n); }
 
-std::string TestSection(const MeasurementFile::Test& test, const std::string& id, const MeasurementSidecarData& sidecar,
+std::string TestSection(MeasurementReport::Test& test, const std::string& id, const MeasurementSidecarData& sidecar,
                         const ReportOptions& options)
 {
-    const std::optional<TestClock> c = sidecar.ClockOf(test.number);
-    const std::optional<Clock> clock = c ? std::optional<Clock>(Clock{c->startUnixMs, c->utcOffset_s}) : std::nullopt;
-    std::vector<ExcludedSpan> ownSpans;
-    for (const ExcludedTestSpan& e : sidecar.excluded)
-        if (e.test == test.number)
-            ownSpans.push_back(e.span);
+    const std::optional<Clock>& clock = test.clock;
+    const std::vector<ExcludedSpan>& ownSpans = test.ownSpans;
     std::vector<MeasurementEvent> events;
     for (const MeasurementEvent& e : sidecar.events)
         if (e.test == test.number)
             events.push_back(e);
-    const TestFigures f = Compute(test, sidecar.SpansOf(test.number), clock, options);
-    const IntervalFigureValues all = f.all.Read(), kept = f.kept.Read();
-    const double seconds = static_cast<double>(test.intervals.size()) * 0.1;
+    const IntervalFigureValues all = test.all.Read(), kept = test.kept.Read();
+    const std::vector<PeriodFigures> periodFigures = test.periods.Finish();
+    const double seconds = test.Seconds();
 
     std::string t = Open(id, "Test " + Number(test.number) + ": " + test.job + ", " + test.area, 2, "test");
     t += Definitions({{"Job", test.job},
@@ -327,15 +354,15 @@ std::string TestSection(const MeasurementFile::Test& test, const std::string& id
     t += "</section>";
 
     t += Open(id + "-history", "Time history", 3);
-    if (test.intervals.empty()) {
+    if (test.intervals == 0) {
         t += Note("No intervals.") + "</section>";
     } else {
-        const int columns = static_cast<int>(
-            std::min<std::int64_t>(std::max(options.historyColumns, 1), static_cast<std::int64_t>(test.intervals.size())));
+        const int columns =
+            static_cast<int>(std::min<std::int64_t>(std::max(options.historyColumns, 1), test.intervals));
         HistoryChart chart;
         chart.from_s = 0;
         chart.to_s = seconds;
-        chart.columns = f.history.Columns(0, seconds, columns);
+        chart.columns = test.history.Columns(0, seconds, columns);
         if (clock)
             chart.startClock_s = clock->StartOfDay();
         for (const MeasurementFile::Marker& m : test.markers) {
@@ -365,12 +392,12 @@ std::string TestSection(const MeasurementFile::Test& test, const std::string& id
     t += Note(clock ? "Aligned to the meter's clock; levels over the intervals kept."
                     : "Aligned to the test's start (its clock is not recorded); levels over the intervals kept.");
     Table periods({"Start", "End", "Counted", "LAeq", "LAFmax", "LAFmin", "L10", "L50", "L90"});
-    for (const PeriodFigures& p : f.periods) {
+    for (const PeriodFigures& p : periodFigures) {
         const double from = std::max(p.start_s, 0.0), to = std::min(p.end_s, seconds);
         const IntervalFigureValues& v = p.figures;
         periods.Row({clock ? clock->Short(from) : Elapsed(from), clock ? clock->Short(to) : Elapsed(to),
-                     Elapsed(v.covered_s), Level(v.LAeq), Level(v.LAFmax), Level(v.LAFmin), Level(v.L10),
-                     Level(v.L50), Level(v.L90)});
+                     Elapsed(v.covered_s), Level(v.LAeq), Level(v.LAFmax), Level(v.LAFmin), Level(v.L10), Level(v.L50),
+                     Level(v.L90)});
     }
     t += periods.Done() + "</section>";
 
@@ -381,23 +408,35 @@ std::string TestSection(const MeasurementFile::Test& test, const std::string& id
                                                 : "those of " + options.dosimetersSource) +
               ".");
     std::vector<std::string> heads = {"Figure"};
-    for (std::size_t i = 0; i < f.dosimeters.size(); ++i)
-        heads.push_back(std::to_string(i + 1) + ": " + f.dosimeters[i].Rule().name);
+    for (std::size_t i = 0; i < test.dosimeters.size(); ++i)
+        heads.push_back(std::to_string(i + 1) + ": " + test.dosimeters[i].Rule().name);
     Table dose(heads);
     std::map<std::string, std::vector<std::string>> rows;
-    const char* const order[] = {"Criterion",      "Threshold", "Exchange rate", "Level",         "Criterion time",
-                                 "Upper level",    "Dose",      "Projected dose", "Lavg",         "TWA",
-                                 "LEX,8h",         "Exposure",  "Time above the upper level",    "Peaks above 135 dB",
-                                 "Peaks above 137 dB", "Peaks above 140 dB"};
-    for (const CDosimeter& d : f.dosimeters) {
+    const char* const order[] = {"Criterion",
+                                 "Threshold",
+                                 "Exchange rate",
+                                 "Level",
+                                 "Criterion time",
+                                 "Upper level",
+                                 "Dose",
+                                 "Projected dose",
+                                 "Lavg",
+                                 "TWA",
+                                 "LEX,8h",
+                                 "Exposure",
+                                 "Time above the upper level",
+                                 "Peaks above 135 dB",
+                                 "Peaks above 137 dB",
+                                 "Peaks above 140 dB"};
+    for (const CDosimeter& d : test.dosimeters) {
         const DosimeterRule& r = d.Rule();
         const CDosimeter::Figures g = d.Read();
         rows["Criterion"].push_back(Db(r.criterion));
         rows["Threshold"].push_back(r.threshold ? Db(*r.threshold) : std::string("none"));
         rows["Exchange rate"].push_back(std::to_string(r.exchangeRate) + " dB");
-        rows["Level"].push_back(r.weighting == DosimeterRule::Weighting::leq    ? "LAeq of each interval"
+        rows["Level"].push_back(r.weighting == DosimeterRule::Weighting::leq        ? "LAeq of each interval"
                                     : r.weighting == DosimeterRule::Weighting::fast ? "LAF"
-                                                                                     : "LAS");
+                                                                                    : "LAS");
         rows["Criterion time"].push_back(Fixed(r.hours, 1) + " h");
         rows["Upper level"].push_back(Db(r.upperLevel));
         rows["Dose"].push_back(Fixed(g.dose, 2) + " %");
@@ -435,8 +474,9 @@ std::string TestSection(const MeasurementFile::Test& test, const std::string& id
     } else {
         Table table({"Marker", "Time", "Clock"});
         for (const MeasurementFile::Marker& m : test.markers)
-            table.Row({std::to_string(m.number), Elapsed(m.afterIntervals * 0.1), ClockText(clock, m.afterIntervals * 0.1)},
-                      {2});
+            table.Row(
+                {std::to_string(m.number), Elapsed(m.afterIntervals * 0.1), ClockText(clock, m.afterIntervals * 0.1)},
+                {2});
         t += table.Done();
     }
     t += "</section>";
@@ -446,12 +486,10 @@ std::string TestSection(const MeasurementFile::Test& test, const std::string& id
         t += Note("No spans are excluded.");
     } else {
         Table table({"From", "To", "Duration", "Intervals left out", "Reason"});
-        for (const ExcludedSpan& s : ownSpans) {
-            const ExcludedSpans one({s});
-            std::int64_t out = 0;
-            for (std::int64_t i = 0; i < static_cast<std::int64_t>(test.intervals.size()); ++i)
-                out += one.Excludes(i) ? 1 : 0;
-            table.Row({Elapsed(s.from_s), Elapsed(s.to_s), Elapsed(s.to_s - s.from_s), std::to_string(out), s.reason},
+        for (std::size_t k = 0; k < ownSpans.size(); ++k) {
+            const ExcludedSpan& s = ownSpans[k];
+            table.Row({Elapsed(s.from_s), Elapsed(s.to_s), Elapsed(s.to_s - s.from_s), std::to_string(test.leftOut[k]),
+                       s.reason},
                       {4});
         }
         t += table.Done();
@@ -474,29 +512,97 @@ std::vector<DosimeterRule> ReportOptions::ReportDosimeters(const std::vector<Dos
     return rules;
 }
 
-std::string MeasurementReportHtml(const MeasurementFile& file, const MeasurementSidecarData& sidecar,
-                                  const ReportOptions& options)
+MeasurementReport::MeasurementReport(MeasurementSidecarData sidecar, ReportOptions options)
+    : m_sidecar(std::move(sidecar)), m_options(std::move(options))
 {
-    std::string title = "Report of " + (options.name.empty() ? std::string("a measurement") : options.name);
+}
+
+MeasurementReport::~MeasurementReport() = default;
+
+void MeasurementReport::Add(const MeasurementItemReader::Item& item)
+{
+    switch (item.kind) {
+    case MeasurementItemReader::Kind::StartOfTest:
+        m_tests.push_back(std::make_unique<Test>(item.number, item.job, item.area, m_sidecar, m_options));
+        break;
+    case MeasurementItemReader::Kind::Interval:
+        // Intervals taken after a Save As may precede any test item.
+        if (m_tests.empty())
+            m_tests.push_back(std::make_unique<Test>(0, "", "", m_sidecar, m_options));
+        m_tests.back()->Add(item.record);
+        break;
+    case MeasurementItemReader::Kind::Marker:
+        if (m_tests.empty())
+            ++m_fileMarkers;
+        else
+            m_tests.back()->markers.push_back({item.marker, static_cast<int>(m_tests.back()->intervals), item.offset});
+        break;
+    case MeasurementItemReader::Kind::EndItem:
+        m_ended = true;
+        break;
+    }
+}
+
+std::string MeasurementReport::Page()
+{
+    const std::string title = "Report of " + (m_options.name.empty() ? std::string("a measurement") : m_options.name);
     std::string t = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                     "<meta name=\"generator\" content=\"TVK-7 for Linux\"><title>" +
         Html(title) + "</title><style>" + kStyle + "</style></head><body><header><h1>" + Html(title) +
         "</h1></header><main>";
-    t += Overview(file, sidecar, options);
-    t += Checks(sidecar.checks);
-    t += Settings(options);
+    t += Overview(m_tests, m_ended, m_fileMarkers, m_sidecar, m_options);
+    t += Checks(m_sidecar.checks);
+    t += Settings(m_options);
     std::map<std::int32_t, int> seen;
-    for (const MeasurementFile::Test& test : file.tests) {
+    for (const auto& test : m_tests) {
         // A number written twice in one file still gives each its own id.
-        const int repeat = seen[test.number]++;
+        const int repeat = seen[test->number]++;
         const std::string id =
-            "test-" + std::to_string(test.number) + (repeat ? "-" + std::to_string(repeat + 1) : std::string());
-        t += TestSection(test, id, sidecar, options);
+            "test-" + std::to_string(test->number) + (repeat ? "-" + std::to_string(repeat + 1) : std::string());
+        t += TestSection(*test, id, m_sidecar, m_options);
     }
     t += "</main><footer>";
     t += Html("Levels in dB re 20 \u00B5Pa, from the file's stored 100 ms intervals. Made by TVK-7 for Linux.");
     return t + "</footer></body></html>\n";
+}
+
+std::string MeasurementReportHtml(const MeasurementFile& file, const MeasurementSidecarData& sidecar,
+                                  const ReportOptions& options)
+{
+    MeasurementReport report(sidecar, options);
+    MeasurementItemReader::Item item;
+    item.kind = MeasurementItemReader::Kind::Marker;
+    for (const MeasurementFile::Marker& m : file.markers) {
+        item.marker = static_cast<std::uint8_t>(m.number);
+        report.Add(item);
+    }
+    for (const MeasurementFile::Test& test : file.tests) {
+        item.kind = MeasurementItemReader::Kind::StartOfTest;
+        item.number = test.number;
+        item.job = test.job;
+        item.area = test.area;
+        report.Add(item);
+        std::size_t marker = 0;
+        for (std::size_t i = 0; i <= test.intervals.size(); ++i) {
+            item.kind = MeasurementItemReader::Kind::Marker;
+            for (; marker < test.markers.size() && test.markers[marker].afterIntervals <= static_cast<int>(i);
+                 ++marker) {
+                item.marker = static_cast<std::uint8_t>(test.markers[marker].number);
+                report.Add(item);
+            }
+            if (i == test.intervals.size())
+                break;
+            item.kind = MeasurementItemReader::Kind::Interval;
+            item.record = test.intervals[i];
+            report.Add(item);
+        }
+    }
+    if (file.ended) {
+        item.kind = MeasurementItemReader::Kind::EndItem;
+        report.Add(item);
+    }
+    return report.Page();
 }
 
 }  // namespace formats

@@ -2,9 +2,12 @@
 
 #include "analysis/DosimeterRule.h"
 #include "formats/MeasurementSidecarData.h"
+#include "storage/MeasurementItemReader.h"
 #include "storage/PersistedSettings.h"
 #include "storage/SettingsFile.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +31,8 @@ struct InstrumentSettings {
 };
 
 struct ReportOptions {
-    std::string name;        // the measurement as the report names it ("Site 1.tvk")
-    double period_s = 900;   // of the periodic table
+    std::string name;       // the measurement as the report names it ("Site 1.tvk")
+    double period_s = 900;  // of the periodic table
     int historyColumns = 800;
     // Every dosimeter of the report, in order (ReportDosimeters).
     std::vector<DosimeterRule> dosimeters = ReportDosimeters({});
@@ -45,6 +48,31 @@ struct ReportOptions {
     static std::vector<DosimeterRule> ReportDosimeters(const std::vector<DosimeterRule>& chosen);
 };
 
+// The report made as a file is read, item by item: each test's intervals
+// go into its figures as they come, so that a week of intervals costs a
+// few bytes each (the history's) rather than the whole file.
+class MeasurementReport {
+public:
+    MeasurementReport(MeasurementSidecarData sidecar, ReportOptions options);
+    ~MeasurementReport();
+    MeasurementReport(const MeasurementReport&) = delete;
+    MeasurementReport& operator=(const MeasurementReport&) = delete;
+
+    void Add(const MeasurementItemReader::Item& item);
+    // The page, once every item is in; once only.
+    std::string Page();
+
+    struct Test;
+
+private:
+    MeasurementSidecarData m_sidecar;
+    ReportOptions m_options;
+    std::vector<std::unique_ptr<Test>> m_tests;
+    std::size_t m_fileMarkers = 0;
+    bool m_ended = false;
+};
+
+// The same from a file read whole.
 std::string MeasurementReportHtml(const MeasurementFile& file, const MeasurementSidecarData& sidecar,
                                   const ReportOptions& options);
 

@@ -53,8 +53,8 @@ struct Scale {
 // A step between time labels that gives at most ten of them.
 double TimeStep(double span_s)
 {
-    static constexpr double kSteps[] = {1,    2,    5,    10,    15,    30,    60,    120,   300,   600,
-                                        900,  1800, 3600, 7200,  10800, 21600, 43200, 86400, 172800, 604800};
+    static constexpr double kSteps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
+                                        900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
     for (double step : kSteps)
         if (span_s / step <= 10)
             return step;
@@ -79,7 +79,9 @@ std::string TimeLabel(double t, double step, const std::optional<double>& clock)
 std::string HistorySvg(const HistoryChart& chart)
 {
     const double span = std::max(chart.to_s - chart.from_s, 0.1);
-    const auto x = [&](double t) { return kLeft + (std::clamp(t, chart.from_s, chart.to_s) - chart.from_s) / span * 800; };
+    const auto x = [&](double t) {
+        return kLeft + (std::clamp(t, chart.from_s, chart.to_s) - chart.from_s) / span * 800;
+    };
     std::vector<double> levels;
     for (const HistoryColumn& c : chart.columns)
         if (c.intervals > 0)
@@ -97,7 +99,7 @@ std::string HistorySvg(const HistoryChart& chart)
         s += "<line class=\"grid\" x1=\"" + Num(kLeft) + "\" x2=\"" + Num(kRight) + "\" y1=\"" + Num(y(db)) +
             "\" y2=\"" + Num(y(db)) + "\"/>";
         s += "<text class=\"axis\" x=\"" + Num(kLeft - 6) + "\" y=\"" + Num(y(db) + 4) + "\" text-anchor=\"end\">" +
-            Num(db).substr(0, Num(db).size() - 2) + "</text>";
+            reporttext::Fixed(db, 0) + "</text>";
     }
     s += "<text class=\"axis\" x=\"12\" y=\"" + Num(kTop + 4) + "\">dB</text>";
     const double step = TimeStep(span);
@@ -147,8 +149,7 @@ std::string HistorySvg(const HistoryChart& chart)
     for (const HistoryChart::Mark& m : chart.markers) {
         s += "<g class=\"marker\"><title>" + Html(m.title) + "</title><line x1=\"" + Num(x(m.from_s)) + "\" x2=\"" +
             Num(x(m.from_s)) + "\" y1=\"" + Num(kTop) + "\" y2=\"" + Num(kBottom) + "\"/>";
-        s += "<text x=\"" + Num(x(m.from_s) + 2) + "\" y=\"" + Num(kBottom - 4) + "\">" + Html(m.label) +
-            "</text></g>";
+        s += "<text x=\"" + Num(x(m.from_s) + 2) + "\" y=\"" + Num(kBottom - 4) + "\">" + Html(m.label) + "</text></g>";
     }
     s += "<g class=\"legend\"><rect class=\"laf-key\" x=\"" + Num(kLeft) + "\" y=\"" + Num(kHeight - 14) +
         "\" width=\"14\" height=\"8\"/><text x=\"" + Num(kLeft + 18) + "\" y=\"" + Num(kHeight - 6) +
@@ -180,7 +181,7 @@ std::string SpectrumSvg(const double (&bandEq)[kBandCount])
         s += "<line class=\"grid\" x1=\"" + Num(kL) + "\" x2=\"" + Num(kR) + "\" y1=\"" + Num(y(db)) + "\" y2=\"" +
             Num(y(db)) + "\"/>";
         s += "<text class=\"axis\" x=\"" + Num(kL - 6) + "\" y=\"" + Num(y(db) + 4) + "\" text-anchor=\"end\">" +
-            Num(db).substr(0, Num(db).size() - 2) + "</text>";
+            reporttext::Fixed(db, 0) + "</text>";
     }
     s += "<text class=\"axis\" x=\"12\" y=\"" + Num(kT + 4) + "\">dB</text>";
     const double slot = (kR - kL) / kBandCount;

@@ -7,7 +7,7 @@
 #include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "storage/DosimeterSettingsFile.h"
-#include "storage/MeasurementReader.h"
+#include "storage/MeasurementItemReader.h"
 #include "storage/MeasurementSidecar.h"
 #include "storage/SettingsFile.h"
 #include "tools/cli/ArgumentList.h"
@@ -257,18 +257,6 @@ int main(int argc, char** argv)
     const std::string& name = in.Name();
     if (cli::KindOfStoredFile(in.Path()) != cli::StoredFileKind::measurement)
         return g_say.Fail(name + ": not a measurement file");
-    CFile file;
-    if (!file.OpenHost(in.Path(), CFile::modeRead))
-        return g_say.Fail(name + ": cannot be read");
-    CArchive ar(file, CArchive::load);
-    const MeasurementFile measurement = ReadMeasurementFile(ar);
-    // A report of half a file would pass for the whole of it.
-    if (!measurement.error.empty())
-        return g_say.Fail(name + ": offset " + std::to_string(measurement.errorOffset) + ": " + measurement.error +
-                          "; no report written");
-    if (!measurement.ended)
-        g_say.Warn(name + ": no end item: a data file still being written, or a file cut short");
-
     std::optional<formats::MeasurementSidecarData> sidecar = formats::MeasurementSidecarData{};
     if (!fromStream) {
         sidecar = formats::ReadSidecarBeside(path, error);
@@ -276,7 +264,28 @@ int main(int argc, char** argv)
             return g_say.Fail(error + "; no report written");
     }
     options.madeAt = formats::UtcTimeText(static_cast<std::int64_t>(std::time(nullptr)));
-    const std::string html = formats::MeasurementReportHtml(measurement, *sidecar, options);
+
+    CFile file;
+    if (!file.OpenHost(in.Path(), CFile::modeRead))
+        return g_say.Fail(name + ": cannot be read");
+    CArchive ar(file, CArchive::load);
+    // Item by item, so that a long file costs a few bytes an interval.
+    formats::MeasurementReport report(std::move(*sidecar), std::move(options));
+    MeasurementItemReader reader(ar);
+    MeasurementItemReader::Item item;
+    MeasurementItemReader::Step step;
+    std::string damage;
+    bool ended = false;
+    while ((step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item) {
+        ended = ended || item.kind == MeasurementItemReader::Kind::EndItem;
+        report.Add(item);
+    }
+    // A report of half a file would pass for the whole of it.
+    if (step == MeasurementItemReader::Step::Damaged)
+        return g_say.Fail(name + ": offset " + std::to_string(item.offset) + ": " + damage + "; no report written");
+    if (!ended)
+        g_say.Warn(name + ": no end item: a data file still being written, or a file cut short");
+    const std::string html = report.Page();
 
     cli::OutputFile out;
     if (!out.Open(output, error))

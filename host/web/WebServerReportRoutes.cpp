@@ -9,7 +9,8 @@
 #include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
 #include "storage/DosimeterSettingsFile.h"
-#include "storage/MeasurementReader.h"
+#include "storage/MeasurementItemReader.h"
+#include "storage/MeasurementItems.h"
 #include "storage/SettingsFile.h"
 
 #include <ctime>
@@ -32,27 +33,23 @@ WebReply WebServer::Impl::Report(MHD_Connection* c) const
         options.period_s = *length;
     }
     std::string devicePath = WebRequest::Param(c, "path").value_or("");
-    if (devicePath.empty() && m_ports.meter)
-        devicePath = m_ports.meter->Read().dataFile;
+    const std::string working = m_ports.meter ? m_ports.meter->Read().dataFile : "";
+    if (devicePath.empty())
+        devicePath = working;
     std::optional<std::filesystem::path> host = m_files->Measurement(devicePath, error);
     if (!host)
         return Fail(404, error);
+    std::optional<std::filesystem::path> workingHost =
+        working.empty() ? std::nullopt : m_files->Measurement(working, error);
+    const bool live = workingHost && *workingHost == *host;
 
-    CFile file;
-    if (!file.OpenHost(*host, CFile::modeRead))
-        return Fail(404, "the file cannot be read");
-    CArchive ar(file, CArchive::load);
-    const MeasurementFile measurement = ReadMeasurementFile(ar);
-    // A report of half a file would pass for the whole of it.
-    if (!measurement.error.empty())
-        return Fail(422, "the file is damaged at offset " + std::to_string(measurement.errorOffset) + ": " +
-                             measurement.error + "; download it as .tvk to check it");
     std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecarBeside(*host, error);
     if (!sidecar)
         return Fail(422, error);
 
     const std::string program = DeviceFileSystem::ProgramDirectory();
-    const std::optional<std::filesystem::path> settings = m_ports.root->ToHost(program + settingsfile::kFileName, &error);
+    const std::optional<std::filesystem::path> settings =
+        m_ports.root->ToHost(program + settingsfile::kFileName, &error);
     std::error_code ec;
     if (settings && std::filesystem::is_regular_file(*settings, ec)) {
         options.settings = formats::ReadInstrumentSettings(*settings, "the meter's settings file", error);
@@ -73,9 +70,31 @@ WebReply WebServer::Impl::Report(MHD_Connection* c) const
     options.name = host->filename().string();
     options.madeAt = formats::UtcTimeText(static_cast<std::int64_t>(std::time(nullptr)));
 
+    CFile file;
+    if (!file.OpenHost(*host, CFile::modeRead))
+        return Fail(404, "the file cannot be read");
+    CArchive ar(file, CArchive::load);
+    // Item by item, so that a week's file costs the meter a few bytes an
+    // interval, not the whole file.
+    formats::MeasurementReport report(std::move(*sidecar), std::move(options));
+    MeasurementItemReader reader(ar);
+    MeasurementItemReader::Item item;
+    MeasurementItemReader::Step step;
+    std::string damage;
+    while ((step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item)
+        report.Add(item);
+    // A report of half a file would pass for the whole of it; but the item
+    // the meter is writing at the end of its own data file is not yet whole.
+    const std::uint64_t length = std::filesystem::file_size(*host, ec);
+    const bool beingWritten = live && !ec && item.offset + items::kIntervalBytes >= length;
+    if (step == MeasurementItemReader::Step::Damaged && !beingWritten)
+        return Fail(422,
+                    "the file is damaged at offset " + std::to_string(item.offset) + ": " + damage +
+                        "; download it as .tvk to check it");
+
     WebReply r;
     r.type = "text/html; charset=utf-8";
-    r.body = formats::MeasurementReportHtml(measurement, *sidecar, options);
+    r.body = report.Page();
     // Should a browser show it in place, nothing in it may run or fetch.
     r.Header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
     r.Header("Content-Disposition", ContentDisposition::Attachment(name + ".html"));

@@ -4,6 +4,7 @@
 #include "analysis/IntervalRecord.h"
 #include "formats/MeasurementReport.h"
 #include "formats/MeasurementSidecarData.h"
+#include "formats/ReportText.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementItems.h"
@@ -125,7 +126,10 @@ std::string Level(double db)
     return text;
 }
 
-std::size_t Count(const std::string& text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
+std::size_t Count(const std::string& text, char c)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
 
 class Report : public ::testing::Test {
 protected:
@@ -165,8 +169,8 @@ TEST_F(Report, HoldsEverySectionWithItsHeading)
     std::vector<std::string> ids = {"overview", "checks", "settings"};
     for (const char* test : {"test-1", "test-2"}) {
         ids.emplace_back(test);
-        for (const char* part : {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers",
-                                 "excluded"})
+        for (const char* part :
+             {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers", "excluded"})
             ids.push_back(std::string(test) + "-" + part);
     }
     for (const std::string& id : ids) {
@@ -184,9 +188,15 @@ TEST_F(Report, TestsWithTheirDatesAndDurations)
     const HtmlDocument doc(Make(Options()));
     const auto rows = Keyed(doc, "overview");
     ASSERT_EQ(rows.count("1"), 1u);
-    const std::vector<std::string> one = {
-        "Job <A> & \"B\"", "Hall 'one'", "2027-01-03 17:30:30 +01:00", "2027-01-03 17:33:50 +01:00", "0:03:20.0",
-        "2000",           "1",          "2",                          "1"};
+    const std::vector<std::string> one = {"Job <A> & \"B\"",
+                                          "Hall 'one'",
+                                          "2027-01-03 17:30:30 +01:00",
+                                          "2027-01-03 17:33:50 +01:00",
+                                          "0:03:20.0",
+                                          "2000",
+                                          "1",
+                                          "2",
+                                          "1"};
     EXPECT_EQ(rows.at("1"), one);
     ASSERT_EQ(rows.count("2"), 1u);
     EXPECT_EQ(rows.at("2")[2], "start not recorded");
@@ -253,9 +263,9 @@ TEST_F(Report, EventsMarkersAndSpansWithTheirTextEscaped)
     const HtmlDocument doc(html);
     const auto events = doc.Rows("//section[@id='test-1-events']/table");
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[1], (std::vector<std::string>{"1", "level", "LAF above 85.0 dB for 1.0 s", "0:00:12.3",
-                                                   "2027-01-03 17:30:42", "0:00:02.1", "91.2 dB", "88.0 dB",
-                                                   "m-event001.wav"}));
+    EXPECT_EQ(events[1],
+              (std::vector<std::string>{"1", "level", "LAF above 85.0 dB for 1.0 s", "0:00:12.3", "2027-01-03 17:30:42",
+                                        "0:00:02.1", "91.2 dB", "88.0 dB", "m-event001.wav"}));
     EXPECT_EQ(events[2][2], kDetail);
     EXPECT_EQ(events[2][8], "none kept");
 
@@ -341,8 +351,8 @@ TEST_F(Report, ChecksAndTheirDrift)
 {
     const HtmlDocument doc(Make(Options()));
     const auto rows = Keyed(doc, "checks");
-    EXPECT_EQ(rows.at("before"), (std::vector<std::string>{"2027-01-03T16:16:40Z", "JX7M", "94.0 dB", "94.2 dB",
-                                                           "0.20 dB", "42.80 dB"}));
+    EXPECT_EQ(rows.at("before"),
+              (std::vector<std::string>{"2027-01-03T16:16:40Z", "JX7M", "94.0 dB", "94.2 dB", "0.20 dB", "42.80 dB"}));
     EXPECT_EQ(rows.at("after")[4], "0.90 dB");
     const auto terms = doc.Texts("//section[@id='checks']/dl/dd");
     ASSERT_EQ(terms.size(), 2u);
@@ -371,6 +381,59 @@ TEST_F(Report, SettingsKnownOrSaidNotToBe)
     const auto rows = Keyed(doc, "settings");
     EXPECT_EQ(rows.at("Selected input")[0], "2");
     EXPECT_EQ(rows.at("Calibration constant of the selected input")[0], "41.25 dB");
+}
+
+TEST_F(Report, ATestWithoutIntervalsStillHasItsSections)
+{
+    MeasurementFile file;
+    file.tests.emplace_back();
+    file.tests.back().number = 7;
+    file.tests.back().job = "Empty";
+    file.ended = false;
+    const HtmlDocument doc(formats::MeasurementReportHtml(file, {}, Options()));
+    ASSERT_TRUE(doc.Parsed());
+    for (const char* part :
+         {"figures", "history", "spectrum", "periods", "dosimeters", "events", "markers", "excluded"})
+        EXPECT_EQ(doc.Nodes(std::string("//section[@id='test-7-") + part + "']").size(), 1u) << part;
+    EXPECT_EQ(Keyed(doc, "test-7-figures").at("LAeq"), (std::vector<std::string>{"\u2013", "\u2013"}));
+    EXPECT_TRUE(doc.Nodes("//section[@id='test-7-history']/svg").empty());
+    EXPECT_TRUE(doc.Nodes("//section[@id='test-7-spectrum']//rect[@class='bar']").empty());
+    // The file without its end item says so.
+    const auto notes = doc.Texts("//section[@id='overview']/p");
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes[0].find("no end item"), std::string::npos) << notes[0];
+}
+
+TEST(ReportText, UserTextStaysText)
+{
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"a<b>&\"c\"'d'", "a&lt;b&gt;&amp;&quot;c&quot;&#39;d&#39;"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+        {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong \xC0\xBC", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"bell\a tab\t line\n", "bell tab\t line\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formats::reporttext::Html(c.in), c.out) << c.in;
+}
+
+TEST(ReportText, TimesAndLevels)
+{
+    using namespace formats::reporttext;
+    EXPECT_EQ(Elapsed(0), "0:00:00.0");
+    EXPECT_EQ(Elapsed(3723.46), "1:02:03.5");
+    EXPECT_EQ(Elapsed(90000), "25:00:00.0");
+    EXPECT_EQ(LocalDateTime(kStartMs, 3600), "2027-01-03 17:30:30 +01:00");
+    EXPECT_EQ(LocalDateTime(kStartMs, -(5 * 3600 + 1800)), "2027-01-03 11:00:30 -05:30");
+    EXPECT_EQ(LocalDateTime(-1000, 0), "1969-12-31 23:59:59 +00:00");
+    EXPECT_EQ(LocalDateTimeShort(951782400000, 0), "2000-02-29 00:00:00");
+    EXPECT_EQ(TimeOfDay(86400 + 61, true), "00:01:01");
+    EXPECT_EQ(formats::reporttext::Level(-0.04), "0.0");
+    EXPECT_EQ(formats::reporttext::Level(NAN), "\u2013");
+    EXPECT_EQ(formats::reporttext::Level(-INFINITY), "\u2013");
 }
 
 // ---- the program

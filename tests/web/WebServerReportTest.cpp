@@ -99,12 +99,9 @@ TEST_F(WebServerReport, OnlyMeasurementFilesBelowTheRoot)
         std::string query;
         int status;
     } cases[] = {
-        {"path=%5C..%5Coutside.tvk", 404},
-        {"path=%5Cnotes.txt", 404},
-        {"path=%5Cmissing.tvk", 404},
-        {"path=", 404},  // the meter has no data file
-        {"path=%5Ccut.tvk", 422},
-        {"path=%5CMy%20Documents%5Csite%201.tvk&period=0", 400},
+        {"path=%5C..%5Coutside.tvk", 404}, {"path=%5Cnotes.txt", 404},
+        {"path=%5Cmissing.tvk", 404},      {"path=", 404},  // the meter has no data file
+        {"path=%5Ccut.tvk", 422},          {"path=%5CMy%20Documents%5Csite%201.tvk&period=0", 400},
     };
     for (const Case& c : cases) {
         auto r = Client()->Get("/api/report?" + c.query);
@@ -114,16 +111,26 @@ TEST_F(WebServerReport, OnlyMeasurementFilesBelowTheRoot)
     }
 }
 
+// The meter's data file, whose last item may be half written while it
+// measures: what is whole is reported.
 TEST_F(WebServerReport, WithoutAPathTheMetersDataFile)
 {
+    const fs::path data = root / "My Documents" / "site 1.tvk";
+    fs::resize_file(data, fs::file_size(data) - 100);
     web::MeterState s;
     s.dataFile = "\\My Documents\\site 1.tvk";
     meter.Set(s);
     Serve();
-    auto r = Client()->Get("/api/report");
-    ASSERT_TRUE(r);
-    ASSERT_EQ(r->status, 200) << r->body;
-    EXPECT_TRUE(HtmlDocument(r->body).Parsed());
+    for (const char* query : {"/api/report", "/api/report?path=%5CMy%20Documents%5Csite%201.tvk"}) {
+        auto r = Client()->Get(query);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << r->body;
+        const HtmlDocument doc(r->body);
+        const auto rows = doc.Rows("//section[@id='overview']/table");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].at(6), "99") << query;
+        EXPECT_NE(doc.Texts("//section[@id='overview']/p").at(0).find("no end item"), std::string::npos);
+    }
 }
 
 TEST_F(WebServerReport, WantsTheAccessToken)
