@@ -81,7 +81,11 @@ void BackgroundWork::Run()
             entry = *std::find_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return !e->running; });
             entry->running = true;
         }
-        entry->job(m_cancel);
+        try {
+            entry->job(m_cancel);
+        } catch (const std::exception&) {
+            // Nothing is left behind: the woken requests find no answer and are refused.
+        }
         std::vector<void*> woken;
         {
             std::lock_guard lock(m_mutex);

@@ -81,32 +81,35 @@ bool WalkMeasurement(const std::filesystem::path& file, bool growing, const Meas
     }
 }
 
-const TestHistory* MeasurementHistory::Find(std::optional<std::int32_t> test) const
-{
-    for (auto it = tests.rbegin(); it != tests.rend(); ++it) {
-        if (!test || it->test == *test)
-            return &*it;
-    }
-    return nullptr;
-}
-
 std::size_t MeasurementHistory::Bytes() const
 {
-    std::size_t bytes = sizeof *this;
-    for (const TestHistory& t : tests)
-        bytes += sizeof t + t.index.Bytes() + t.markers.size() * sizeof(HistoryMarker);
-    return bytes;
+    return sizeof *this + test.index.Bytes() + test.markers.size() * sizeof(HistoryMarker);
 }
 
 std::optional<MeasurementHistory> ReadMeasurementHistory(const std::filesystem::path& file, bool growing,
+                                                         std::optional<std::int32_t> test,
                                                          const std::atomic<bool>& cancel, std::string& error)
 {
     MeasurementHistory history;
+    bool taking = false;
     MeasurementWalk walk;
-    walk.test = [&](std::int32_t test) { history.tests.emplace_back().test = test; };
-    walk.interval = [&](const IntervalRecord& r, std::int64_t) { history.tests.back().index.Add(r); };
+    walk.test = [&](std::int32_t number) {
+        taking = !test || number == *test;
+        if (!taking)
+            return;
+        // A later test of that number is the one: the file's last.
+        history.found = true;
+        history.test.test = number;
+        history.test.index.Clear();
+        history.test.markers.clear();
+    };
+    walk.interval = [&](const IntervalRecord& r, std::int64_t) {
+        if (taking)
+            history.test.index.Add(r);
+    };
     walk.marker = [&](int number, std::int64_t intervals) {
-        history.tests.back().markers.push_back({double(intervals) * CHistoryIndex::kIntervalSeconds, number});
+        if (taking)
+            history.test.markers.push_back({double(intervals) * CHistoryIndex::kIntervalSeconds, number});
     };
     if (!WalkMeasurement(file, growing, walk, cancel, history.end, error))
         return std::nullopt;

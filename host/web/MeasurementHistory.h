@@ -47,18 +47,21 @@ struct TestHistory {
     std::vector<HistoryMarker> markers;
 };
 
+// One test of a file read for its history; only the test asked for is
+// kept, so that a file of many short tests costs no more than one.
 struct MeasurementHistory {
-    std::vector<TestHistory> tests;  // in the file's order
+    bool found = false;  // the file has such a test
+    TestHistory test;
     WalkEnd end;
 
-    // The last test of that number, or the file's last test; null when none.
-    const TestHistory* Find(std::optional<std::int32_t> test) const;
     // About what it holds in memory.
     std::size_t Bytes() const;
 };
 
-// Nothing with the reason when the file cannot be read or the walk was cancelled.
+// The last test of that number, or with none the file's last test; nothing
+// with the reason when the file cannot be read or the walk was cancelled.
 std::optional<MeasurementHistory> ReadMeasurementHistory(const std::filesystem::path& file, bool growing,
+                                                         std::optional<std::int32_t> test,
                                                          const std::atomic<bool>& cancel, std::string& error);
 
 // The intervals of one test: `begin` each time a test of that number (or,

@@ -19,6 +19,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 
 namespace web {
 namespace {
@@ -32,7 +33,7 @@ constexpr int kMostWaits = 3;
 constexpr std::size_t kWorkThreads = 2;
 constexpr std::size_t kMostJobs = 16;
 // A week's history takes about 80 MB.
-constexpr std::size_t kIndexEntries = 4;
+constexpr std::size_t kIndexEntries = 8;
 constexpr std::size_t kIndexBytes = std::size_t(384) * 1024 * 1024;
 constexpr std::size_t kAnswerEntries = 32;
 constexpr std::size_t kAnswerBytes = std::size_t(16) * 1024 * 1024;
@@ -272,7 +273,12 @@ HistoryRoutes::Outcome HistoryRoutes::Obtain(MHD_Connection* c, Exchange& ex, Me
         return out;
     }
     auto job = [&cache, key, version, make = std::move(make)](const std::atomic<bool>& cancel) {
-        MeasurementResult r = make(cancel);
+        MeasurementResult r;
+        try {
+            r = make(cancel);
+        } catch (const std::bad_alloc&) {
+            r = Refused(507, "the meter has not the memory to read this measurement");
+        }
         if (!cancel)
             cache.Put(key, version, std::make_shared<const MeasurementResult>(std::move(r)));
     };
@@ -298,11 +304,12 @@ HistoryRoutes::Outcome HistoryRoutes::IndexOf(MHD_Connection* c, Exchange& ex, c
 {
     const std::filesystem::path host = t.host;
     const bool growing = t.growing;
-    Outcome out = Obtain(c, ex, m_indexes, "index|" + host.string(), FileVersion(host),
-                         [host, growing](const std::atomic<bool>& cancel) {
+    const std::optional<std::int32_t> test = t.test;
+    Outcome out = Obtain(c, ex, m_indexes, "index|" + host.string() + "|" + TestKey(test), FileVersion(host),
+                         [host, growing, test](const std::atomic<bool>& cancel) {
                              std::string error;
                              std::optional<MeasurementHistory> read =
-                                 ReadMeasurementHistory(host, growing, cancel, error);
+                                 ReadMeasurementHistory(host, growing, test, cancel, error);
                              if (!read)
                                  return Refused(404, error);
                              MeasurementResult r;
@@ -401,7 +408,8 @@ std::optional<WebReply> HistoryRoutes::History(MHD_Connection* c, Exchange& ex, 
             return std::nullopt;
         if (index.reply)
             return std::move(*index.reply);
-        const TestHistory* test = index.result->history->Find(t.test);
+        const MeasurementHistory& read = *index.result->history;
+        const TestHistory* test = read.found ? &read.test : nullptr;
         if (!test && !(t.growing && t.test))
             return m_fail(400,
                           t.test ? "the measurement has no test " + std::to_string(*t.test)
@@ -659,7 +667,8 @@ std::optional<WebReply> HistoryRoutes::Seconds(MHD_Connection* c, Exchange& ex, 
         return std::nullopt;
     if (index.reply)
         return std::move(*index.reply);
-    const TestHistory* found = index.result->history->Find(t.test);
+    const MeasurementHistory& read = *index.result->history;
+    const TestHistory* found = read.found ? &read.test : nullptr;
     if (!found)
         return m_fail(400,
                       t.test ? "the measurement has no test " + std::to_string(*t.test)

@@ -6,6 +6,7 @@
 #include "meter/MeterCore.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
+#include "storage/DataFile.h"
 #include "storage/MeasurementItems.h"
 
 #include <cmath>
@@ -443,6 +444,124 @@ TEST_F(WebServerHistory, FiguresOfTheRunningTestComeFromTheDataFile)
     JsonValue f = Get("/api/figures");
     EXPECT_EQ(Num(*f.Find("all"), "intervals"), 300);
     EXPECT_NEAR(Num(*f.Find("all"), "LAeq"), Leq(intervals, [](std::size_t) { return true; }), 1e-6);
+}
+
+// The data file is read while the view appends to it: every answer counts
+// whole intervals only, never fewer than the one before, and none finds
+// damage in an item still being written.
+TEST_F(WebServerHistory, TheDataFileIsReadWhileItGrows)
+{
+    web::MeterState s;
+    s.measured = true;
+    s.testNumber = 2;
+    s.dataFile = "\\My Documents\\data.tvk";
+    meter.Set(s);
+    fs::create_directories(root / "My Documents");
+    DataFile data;
+    std::string error;
+    ASSERT_TRUE(data.Open(s.dataFile, error)) << error;
+    ASSERT_TRUE(data.WriteStartOfTest("Job", "Area", 2, error)) << error;
+    ServeHistory();
+    const std::vector<IntervalRecord> intervals = Intervals(3000);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        std::string why;
+        for (const IntervalRecord& r : intervals)
+            EXPECT_TRUE(data.WriteInterval(r, why)) << why;
+        written = true;
+    });
+    double seen = 0;
+    for (int i = 0; i < 50 || !written; ++i) {
+        JsonValue f = Get("/api/figures?period=1m");
+        EXPECT_FALSE(f.Find("damage"));
+        double n = Num(*f.Find("all"), "intervals");
+        EXPECT_GE(n, seen);
+        EXPECT_LE(n, 3000);
+        seen = n;
+        JsonValue p = Get("/api/periods?period=1m");
+        EXPECT_TRUE(p.Find("periods"));
+    }
+    writer.join();
+    ASSERT_TRUE(data.Close(error)) << error;
+    JsonValue f = Get("/api/figures");
+    EXPECT_EQ(Num(*f.Find("all"), "intervals"), 3000);
+    EXPECT_NEAR(Num(*f.Find("all"), "LAeq"), Leq(intervals, [](std::size_t) { return true; }), 1e-6);
+}
+
+// A sidecar that cannot be read keeps no figure from being wrong: the
+// figures are refused with the reason, the history still comes, saying why
+// its spans and events are not there.
+TEST_F(WebServerHistory, ADamagedSidecarIsSaid)
+{
+    ASSERT_TRUE(WriteMeasurement(root / "bad.tvk", 1, Intervals(50)));
+    std::ofstream(root / "bad.json") << "{\"excluded\": [";
+    ServeHistory();
+    auto f = Client()->Get("/api/figures?path=%5Cbad.tvk");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->status, 422) << f->body;
+    EXPECT_NE(f->body.find("\"error\""), std::string::npos);
+    JsonValue h = Get("/api/history?path=%5Cbad.tvk&columns=5");
+    EXPECT_EQ(h.Find("columns")->Items().size(), 5u);
+    ASSERT_TRUE(h.Find("sidecarError"));
+    auto post = PostJson("/api/excluded", R"({"path":"\\bad.tvk","from_s":1,"to_s":2})");
+    ASSERT_TRUE(post);
+    EXPECT_NE(post->status, 200) << post->body;
+    EXPECT_EQ(Slurp(root / "bad.json"), "{\"excluded\": [");
+}
+
+// A file cut short is served as far as it is whole, and says where the
+// damage is.
+TEST_F(WebServerHistory, ADamagedFileIsServedAsFarAsItIsWhole)
+{
+    ASSERT_TRUE(WriteMeasurement(root / "cut.tvk", 1, Intervals(40)));
+    fs::resize_file(root / "cut.tvk", fs::file_size(root / "cut.tvk") - 100);
+    ServeHistory();
+    JsonValue h = Get("/api/history?path=%5Ccut.tvk&columns=4");
+    EXPECT_DOUBLE_EQ(Num(h, "seconds"), 3.9);
+    const JsonValue* damage = h.Find("damage");
+    ASSERT_TRUE(damage);
+    EXPECT_NE(damage->Find("what")->AsString().find("truncated"), std::string::npos);
+    JsonValue f = Get("/api/figures?path=%5Ccut.tvk");
+    EXPECT_EQ(Num(*f.Find("all"), "intervals"), 39);
+    EXPECT_TRUE(f.Find("damage"));
+}
+
+// Start-of-test items of one number that follow one another are one test
+// (a test paused and started again); test=N is the last test numbered N.
+TEST_F(WebServerHistory, TheTestsOfAFile)
+{
+    const std::vector<IntervalRecord> intervals = Intervals(25);
+    {
+        fs::create_directories(root);
+        CFile file;
+        ASSERT_TRUE(file.OpenHost(root / "tests.tvk", CFile::modeCreate | CFile::modeReadWrite));
+        CArchive ar(file, CArchive::store);
+        std::size_t next = 0;
+        for (auto [test, count] : {std::pair{1, 10}, {1, 5}, {2, 7}, {1, 3}}) {
+            items::WriteStartOfTest(ar, "Job", "Area", test);
+            for (int i = 0; i < count; ++i)
+                items::WriteInterval(ar, intervals[next++]);
+        }
+        items::WriteEnd(ar);
+        ASSERT_TRUE(ar.Close());
+    }
+    ServeHistory();
+    struct Case {
+        const char* query;
+        int test;
+        double seconds;
+        std::size_t first;  // its first interval in the file
+    } cases[] = {{"", 1, 0.3, 22}, {"&test=1", 1, 0.3, 22}, {"&test=2", 2, 0.7, 15}};
+    for (const Case& c : cases) {
+        JsonValue h = Get(std::string("/api/history?path=%5Ctests.tvk&columns=1") + c.query);
+        EXPECT_EQ(Num(h, "test"), c.test) << c.query;
+        EXPECT_DOUBLE_EQ(Num(h, "seconds"), c.seconds) << c.query;
+        JsonValue at = Get(std::string("/api/history/at?path=%5Ctests.tvk&t=0.05") + c.query);
+        EXPECT_EQ(float(Num(at, "LAF")), intervals[c.first].levelA.F) << c.query;
+    }
+    auto none = Client()->Get("/api/history?path=%5Ctests.tvk&test=3");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 400);
 }
 
 // Many requests for one file at once: it is read once, and every one of
