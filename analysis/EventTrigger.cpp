@@ -45,13 +45,13 @@ std::string EventTriggers::LevelName() const
     return std::string("L") + kWeighting[weighting] + kTime[time];
 }
 
-void CEventTrigger::Energy::Add(float laeq)
+void EventEnergy::Add(float laeq)
 {
     sum += std::pow(10.0, static_cast<double>(laeq) / 10.0);
     ++blocks;
 }
 
-double CEventTrigger::Energy::Leq() const
+double EventEnergy::Leq() const
 {
     return blocks > 0 ? 10.0 * std::log10(sum / static_cast<double>(blocks)) : -HUGE_VAL;
 }
@@ -68,7 +68,7 @@ void CEventTrigger::Set(const EventTriggers& triggers)
     m_post = Blocks(triggers.post_s);
 }
 
-void CEventTrigger::Tell(Change::Kind kind, const Open& open)
+void CEventTrigger::Tell(Change::Kind kind, const OpenEvent& open)
 {
     Change change;
     change.kind = kind;
@@ -158,7 +158,7 @@ void CEventTrigger::Marker(int number)
 {
     if (!m_triggers.markerOn || m_lastBlock < 0)
         return;
-    Open open;
+    OpenEvent open;
     open.id = m_nextId++;
     open.event.trigger = "marker";
     open.event.detail = "marker " + std::to_string(number);

@@ -57,6 +57,20 @@ struct DetectedEvent {
     double LAeq = 0.0;          // dB, over its blocks (the block before a marker)
 };
 
+// The energy of an event's blocks, and an event while it is open.
+struct EventEnergy {
+    double sum = 0.0;
+    std::int64_t blocks = 0;
+    void Add(float laeq);
+    double Leq() const;
+};
+struct OpenEvent {
+    int id = 0;
+    DetectedEvent event;
+    EventEnergy energy;
+    bool told = false;  // its start has been told
+};
+
 // The detection over a run's blocks, pure: blocks in, events out. An event
 // is told when it starts (so that its sound can be kept from then on) and
 // again when it has ended; the two share an id.
@@ -90,29 +104,16 @@ public:
     static std::int64_t Blocks(double seconds);
 
 private:
-    struct Energy {
-        double sum = 0.0;
-        std::int64_t blocks = 0;
-        void Add(float laeq);
-        double Leq() const;
-    };
-    struct Open {
-        int id = 0;
-        DetectedEvent event;
-        Energy energy;
-        bool told = false;  // its start has been told
-    };
-
     void EndLevel(std::int64_t endBlock);
     void EndPeak();
-    void Tell(Change::Kind kind, const Open& open);
+    void Tell(Change::Kind kind, const OpenEvent& open);
 
     EventTriggers m_triggers;
     std::int64_t m_needed = 1;  // blocks the level must stay above
     std::int64_t m_post = 0;
-    std::optional<Open> m_level;  // the level's run above L, an event once long enough
-    std::optional<Open> m_peak;
-    Energy m_peakEnergyAtLast;  // the peak event's energy up to its last peak's block
+    std::optional<OpenEvent> m_level;  // the level's run above L, an event once long enough
+    std::optional<OpenEvent> m_peak;
+    EventEnergy m_peakEnergyAtLast;  // the peak event's energy up to its last peak's block
     std::int64_t m_lastPeakBlock = 0;
     std::int64_t m_lastBlock = -1;
     BlockLevels m_lastLevels;

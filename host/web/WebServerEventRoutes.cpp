@@ -1,6 +1,7 @@
 // The events of a measurement, their clips, and the triggers that make them.
 #include "formats/JsonWriter.h"
 #include "formats/MeasurementSidecarData.h"
+#include "host/web/DeviceMessage.h"
 #include "host/web/FileCatalog.h"
 #include "host/web/TriggerRequest.h"
 #include "host/web/WebRequest.h"
@@ -74,7 +75,7 @@ WebReply WebServer::Impl::Events(MHD_Connection* c) const
         EventJson(j, e);
     j.EndArray();
     if (std::string problem = m_ports.events ? m_ports.events->ClipProblem() : ""; !problem.empty())
-        j.Member("problem", problem);
+        j.Member("problem", m_ports.root ? DeviceMessage::ForPage(problem, *m_ports.root) : problem);
     return WebReply::Json(j.EndObject().Take());
 }
 

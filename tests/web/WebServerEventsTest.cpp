@@ -119,15 +119,18 @@ TEST_F(WebServerEvents, TheEventsOfAMeasurementOrOfTheDataFile)
     web::MeterState s;
     s.dataFile = kSite;
     meter.Set(s);
-    const std::string told = "the clips of test 1's events cannot be written";
-    Tell(told);
+    // Told as the device names its files.
+    Tell("the clips of test 1's events cannot be written (" + (root / "My Documents" / "site-event001.wav").string() +
+         ": No space left on device)");
     r = Client()->Get("/api/events");
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200) << r->body;
     doc = Json(r->body);
     EXPECT_EQ(doc.Find("events")->Items().size(), 4u);
     ASSERT_TRUE(doc.Find("problem"));
-    EXPECT_EQ(doc.Find("problem")->AsString(), told);
+    EXPECT_EQ(doc.Find("problem")->AsString(),
+              "the clips of test 1's events cannot be written (\\My "
+              "Documents\\site-event001.wav: No space left on device)");
 
     for (const std::string& bad : {std::string("%5C..%5Cescape.tvk"), std::string("%5CMy%20Documents%5Cnone.tvk"),
                                    std::string("%5CMy%20Documents%5Csite-event001.wav")}) {
