@@ -236,6 +236,12 @@ try {
     expect(/24 periods; 23:59:00 counted of 24:00:00/.test(await page.textContent('#periods-covered')),
       await page.textContent('#periods-covered'));
     await page.locator('#periods-panel').screenshot({ path: join(artefacts, 'periods-60m.png') });
+    // Its CSV, downloaded with the token as the other downloads are.
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: WAIT_MS }), page.click('#periods-csv')]);
+    const saved = join(artefacts, 'periods.csv');
+    await download.saveAs(saved);
+    const lines = readFileSync(saved, 'utf8').trim().split('\n');
+    expect(lines.length === 25 && /LAeq/.test(lines[0]), `${lines.length} lines: ${lines[0]}`);
   });
 
   const figure2 = (which) => page.textContent(`#figures-table tr[data-figure="LAeq"] td.${which}`);
@@ -334,6 +340,12 @@ try {
     const c = await chart();
     expect(running - first >= 1 && running - first <= 4, `${running - first} draws in 7 s of a running test`);
     expect(c.length === c.plotWidth && c.x.max >= 5, `running: ${c.length} columns to ${c.x.max} s`);
+    // The last 5 s of the running test left out.
+    await page.click('#excluded-last-5');
+    await until('the span of the last 5 s', async () => {
+      const rows = await page.locator('#excluded-list tbody tr').allTextContents();
+      return rows.length === 1 && rows[0].includes('0:00:05.0');
+    });
     await page.locator('#screen').focus();
     await page.keyboard.press('s');
     await until('the test to stop', async () => !(await page.evaluate(async () =>
