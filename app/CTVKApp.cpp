@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTVKDoc.h"
 #include "app/CTVKView.h"
+#include "formats/MeasurementSidecarData.h"
 #include "meter/AcquisitionLoop.h"
 #include "platform/afx/CSingleDocTemplate.h"
 #include "platform/kernel/DeviceFileSystem.h"
@@ -58,7 +59,11 @@ BOOL CTVKApp::InitInstance()
     if (report.constantsFileRefused > 0)
         m_startNotices.emplace_back("Calibration", calibrationconstants::RefusalMessage(report.constantsFileRefused));
     // Before the view empties the data file: what the last run left in it.
-    UnsavedMeasurement::Result unsaved = UnsavedMeasurement::Keep(m_dataPath, std::time(nullptr));
+    // Its sidecar and event clips go with it, the clips renamed after it.
+    UnsavedMeasurement::Result unsaved = UnsavedMeasurement::Keep(
+        m_dataPath, std::time(nullptr), [](const std::string& from, const std::string& to, std::string& error) {
+            return formats::CarrySidecar(from, to, true, error);
+        });
     if (!unsaved.message.empty())
         m_startNotices.emplace_back("Data File", unsaved.message);
     m_dataFileStart = unsaved.mustAppend ? DataFile::Start::append : DataFile::Start::empty;

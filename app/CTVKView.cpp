@@ -1,6 +1,7 @@
 #include "app/CTVKView.h"
 
 #include "app/CTVKApp.h"
+#include "app/TestClockNote.h"
 #include "display/CDosePage.h"
 #include "display/CLeqPage.h"
 #include "display/CLnPage.h"
@@ -162,6 +163,14 @@ void CTVKView::StartStop()
     app.TestStarted(app.m_testNumber, m_dataFile.Path());
     if (std::string error; !m_dataFile.WriteStartOfTest(app.m_jobName, app.m_areaName, app.m_testNumber, error))
         Tell("Data File", error);
+    // A test resumed after a stop keeps the clock of its first start: its
+    // times run on from there.
+    if (m_clockedTest != app.m_testNumber) {
+        m_clockedTest = app.m_testNumber;
+        const formats::TestClock clock = testclocknote::At(app.m_testNumber, std::chrono::system_clock::now());
+        if (std::string error; !testclocknote::Note(m_dataFile.Path(), clock, error))
+            Tell("Data File", "The start of the test is not noted beside the data file: " + error);
+    }
 }
 
 // ---- Problems.

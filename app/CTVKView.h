@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/DisplayRange.h"
-#include "formats/MeasurementSidecarJson.h"
 #include "platform/afx/CView.h"
 #include "storage/DataFile.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,10 +78,9 @@ public:
     // The save-file dialog for a .tvk file: the path chosen, or nothing
     // when cancelled or when the program ended while it was up.
     std::optional<std::string> ChooseTvkFile(const char* initialName);
-    // Gives the saved measurement the checks of its tests and tells a drift
-    // between them; `error` is why the checks could not be read.
-    void SaveChecksBeside(const std::string& saved, const std::optional<formats::MeasurementChecks>& checks,
-                          std::string error);
+    // Moves the data file's sidecar and clips beside the saved measurement
+    // and tells a drift between its calibrator checks.
+    void CarrySidecarTo(const std::string& saved);
     // Lights or puts out the over or under arrows of all five pages.
     void LightOverIndicators(bool lit);
     void LightUnderIndicators(bool lit);
@@ -116,6 +115,9 @@ public:
     // Set by a display range change; the start that begins a new test for
     // it clears it.
     int m_rangeChanged = 0;
+    // The test whose start is noted in the data file's sidecar; 0 once the
+    // run is cleared, so that the next start notes its own.
+    std::int32_t m_clockedTest = 0;
     DataFile m_dataFile;
 
     DECLARE_DYNCREATE(CTVKView)

@@ -3,7 +3,7 @@
 #include "app/CTVKApp.h"
 #include "app/CalibratorCheck.h"
 #include "calibration/CSelectInputDlg.h"
-#include "formats/MeasurementSidecarJson.h"
+#include "formats/MeasurementSidecarData.h"
 #include "meter/AcquisitionLoop.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/CFileDialog.h"
@@ -94,8 +94,8 @@ void CTVKView::OnFileReset()
     std::string error;
     if (!m_dataFile.Restart(error))
         MessageBox(error, "Data File", MB_OK | MB_ICONWARNING);
-    // The checks made around the tests go with them.
-    else if (!formats::WriteMeasurementChecks(m_dataFile.Path(), formats::MeasurementChecks{}, error))
+    // What is noted beside the tests (checks, events and their clips, spans) goes with them.
+    else if (!formats::RemoveSidecar(m_dataFile.Path(), error))
         MessageBox(error, "Data File", MB_OK | MB_ICONWARNING);
 }
 
@@ -121,37 +121,35 @@ void CTVKView::OnFileSaveAs()
     if (!chosen)
         return;
     std::string error;
-    // The checks around the tests, read before Save As empties the data file.
-    std::string checksError;
-    const std::optional<formats::MeasurementChecks> checks =
-        formats::ReadMeasurementChecks(m_dataFile.Path(), checksError);
     if (!m_dataFile.SaveAs(*chosen, error)) {
         MessageBox(error, "Save As", MB_OK | MB_ICONWARNING);
         return;
     }
     app.m_testNumber = 1;
     ClearRun();
-    SaveChecksBeside(*chosen, checks, checksError);
+    CarrySidecarTo(*chosen);
 }
 
-void CTVKView::SaveChecksBeside(const std::string& saved, const std::optional<formats::MeasurementChecks>& checks,
-                                std::string error)
+void CTVKView::CarrySidecarTo(const std::string& saved)
 {
-    // Written beside the measurement even when empty: a sidecar left by a
-    // file that the measurement replaced must not be taken for its own.
-    if (checks && formats::WriteMeasurementChecks(saved, *checks, error))
-        formats::WriteMeasurementChecks(m_dataFile.Path(), formats::MeasurementChecks{}, error);
-    if (!error.empty()) {
-        MessageBox("The measurement is saved, but its calibrator checks are not: " + error, "Save As",
-                   MB_OK | MB_ICONWARNING);
+    // Carried even when there is none: a sidecar left by a file that the
+    // measurement replaced must not be taken for its own.
+    std::string error;
+    if (!formats::CarrySidecar(m_dataFile.Path(), saved, true, error)) {
+        MessageBox("The measurement is saved, but what is noted beside it (calibrator checks, events, excluded "
+                   "spans) is not: " +
+                       error,
+                   "Save As", MB_OK | MB_ICONWARNING);
         return;
     }
-    if (checks && checks->Drifted()) {
+    std::string why;
+    const std::optional<formats::MeasurementSidecarData> data = formats::ReadSidecar(saved, why);
+    if (data && data->checks.Drifted()) {
         char text[256];
         std::snprintf(text, sizeof text,
                       "The calibrator checks before and after the tests differ by %.2f dB, more than %.1f dB: the "
                       "measurement may not be trusted. The drift is noted beside it.",
-                      std::fabs(*checks->Drift()), formats::MeasurementChecks::kMostDrift);
+                      std::fabs(*data->checks.Drift()), formats::MeasurementChecks::kMostDrift);
         MessageBox(text, "Save As", MB_OK | MB_ICONWARNING);
     }
 }
@@ -176,4 +174,8 @@ void CTVKView::OnFileSetDataPath()
     app.m_dataPath = chosen;
     app.m_testNumber = 1;
     ClearRun();
+    // The data file starts empty there: a sidecar of the measurement it
+    // replaced is not its own.
+    if (m_dataFile.Path() != before && !formats::RemoveSidecar(chosen, error))
+        MessageBox(error, "Set Data Path", MB_OK | MB_ICONWARNING);
 }

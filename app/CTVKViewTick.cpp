@@ -108,6 +108,7 @@ void CTVKView::ClearRun()
     // Analyzer, histogram and the intervals not yet taken, in one step
     // against the acquisition thread.
     app.RestartRun();
+    m_clockedTest = 0;
     LightOverIndicators(false);
     LightUnderIndicators(false);
 }

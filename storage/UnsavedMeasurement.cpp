@@ -51,7 +51,8 @@ std::string UnsavedMeasurement::BaseName(std::time_t now)
     return std::string("Unsaved ") + text;
 }
 
-UnsavedMeasurement::Result UnsavedMeasurement::Keep(const std::string& dataPath, std::time_t now)
+UnsavedMeasurement::Result UnsavedMeasurement::Keep(const std::string& dataPath, std::time_t now,
+                                                    const CarryBeside& carry)
 {
     Result result;
     std::string problem;
@@ -94,8 +95,11 @@ UnsavedMeasurement::Result UnsavedMeasurement::Keep(const std::string& dataPath,
     }
     result.kept = true;
     result.message = "The data file held a measurement that was not saved. It is kept as " + result.keptPath + ".";
-    // Its calibrator checks go with it.
-    if (std::string why; !measurementsidecar::MoveBeside(dataPath, result.keptPath, why))
+    // What is noted beside it goes with it.
+    std::string why;
+    const bool carried =
+        carry ? carry(dataPath, result.keptPath, why) : measurementsidecar::MoveBeside(dataPath, result.keptPath, why);
+    if (!carried)
         result.message += " " + why;
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 // The data file of the last run, found at a start. The data file starts
@@ -20,11 +21,17 @@ public:
         std::string message;
     };
 
+    // Moves what lies beside a measurement along with it, from the old
+    // name to the new; false with the reason when it cannot.
+    using CarryBeside = std::function<bool(const std::string& from, const std::string& to, std::string& error)>;
+
     // Cuts a damaged end back to the last whole item, adds an end item when
     // there is none, and moves the file to kFolder under a name with the
-    // date and time (beside the data file when kFolder cannot take it). A
-    // data file that is missing or holds no item is left alone.
-    static Result Keep(const std::string& dataPath, std::time_t now);
+    // date and time (beside the data file when kFolder cannot take it),
+    // then what lies beside it through `carry` (by default the sidecar
+    // alone, renamed). A data file that is missing or holds no item is left
+    // alone.
+    static Result Keep(const std::string& dataPath, std::time_t now, const CarryBeside& carry = {});
 
     // "Unsaved 2024-05-01 14-30-05"; the device's names take no colons.
     static std::string BaseName(std::time_t now);

@@ -8,6 +8,7 @@
 //   TVK_KILL_RUNS=100 build/asan/tests/app/tvk_app_tests --gtest_filter='KillSafety.*'
 // TVK_KILL_SEED=N repeats the kill times of a run (the program's own
 // timing still varies).
+#include "formats/MeasurementSidecarData.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "platform/kernel/DeviceFileSystem.h"
@@ -93,11 +94,13 @@ std::string WhenKilled(bool killed, const DataFileState& now, bool oldOneStillTh
     return "exit: after the end item";
 }
 
+// The measurement files kept there (their sidecars beside them aside).
 std::set<fs::path> Documents(const fs::path& root)
 {
     std::set<fs::path> files;
     for (const auto& e : fs::directory_iterator(root / "My Documents"))
-        files.insert(e.path());
+        if (e.path().extension() == ".tvk")
+            files.insert(e.path());
     return files;
 }
 
@@ -222,6 +225,9 @@ TEST_F(KillSafety, NothingIsLostWhereverTheProgramIsKilled)
             MeasurementFile m = ReadMeasurementFile(ar);
             EXPECT_EQ(m.error, "") << added[0];
             EXPECT_TRUE(m.ended) << added[0];
+            // What is noted beside it (the clock of its test's start) reads whole.
+            std::string why;
+            EXPECT_TRUE(formats::ReadSidecar("\\My Documents\\" + added[0].filename().string(), why)) << why;
             ++keptFiles;
         } else if (!unkept.empty()) {
             // Killed before the start kept it: the data file still holds it.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,23 @@ TEST_F(UnsavedMeasurementTest, AnOlderKeptFileIsNeverReplaced)
     EXPECT_EQ(r.keptPath, std::string(UnsavedMeasurement::kFolder) + UnsavedMeasurement::BaseName(kNow) + " (2).tvk");
     EXPECT_EQ(Slurp(Host(Kept())), "older");
     EXPECT_EQ(Slurp(Host(r.keptPath)), "\x90\x01\x85");
+}
+
+TEST_F(UnsavedMeasurementTest, WhatLiesBesideGoesThroughTheCallersCarryAndItsTroubleIsTold)
+{
+    Put(kData, OneTest());
+    std::vector<std::pair<std::string, std::string>> carried;
+    UnsavedMeasurement::Result r =
+        UnsavedMeasurement::Keep(kData, kNow, [&](const std::string& from, const std::string& to, std::string& error) {
+            carried.emplace_back(from, to);
+            error = "the clips cannot follow";
+            return false;
+        });
+    ASSERT_TRUE(r.kept);
+    ASSERT_EQ(carried.size(), 1u);
+    EXPECT_EQ(carried[0].first, kData);
+    EXPECT_EQ(carried[0].second, Kept());
+    EXPECT_NE(r.message.find("It is kept as " + Kept() + ". the clips cannot follow"), std::string::npos) << r.message;
 }
 
 TEST_F(UnsavedMeasurementTest, WithoutTheDocumentsFolderItIsKeptBesideTheDataFile)
