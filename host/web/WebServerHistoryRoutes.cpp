@@ -13,6 +13,7 @@
 #include "host/web/MeasurementHistory.h"
 #include "host/web/WebRequest.h"
 #include "meter/DosimeterBank.h"
+#include "storage/MeasurementItems.h"
 #include "storage/MeasurementSidecar.h"
 
 #include <microhttpd.h>
@@ -38,6 +39,9 @@ constexpr std::size_t kIndexBytes = std::size_t(384) * 1024 * 1024;
 constexpr std::size_t kAnswerEntries = 32;
 constexpr std::size_t kAnswerBytes = std::size_t(16) * 1024 * 1024;
 constexpr const char* kDefaultPeriod = "15m";
+// A table longer than this is refused rather than built: a week in periods
+// of a tenth would be six million rows.
+constexpr double kMostPeriods = 100000;
 
 // Seconds in their shortest exact form: 0.1, 86400.
 void WriteSeconds(formats::JsonWriter& j, double s)
@@ -596,6 +600,12 @@ std::optional<WebReply> HistoryRoutes::Periods(MHD_Connection* c, Exchange& ex)
     std::optional<double> period = CPeriodicLeq::ParseLength(periodText, error);
     if (!period)
         return m_fail(400, "\"period\": " + error);
+    std::error_code ec;
+    const double most = double(std::filesystem::file_size(t.host, ec) / items::kIntervalBytes) / 10.0 / *period;
+    if (!ec && most > kMostPeriods)
+        return m_fail(400,
+                      "\"period\": " + periodText + " would cut the test into more than " +
+                          std::to_string(int(kMostPeriods)) + " periods; choose a longer one");
     const std::string format = WebRequest::Param(c, "format").value_or("json");
     if (format != "json" && format != "csv")
         return m_fail(400, "\"format\" must be json or csv");

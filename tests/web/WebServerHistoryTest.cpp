@@ -588,6 +588,19 @@ TEST_F(WebServerHistory, ConcurrentRequestsShareOneRead)
     }
 }
 
+// A periodic table of more than 100 000 rows is refused before the file is read.
+TEST_F(WebServerHistory, ATableTooLongIsRefused)
+{
+    ASSERT_TRUE(WriteMeasurement(root / "many.tvk", 1, Intervals(100010)));
+    ServeHistory();
+    auto r = Client()->Get("/api/periods?path=%5Cmany.tvk&period=0.1s");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400) << r->body;
+    EXPECT_NE(r->body.find("more than 100000 periods"), std::string::npos) << r->body;
+    JsonValue p = Get("/api/periods?path=%5Cmany.tvk&period=1s");
+    EXPECT_EQ(p.Find("periods")->Items().size(), 10001u);
+}
+
 // A request parked for a read is answered when the server stops.
 TEST_F(WebServerHistory, StoppingAnswersParkedRequests)
 {
