@@ -111,12 +111,19 @@ try {
     await row.waitFor({ timeout: WAIT_MS });
     const t0 = Date.now();
     await row.locator('button.history').click();
-    // The first draw of the file, whatever the running test's drew before it.
+    // The first draw of the file, whatever the running test's drew before it
+    // (it includes the meter's reading of the file) ...
     await until('the history of day.tvk', () => page.evaluate(() =>
       document.getElementById('history-chart').dataset.path === '\\My Documents\\day.tvk'), WAIT_MS);
-    const c = await chart();
-    figure(`history panel, 24 h (864000 intervals) in ${c.length} columns: ${c.drawMs.toFixed(0)} ms from the ` +
-      `request to the drawn chart (${Date.now() - t0} ms from the click)`);
+    const first = await chart();
+    // ... and the one after the panel has taken its width, if it changed meanwhile.
+    const c = await until('a draw at the plot’s width', async () => {
+      const now = await chart();
+      return now.columns === now.plotWidth ? now : null;
+    }, WAIT_MS);
+    figure(`history panel, 24 h (864000 intervals) in ${first.length} columns: ${first.drawMs.toFixed(0)} ms from the ` +
+      `request to the drawn chart, the file read by the meter first (${Date.now() - t0} ms from the click to a ` +
+      `draw at the plot's width); drawn again from the meter's index: ${c.drawMs.toFixed(0)} ms`);
     await page.locator('#history-panel').screenshot({ path: join(artefacts, 'history-24h.png') });
     expect(c.length === c.plotWidth && c.columns === c.plotWidth, `${c.length} points, plot ${c.plotWidth} px`);
     expect(c.lengths.every((n) => n === c.length), `series of ${c.lengths}`);

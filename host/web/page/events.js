@@ -147,8 +147,13 @@
     }
   });
 
-  document.addEventListener('measurementchange', load);
+  let triggersLoaded = false;
+  document.addEventListener('measurementchange', () => {
+    load();
+    if (!triggersLoaded) {
+      triggersLoaded = true;
+      loadTriggers();
+    }
+  });
   document.addEventListener('measurementnews', (e) => { if (e.detail.events) load(); });
-  load();
-  loadTriggers();
 })();

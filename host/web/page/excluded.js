@@ -133,7 +133,8 @@
   });
   document.addEventListener('measurementnews', (e) => {
     if (e.detail.excluded) load();
-    else if (e.detail.grew && !timer) timer = setTimeout(load, Math.max(0, loadedAt + REFRESH_MS - performance.now()));
+    else if (e.detail.grew && !timer) {
+      timer = setTimeout(() => { timer = null; if (M.up) load(); }, Math.max(0, loadedAt + REFRESH_MS - performance.now()));
+    }
   });
-  load();
 })();

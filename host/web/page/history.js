@@ -97,6 +97,9 @@
     const width = Math.max(200, chartBox.clientWidth);
     chart = new uPlot({
       width, height: HEIGHT,
+      // Fixed room round the plot, so that its width (the columns asked
+      // for) does not hang on the labels of the data drawn.
+      padding: [12, 36, 0, 0],
       legend: { show: false },
       scales: { x: { time: false, auto: false }, y: { range: (u, min, max) => yRange(min, max) } },
       axes: [
@@ -117,6 +120,8 @@
         setSelect: [selected],
       },
     }, [[], [], [], []], chartBox);
+    // The box is the chart for assistive technology; its drawing has a name too.
+    chart.ctx.canvas.setAttribute('aria-label', 'The history chart');
     chart.over.addEventListener('mousedown', (e) => { dragShift = e.shiftKey; }, true);
     chart.over.addEventListener('wheel', wheel, { passive: false });
     chartBox.uplot = chart;
@@ -162,6 +167,8 @@
       showRange(h);
       say('');
       if (!span) loadSpectrum();
+      // The plot changed width while the request was out: ask for its columns.
+      if (columns !== Math.min(MAX_COLUMNS, plotWidth()) && !fetchTimer) loadSoon();
     } catch (e) {
       if (n === request) say(M.reason(e));
     }
@@ -169,7 +176,7 @@
 
   function loadSoon() {
     clearTimeout(fetchTimer);
-    fetchTimer = setTimeout(load, 120);
+    fetchTimer = setTimeout(() => { if (M.up) load(); }, 120);
   }
 
   function showRange(h) {
@@ -276,7 +283,7 @@
   }
 
   async function readAt(t) {
-    if (!(t >= 0 && t < total)) return;
+    if (!(t >= 0 && t < total) || !M.up) return;
     try {
       const a = await M.get('/api/history/at', { t: t.toFixed(2) });
       atLine.textContent = 'The interval at ' + M.clockText(a.t, true) + ': LAF ' + M.levelText(a.LAF) +
@@ -401,5 +408,4 @@
   }).observe(chartBox);
 
   window.tvkHistory = { load, selectSpan, clearSpan, get view() { return shownRange(); }, get total() { return total; } };
-  load();
 })();

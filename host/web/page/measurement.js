@@ -80,9 +80,20 @@ const Measurement = (() => {
 
   function levelText(v) { return typeof v === 'number' && Number.isFinite(v) ? v.toFixed(1) : '\u2013'; }
 
+  // Whether the meter answers now (page.js's link): nothing is asked of a
+  // meter that is away.
+  const up = () => link === 'up';
+
+  // The panels start with the first state that tells of a measurement
+  // with intervals, or when a saved one is chosen; until then (and in a
+  // program without the meter) they stay hidden and ask nothing.
+  let started = false;
+
   function show(path, name) {
     shown = { path: path || '', name: name || '' };
     news = null;
+    started = true;
+    document.getElementById('whole').hidden = false;
     document.dispatchEvent(new CustomEvent('measurementchange', { detail: { ...shown } }));
   }
 
@@ -90,12 +101,18 @@ const Measurement = (() => {
   // 'measurementnews' when they changed, at most every few seconds.
   document.addEventListener('meterstate', (e) => {
     const h = e.detail && e.detail.history;
-    if (!h || shown.path !== '') return;
+    if (!h) return;
+    if (!started) {
+      if (!(h.seconds > 0)) return;
+      show('', '');
+    }
+    if (shown.path !== '') return;
     const now = { seconds: h.seconds, events: h.events, excluded: h.excluded, test: e.detail.test };
     if (news && news.seconds === now.seconds && news.events === now.events && news.excluded === now.excluded &&
         news.test === now.test) return;
     const tell = () => {
       newsTimer = null;
+      if (!up() || shown.path !== '') return;  // told again by the next state
       newsAt = performance.now();
       const before = news;
       news = now;
@@ -126,5 +143,6 @@ const Measurement = (() => {
     get path() { return shown.path; },
     get name() { return shown.name; },
     get live() { return shown.path === ''; },
+    get up() { return up(); },
   };
 })();

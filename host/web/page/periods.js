@@ -67,7 +67,7 @@
   // At most every few seconds while the running test grows.
   function soon() {
     if (timer) return;
-    timer = setTimeout(load, Math.max(0, loadedAt + REFRESH_MS - performance.now()));
+    timer = setTimeout(() => { timer = null; if (M.up) load(); }, Math.max(0, loadedAt + REFRESH_MS - performance.now()));
   }
 
   choice.addEventListener('change', () => {
@@ -89,5 +89,4 @@
     if (e.detail.excluded) load();
     else if (e.detail.grew) soon();
   });
-  load();
 })();
