@@ -123,7 +123,7 @@ try {
     }, WAIT_MS);
     figure(`history panel, 24 h (864000 intervals) in ${first.length} columns: ${first.drawMs.toFixed(0)} ms from the ` +
       `request to the drawn chart, the file read by the meter first (${Date.now() - t0} ms from the click to a ` +
-      `draw at the plot's width); drawn again from the meter's index: ${c.drawMs.toFixed(0)} ms`);
+      `draw at the plot's width)` + (c.draws > first.draws ? `; drawn again at its width in ${c.drawMs.toFixed(0)} ms` : ''));
     await page.locator('#history-panel').screenshot({ path: join(artefacts, 'history-24h.png') });
     expect(c.length === c.plotWidth && c.columns === c.plotWidth, `${c.length} points, plot ${c.plotWidth} px`);
     expect(c.lengths.every((n) => n === c.length), `series of ${c.lengths}`);
