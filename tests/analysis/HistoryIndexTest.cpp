@@ -114,8 +114,9 @@ TEST_F(DayHistory, ColumnsThatDoNotFallOnIntervalsShareThemOut)
     std::int64_t total = 0;
     for (std::size_t j = 0; j < got.size(); ++j) {
         total += got[j].intervals;
-        if (j > 0)
+        if (j > 0) {
             EXPECT_EQ(got[j].from_s, got[j - 1].to_s);
+        }
     }
     EXPECT_EQ(total, 100);
     EXPECT_EQ(got.front().from_s, 0.05);
