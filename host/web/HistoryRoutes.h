@@ -19,6 +19,9 @@ struct MeasurementSidecarData;
 
 namespace web {
 
+struct FiguresScan;
+struct PeriodsScan;
+
 // The whole measurement for the page: the history of a test, its spectrum
 // and periods, its figures with and without the spans the user left out,
 // and those spans. The running test's history comes from the meter's own
@@ -69,6 +72,14 @@ private:
     std::unique_ptr<BackgroundWork> m_work;
     MeasurementCache m_indexes;
     MeasurementCache m_answers;
+    // Scans of growing files by key, each taken out by the one job of its
+    // key that runs and put back when it is done.
+    template <class Scan> using Scans = std::map<std::string, std::shared_ptr<Scan>>;
+    template <class Scan> std::shared_ptr<Scan> TakeScan(Scans<Scan>& scans, const std::string& key);
+    template <class Scan> void PutScan(Scans<Scan>& scans, const std::string& key, std::shared_ptr<Scan> scan);
+    std::mutex m_scansMutex;
+    Scans<FiguresScan> m_figureScans;
+    Scans<PeriodsScan> m_periodScans;
     // The sidecars read lately, by host path, with the version read.
     std::mutex m_sidecarMutex;
     std::map<std::string, std::pair<std::string, std::shared_ptr<const formats::MeasurementSidecarData>>> m_sidecars;

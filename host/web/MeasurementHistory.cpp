@@ -4,6 +4,8 @@
 #include "platform/files/File.h"
 #include "storage/MeasurementItemReader.h"
 
+#include <sys/stat.h>
+
 namespace web {
 namespace {
 
@@ -11,42 +13,47 @@ namespace {
 constexpr std::size_t kReadBlock = 1024 * 1024;
 // The cancel flag is looked at this often.
 constexpr std::uint64_t kCancelEvery = 4096;
+// Bytes of a place's fingerprint: more than a level's four.
+constexpr std::uint64_t kFingerprint = 32;
 
-}  // namespace
-
-bool WalkMeasurement(const std::filesystem::path& file, bool growing, const MeasurementWalk& walk,
-                     const std::atomic<bool>& cancel, WalkEnd& end, std::string& error)
+std::uint64_t InodeOf(const std::filesystem::path& file)
 {
-    CFile f;
-    if (!f.OpenHost(file, CFile::modeRead | CFile::shareDenyNone)) {
-        error = "the measurement cannot be read: " + f.LastError();
-        return false;
-    }
-    const std::uint64_t length = std::uint64_t(std::max<std::int64_t>(0, f.GetLength()));
-    CArchive ar(f, CArchive::load, kReadBlock);
-    MeasurementItemReader reader(ar);
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
+}
+
+std::string BytesBefore(CFile& f, std::uint64_t offset)
+{
+    const std::uint64_t from = offset > kFingerprint ? offset - kFingerprint : 0;
+    std::string bytes(offset - from, '\0');
+    if (f.Seek(std::int64_t(from), CFile::begin) < 0 || f.Read(bytes.data(), bytes.size()) != bytes.size())
+        return {};
+    return bytes;
+}
+
+void Walk(MeasurementItemReader& reader, bool growing, std::uint64_t length, std::uint64_t base,
+          const MeasurementWalk& walk, const std::atomic<bool>& cancel, WalkEnd& end, bool& inTest, std::int32_t& test,
+          std::int64_t& intervals)
+{
     MeasurementItemReader::Item item;
-    bool inTest = false;
-    std::int32_t test = 0;
-    std::int64_t intervals = 0;
     std::uint64_t items = 0;
     for (;;) {
         if (++items % kCancelEvery == 0 && cancel.load(std::memory_order_relaxed)) {
             end.cancelled = true;
-            return true;
+            return;
         }
         if (growing && reader.WholeLength() >= length)
-            return true;
+            return;
         std::string damage;
         MeasurementItemReader::Step step = reader.Next(item, damage);
         if (step == MeasurementItemReader::Step::End)
-            return true;
+            return;
         if (step == MeasurementItemReader::Step::Damaged) {
             if (!growing) {
                 end.damage = damage;
-                end.damageOffset = item.offset;
+                end.damageOffset = base + item.offset;
             }
-            return true;
+            return;
         }
         switch (item.kind) {
         case MeasurementItemReader::Kind::StartOfTest:
@@ -79,6 +86,54 @@ bool WalkMeasurement(const std::filesystem::path& file, bool growing, const Meas
             break;
         }
     }
+}
+
+}  // namespace
+
+bool StillHolds(const std::filesystem::path& file, const WalkPlace& place)
+{
+    if (place.offset == 0)
+        return true;
+    CFile f;
+    if (InodeOf(file) != place.inode || !f.OpenHost(file, CFile::modeRead | CFile::shareDenyNone) ||
+        std::uint64_t(std::max<std::int64_t>(0, f.GetLength())) < place.offset)
+        return false;
+    return BytesBefore(f, place.offset) == place.before;
+}
+
+bool WalkMeasurement(const std::filesystem::path& file, bool growing, const MeasurementWalk& walk,
+                     const std::atomic<bool>& cancel, WalkEnd& end, std::string& error, WalkPlace* place)
+{
+    CFile f;
+    if (!f.OpenHost(file, CFile::modeRead | CFile::shareDenyNone)) {
+        error = "the measurement cannot be read: " + f.LastError();
+        return false;
+    }
+    const std::uint64_t length = std::uint64_t(std::max<std::int64_t>(0, f.GetLength()));
+    const std::uint64_t base = place ? place->offset : 0;
+    if (base > 0 && f.Seek(std::int64_t(base), CFile::begin) < 0) {
+        error = "the measurement cannot be read: " + f.LastError();
+        return false;
+    }
+    bool inTest = place && place->inTest;
+    std::int32_t test = place ? place->test : 0;
+    std::int64_t intervals = place ? place->intervals : 0;
+    std::uint64_t whole = 0;
+    {
+        CArchive ar(f, CArchive::load, kReadBlock);
+        MeasurementItemReader reader(ar);
+        Walk(reader, growing, length - std::min(length, base), base, walk, cancel, end, inTest, test, intervals);
+        whole = reader.WholeLength();
+    }
+    if (place) {
+        place->offset = base + whole;
+        place->inTest = inTest;
+        place->test = test;
+        place->intervals = intervals;
+        place->inode = InodeOf(file);
+        place->before = BytesBefore(f, place->offset);
+    }
+    return true;
 }
 
 std::size_t MeasurementHistory::Bytes() const
@@ -123,23 +178,21 @@ std::optional<MeasurementHistory> ReadMeasurementHistory(const std::filesystem::
 bool ScanTest(const std::filesystem::path& file, bool growing, std::optional<std::int32_t> test,
               const std::function<void(std::int32_t test)>& begin,
               const std::function<void(const IntervalRecord& r, std::int64_t index)>& add,
-              const std::atomic<bool>& cancel, bool& found, WalkEnd& end, std::string& error)
+              const std::atomic<bool>& cancel, ScanPlace& place, WalkEnd& end, std::string& error)
 {
-    bool taking = false;
-    found = false;
     MeasurementWalk walk;
     walk.test = [&](std::int32_t number) {
-        taking = !test || number == *test;
-        if (taking) {
-            found = true;
+        place.taking = !test || number == *test;
+        if (place.taking) {
+            place.found = true;
             begin(number);
         }
     };
     walk.interval = [&](const IntervalRecord& r, std::int64_t index) {
-        if (taking)
+        if (place.taking)
             add(r, index);
     };
-    if (!WalkMeasurement(file, growing, walk, cancel, end, error))
+    if (!WalkMeasurement(file, growing, walk, cancel, end, error, &place.walk))
         return false;
     if (end.cancelled) {
         error = "the server is stopping";

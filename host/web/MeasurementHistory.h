@@ -33,12 +33,29 @@ struct WalkEnd {
     std::uint64_t damageOffset = 0;
 };
 
+// Where a walk of a growing file stopped, to go on from there when the
+// file has grown: the next item's offset, the test under way, and a
+// fingerprint of the bytes before it, so that a file emptied and written
+// anew is not taken for the one read before.
+struct WalkPlace {
+    std::uint64_t offset = 0;
+    bool inTest = false;
+    std::int32_t test = 0;
+    std::int64_t intervals = 0;  // of that test so far
+    std::uint64_t inode = 0;
+    std::string before;  // the bytes just before offset
+};
+
+// Whether the file still holds, up to the place, what was read there.
+bool StillHolds(const std::filesystem::path& file, const WalkPlace& place);
+
 // Reads the file's whole items in order. A growing file (the meter's data
 // file, being appended to) is read up to its length at the start, and an
 // item cut short at its end is where it ends, not damage. False with the
 // reason when it cannot be opened.
+// With a place, from there, and the place is moved to where it stopped.
 bool WalkMeasurement(const std::filesystem::path& file, bool growing, const MeasurementWalk& walk,
-                     const std::atomic<bool>& cancel, WalkEnd& end, std::string& error);
+                     const std::atomic<bool>& cancel, WalkEnd& end, std::string& error, WalkPlace* place = nullptr);
 
 // One test's history.
 struct TestHistory {
@@ -68,10 +85,16 @@ std::optional<MeasurementHistory> ReadMeasurementHistory(const std::filesystem::
 // with none, any test) begins, so that what is added after the last call
 // is the last such test; `add` with each of its intervals and its index.
 // False when the walk was cancelled or the file could not be read; `found`
-// says whether such a test was met.
+// says whether such a test was met. With a place, the scan goes on from
+// it (`found` and `taking` kept with it) and moves it on.
+struct ScanPlace {
+    WalkPlace walk;
+    bool found = false;
+    bool taking = false;
+};
 bool ScanTest(const std::filesystem::path& file, bool growing, std::optional<std::int32_t> test,
               const std::function<void(std::int32_t test)>& begin,
               const std::function<void(const IntervalRecord& r, std::int64_t index)>& add,
-              const std::atomic<bool>& cancel, bool& found, WalkEnd& end, std::string& error);
+              const std::atomic<bool>& cancel, ScanPlace& place, WalkEnd& end, std::string& error);
 
 }  // namespace web

@@ -39,6 +39,7 @@ constexpr std::size_t kIndexBytes = std::size_t(384) * 1024 * 1024;
 constexpr std::size_t kAnswerEntries = 32;
 constexpr std::size_t kAnswerBytes = std::size_t(16) * 1024 * 1024;
 constexpr const char* kDefaultPeriod = "15m";
+constexpr std::size_t kMostScans = 8;
 // A table longer than this is refused rather than built: a week in periods
 // of a tenth would be six million rows.
 constexpr double kMostPeriods = 100000;
@@ -156,6 +157,45 @@ double SecondsOf(const CHistoryIndex& index) { return double(index.Intervals()) 
 std::string TestKey(std::optional<std::int32_t> test) { return test ? std::to_string(*test) : "last"; }
 
 }  // namespace
+
+// The figures of a growing file's test so far, to go on with when it has grown.
+struct FiguresScan {
+    ScanPlace place;
+    std::string sidecarVersion;  // of the spans it leaves out
+    std::int32_t test = 0;
+    CIntervalFigures all, kept;
+    std::vector<CDosimeter> doseAll, doseKept;
+    ExcludedSpans spans;
+};
+
+// The periodic table of a growing file's test so far.
+struct PeriodsScan {
+    ScanPlace place;
+    std::string sidecarVersion;  // of the spans and the clock
+    std::int32_t test = 0;
+    std::optional<CPeriodicLeq> periodic;
+};
+
+template <class Scan> std::shared_ptr<Scan> HistoryRoutes::TakeScan(Scans<Scan>& scans, const std::string& key)
+{
+    std::lock_guard lock(m_scansMutex);
+    auto it = scans.find(key);
+    if (it == scans.end())
+        return nullptr;
+    std::shared_ptr<Scan> scan = std::move(it->second);
+    scans.erase(it);
+    return scan;
+}
+
+template <class Scan>
+void HistoryRoutes::PutScan(Scans<Scan>& scans, const std::string& key, std::shared_ptr<Scan> scan)
+{
+    std::lock_guard lock(m_scansMutex);
+    // One data file is growing at a time; a few tests and rules of it at most.
+    if (scans.size() >= kMostScans)
+        scans.clear();
+    scans[key] = std::move(scan);
+}
 
 // What a request names: the running test, or a test of a measurement file.
 struct HistoryRoutes::Target {
@@ -516,67 +556,76 @@ std::optional<WebReply> HistoryRoutes::Figures(MHD_Connection* c, Exchange& ex)
         rulesKey += r.Spec() + ";";
     const std::string sidecarVersion = FileVersion(measurementsidecar::PathFor(t.host.string()));
     const std::string key = "figures|" + t.host.string() + "|" + TestKey(t.test) + "|" + rulesKey;
-    Outcome out = Obtain(
-        c, ex, m_answers, key, FileVersion(t.host) + "|" + sidecarVersion, [t, rules](const std::atomic<bool>& cancel) {
-            std::string error;
-            std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecar(t.device, error);
-            if (!sidecar)
-                return Refused(422, error);
-            std::int32_t test = t.test.value_or(0);
-            CIntervalFigures all, kept;
-            std::vector<CDosimeter> doseAll, doseKept;
-            ExcludedSpans spans;
-            auto begin = [&](std::int32_t number) {
-                test = number;
-                all.Clear();
-                kept.Clear();
-                doseAll = std::vector<CDosimeter>(rules.begin(), rules.end());
-                doseKept = doseAll;
-                spans = sidecar->SpansOf(number);
-            };
-            auto add = [&](const IntervalRecord& r, std::int64_t index) {
-                all.Add(r);
-                for (CDosimeter& d : doseAll)
-                    d.Add(r);
-                if (spans.Excludes(index))
-                    return;
-                kept.Add(r);
-                for (CDosimeter& d : doseKept)
-                    d.Add(r);
-            };
-            bool found = false;
-            WalkEnd end;
-            if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, found, end, error))
-                return Refused(404, error);
-            if (!found) {
-                // The running test may have written nothing yet.
-                if (!t.growing)
-                    return Refused(400,
-                                   t.test ? "the measurement has no test " + std::to_string(*t.test)
-                                          : std::string("the measurement holds no test"));
-                begin(test);
-            }
-            formats::JsonWriter j;
-            j.BeginObject().Member("test", test).Key("all");
-            formats::WriteFigures(j, all.Read());
-            j.Key("kept");
-            formats::WriteFigures(j, kept.Read());
-            j.Key("dosimeters").BeginArray();
-            for (std::size_t i = 0; i < doseAll.size(); ++i) {
-                j.BeginObject().Member("name", doseAll[i].Rule().name).Member("rule", doseAll[i].Rule().Spec());
-                j.Key("all");
-                DoseFigures(j, doseAll[i]);
-                j.Key("kept");
-                DoseFigures(j, doseKept[i]);
-                j.EndObject();
-            }
-            j.EndArray();
-            WriteSpans(j, *sidecar, test);
-            WriteDamage(j, end);
-            MeasurementResult r;
-            r.body = j.EndObject().Take();
-            return r;
-        });
+    Outcome out =
+        Obtain(c, ex, m_answers, key, FileVersion(t.host) + "|" + sidecarVersion,
+               [this, t, rules, key, sidecarVersion](const std::atomic<bool>& cancel) {
+                   std::string error;
+                   std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecar(t.device, error);
+                   if (!sidecar)
+                       return Refused(422, error);
+                   // A growing file is read on from where the last read of it stopped.
+                   std::shared_ptr<FiguresScan> scan = t.growing ? TakeScan(m_figureScans, key) : nullptr;
+                   if (!scan || scan->sidecarVersion != sidecarVersion || !StillHolds(t.host, scan->place.walk)) {
+                       scan = std::make_shared<FiguresScan>();
+                       scan->sidecarVersion = sidecarVersion;
+                       scan->test = t.test.value_or(0);
+                   }
+                   FiguresScan& f = *scan;
+                   auto begin = [&](std::int32_t number) {
+                       f.test = number;
+                       f.all.Clear();
+                       f.kept.Clear();
+                       f.doseAll = std::vector<CDosimeter>(rules.begin(), rules.end());
+                       f.doseKept = f.doseAll;
+                       f.spans = sidecar->SpansOf(number);
+                   };
+                   auto add = [&](const IntervalRecord& r, std::int64_t index) {
+                       f.all.Add(r);
+                       for (CDosimeter& d : f.doseAll)
+                           d.Add(r);
+                       if (f.spans.Excludes(index))
+                           return;
+                       f.kept.Add(r);
+                       for (CDosimeter& d : f.doseKept)
+                           d.Add(r);
+                   };
+                   WalkEnd end;
+                   if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, f.place, end, error))
+                       return Refused(404, error);
+                   if (!f.place.found) {
+                       // The running test may have written nothing yet.
+                       if (!t.growing)
+                           return Refused(400,
+                                          t.test ? "the measurement has no test " + std::to_string(*t.test)
+                                                 : std::string("the measurement holds no test"));
+                       begin(f.test);
+                   }
+                   const std::int32_t test = f.test;
+                   const CIntervalFigures &all = f.all, &kept = f.kept;
+                   const std::vector<CDosimeter>&doseAll = f.doseAll, &doseKept = f.doseKept;
+                   formats::JsonWriter j;
+                   j.BeginObject().Member("test", test).Key("all");
+                   formats::WriteFigures(j, all.Read());
+                   j.Key("kept");
+                   formats::WriteFigures(j, kept.Read());
+                   j.Key("dosimeters").BeginArray();
+                   for (std::size_t i = 0; i < doseAll.size(); ++i) {
+                       j.BeginObject().Member("name", doseAll[i].Rule().name).Member("rule", doseAll[i].Rule().Spec());
+                       j.Key("all");
+                       DoseFigures(j, doseAll[i]);
+                       j.Key("kept");
+                       DoseFigures(j, doseKept[i]);
+                       j.EndObject();
+                   }
+                   j.EndArray();
+                   WriteSpans(j, *sidecar, test);
+                   WriteDamage(j, end);
+                   MeasurementResult r;
+                   r.body = j.EndObject().Take();
+                   if (t.growing)
+                       PutScan(m_figureScans, key, std::move(scan));
+                   return r;
+               });
     if (out.parked)
         return std::nullopt;
     if (out.reply)
@@ -601,7 +650,8 @@ std::optional<WebReply> HistoryRoutes::Periods(MHD_Connection* c, Exchange& ex)
     if (!period)
         return m_fail(400, "\"period\": " + error);
     std::error_code ec;
-    const double most = double(std::filesystem::file_size(t.host, ec) / items::kIntervalBytes) / 10.0 / *period;
+    // Every item an interval, at most.
+    const double most = double(std::filesystem::file_size(t.host, ec)) / double(items::kIntervalBytes) / 10.0 / *period;
     if (!ec && most > kMostPeriods)
         return m_fail(400,
                       "\"period\": " + periodText + " would cut the test into more than " +
@@ -616,30 +666,39 @@ std::optional<WebReply> HistoryRoutes::Periods(MHD_Connection* c, Exchange& ex)
     const double length = *period;
     Outcome out =
         Obtain(c, ex, m_answers, key, FileVersion(t.host) + "|" + sidecarVersion,
-               [t, length, csv](const std::atomic<bool>& cancel) {
+               [this, t, length, csv, key, sidecarVersion](const std::atomic<bool>& cancel) {
                    std::string error;
                    std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecar(t.device, error);
                    if (!sidecar)
                        return Refused(422, error);
-                   std::int32_t test = t.test.value_or(0);
-                   std::optional<CPeriodicLeq> periodic;
+                   // A growing file is read on from where the last read of it stopped.
+                   std::shared_ptr<PeriodsScan> scan = t.growing ? TakeScan(m_periodScans, key) : nullptr;
+                   if (!scan || scan->sidecarVersion != sidecarVersion || !StillHolds(t.host, scan->place.walk)) {
+                       scan = std::make_shared<PeriodsScan>();
+                       scan->sidecarVersion = sidecarVersion;
+                       scan->test = t.test.value_or(0);
+                   }
+                   PeriodsScan& p = *scan;
                    auto begin = [&](std::int32_t number) {
-                       test = number;
-                       periodic.emplace(length, ClockOf(*sidecar, number), sidecar->SpansOf(number));
+                       p.test = number;
+                       p.periodic.emplace(length, ClockOf(*sidecar, number), sidecar->SpansOf(number));
                    };
-                   auto add = [&](const IntervalRecord& r, std::int64_t) { periodic->Add(r); };
-                   bool found = false;
+                   auto add = [&](const IntervalRecord& r, std::int64_t) { p.periodic->Add(r); };
                    WalkEnd end;
-                   if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, found, end, error))
+                   if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, p.place, end, error))
                        return Refused(404, error);
-                   if (!found) {
+                   if (!p.place.found) {
                        if (!t.growing)
                            return Refused(400,
                                           t.test ? "the measurement has no test " + std::to_string(*t.test)
                                                  : std::string("the measurement holds no test"));
-                       begin(test);
+                       begin(p.test);
                    }
-                   std::vector<PeriodFigures> periods = periodic->Finish();
+                   // The table so far; the scan is kept to go on with.
+                   const std::int32_t test = p.test;
+                   std::vector<PeriodFigures> periods = CPeriodicLeq(*p.periodic).Finish();
+                   if (t.growing)
+                       PutScan(m_periodScans, key, std::move(scan));
                    MeasurementResult r;
                    r.body = csv ? formats::PeriodsCsvHeader(test != 0) + formats::PeriodsCsvRows(periods, test)
                                 : formats::PeriodsJson(periods);

@@ -72,9 +72,9 @@ TEST(Tvk7History, TheRunningTestIsWhatTheDataFileHolds)
         JsonValue state = Get(c, "/api/state");
         const JsonValue* running = state.Find("running");
         const JsonValue* history = state.Find("history");
-        ASSERT_TRUE(running && history) << meter.Stderr();
-        seconds = Num(*history, "seconds");
-        if (!running->AsBool() && seconds > 1.0)
+        // The first readings of the meter may not be there yet.
+        seconds = running && history ? Num(*history, "seconds") : 0;
+        if (running && !running->AsBool() && seconds > 1.0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

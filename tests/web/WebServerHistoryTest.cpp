@@ -488,6 +488,60 @@ TEST_F(WebServerHistory, TheDataFileIsReadWhileItGrows)
     EXPECT_NEAR(Num(*f.Find("all"), "LAeq"), Leq(intervals, [](std::size_t) { return true; }), 1e-6);
 }
 
+// Each read of the growing data file goes on from where the one before
+// stopped, and starts again when the file was emptied and written anew,
+// however far the new file has grown.
+TEST_F(WebServerHistory, TheDataFileIsReadOnAsItGrowsAndAfreshWhenRewritten)
+{
+    web::MeterState s;
+    s.measured = true;
+    s.testNumber = 1;
+    s.dataFile = "\\My Documents\\data.tvk";
+    meter.Set(s);
+    fs::create_directories(root / "My Documents");
+    DataFile data;
+    std::string error;
+    ASSERT_TRUE(data.Open(s.dataFile, error)) << error;
+    ServeHistory();
+    const std::vector<IntervalRecord> first = Intervals(2600, 11), second = Intervals(2500, 12);
+    struct Step {
+        const std::vector<IntervalRecord>* intervals;
+        std::size_t from, to;
+        bool restart;
+    } steps[] = {{&first, 0, 1000, false},
+                 {&first, 1000, 2000, false},
+                 {&second, 0, 1500, true},
+                 {&second, 1500, 2500, false},
+                 {&first, 0, 2600, true}};
+    const std::vector<IntervalRecord>* written = nullptr;
+    std::size_t count = 0;
+    for (const Step& step : steps) {
+        if (step.restart) {
+            ASSERT_TRUE(data.Restart(error)) << error;
+            count = 0;
+        }
+        if (step.from == 0) {
+            ASSERT_TRUE(data.WriteStartOfTest("Job", "Area", 1, error)) << error;
+        }
+        for (std::size_t i = step.from; i < step.to; ++i)
+            ASSERT_TRUE(data.WriteInterval((*step.intervals)[i], error)) << error;
+        written = step.intervals;
+        count = step.to;
+        JsonValue f = Get("/api/figures");
+        const double n = Num(*f.Find("all"), "intervals");
+        SCOPED_TRACE(std::to_string(count) + " written, " + std::to_string(n) + " read");
+        // The file takes the view's intervals a buffer at a time.
+        ASSERT_LE(n, double(count));
+        ASSERT_GT(n, double(count) - 20);
+        EXPECT_NEAR(Num(*f.Find("all"), "LAeq"), Leq(*written, [&](std::size_t i) { return double(i) < n; }), 1e-6);
+        JsonValue p = Get("/api/periods?period=1m");
+        double covered = 0;
+        for (const JsonValue& row : p.Find("periods")->Items())
+            covered += Num(row, "covered_s");
+        EXPECT_NEAR(covered, n / 10.0, 1e-6);
+    }
+}
+
 // A sidecar that cannot be read keeps no figure from being wrong: the
 // figures are refused with the reason, the history still comes, saying why
 // its spans and events are not there.
