@@ -75,7 +75,6 @@
     if (choice.value === 'other') typed.focus();
     else load();
   });
-  typed.addEventListener('keydown', (e) => { if (e.key === 'Enter') load(); });
   typed.addEventListener('change', load);
   csv.addEventListener('click', () => {
     const period = length();
