@@ -234,6 +234,9 @@ try {
       const r = await page.$$eval('#periods-table tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
       return r.length === 24 ? r : null;
     });
+    // No answer for another length (the one shown before) comes after it.
+    await sleep(1500);
+    expect((await page.locator('#periods-table tbody tr').count()) === 24, 'the table changed under the 60 min chosen');
     rows.forEach((r, h) => {
       expect(r[0] === `${h}:00:00` && r[1] === `${h + 1}:00:00`, `row ${h}: ${r.slice(0, 2)}`);
       expect(r[3] === (50 + h).toFixed(1), `hour ${h}: LAeq ${r[3]}`);

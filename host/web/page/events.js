@@ -95,12 +95,14 @@
     }));
   }
 
+  let request = 0;
   async function load() {
+    const n = ++request;  // only the newest answer is shown
     try {
       const r = await M.get('/api/events');
-      show(r.events || []);
+      if (n === request) show(r.events || []);
     } catch (e) {
-      M.say(msg, M.reason(e));
+      if (n === request) M.say(msg, M.reason(e));
     }
   }
 

@@ -34,7 +34,7 @@
     el('h3', { textContent: 'Figures' }), el('div', { className: 'scroll' }, figures));
   document.getElementById('whole').append(panel);
 
-  let selected = null, loadedAt = 0, timer = null;
+  let selected = null, loadedAt = 0, timer = null, request = 0;
   const REFRESH_MS = 10000;
 
   const FIGURES = [['LAeq', 'LAeq (dB)'], ['LAFmax', 'LAFmax (dB)'], ['LAFmin', 'LAFmin (dB)'],
@@ -74,12 +74,14 @@
     clearTimeout(timer);
     timer = null;
     loadedAt = performance.now();
+    const n = ++request;  // only the newest answer is shown
     try {
       const f = await M.get('/api/figures');
+      if (n !== request) return;
       showFigures(f);
       showList(f.excluded || []);
     } catch (e) {
-      M.say(msg, M.reason(e));
+      if (n === request) M.say(msg, M.reason(e));
     }
   }
 

@@ -29,7 +29,7 @@
     covered, el('div', { className: 'scroll' }, table), msg);
   document.getElementById('whole').append(panel);
 
-  let loadedAt = 0, timer = null;
+  let loadedAt = 0, timer = null, request = 0;
 
   function length() {
     return choice.value === 'other' ? typed.value.trim() : choice.value;
@@ -41,12 +41,15 @@
     const period = length();
     if (!period) { M.say(msg, 'type a length, such as 10m, 2h or 90s'); return; }
     loadedAt = performance.now();
+    const n = ++request;  // only the newest answer is shown
+    covered.textContent = 'Working out the periods of ' + period + '\u2026';
     try {
       const p = await M.get('/api/periods', { period });
+      if (n !== request) return;
       show(p.periods || []);
       M.say(msg, '');
     } catch (e) {
-      M.say(msg, M.reason(e));
+      if (n === request) M.say(msg, M.reason(e));
     }
   }
 
