@@ -24,7 +24,7 @@ FUZZING ?= build/fuzz
 SECONDS ?= 60
 FUZZ_HARNESSES := measurement-file settings-file calibration-constants bmp-decoder json-value
 
-.PHONY: run programs analyze-demo test build bench soak lint fuzz deps run-deps clean
+.PHONY: run programs analyze-demo test build bench bench-page soak lint fuzz deps run-deps clean
 
 deps:
 	@scripts/install-deps
@@ -90,6 +90,12 @@ fuzz: deps
 
 bench: build
 	@$(RELEASE)/bench/tvk7-bench
+
+# The page's history panel drawing a day and a week of intervals in
+# Chromium against the meter (bench/history-panel.mjs; writes 2.4 GB of
+# measurement files under /tmp while it runs).
+bench-page: build
+	@node bench/history-panel.mjs --tvk7 $(RELEASE)/host/tvk7 --daylong $(RELEASE)/tests/e2e/tvk7-daylong
 
 # The meter recording SOAK_HOURS of signal in fast pace, its memory sampled
 # (bench/soak.sh); some minutes for a day of signal, so not in make test.

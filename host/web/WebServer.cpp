@@ -327,22 +327,15 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
             return SetTriggers(ex);
         return Fail(404, "no such resource");
     }
-    if (path == "/") {
-        WebReply r = text(WebPage::Html(), "text/html; charset=utf-8");
-        r.Header("Content-Security-Policy",
-                 "default-src 'self'; img-src 'self' blob:; frame-ancestors 'none'; base-uri 'none'");
+    if (std::optional<WebPage::File> file = WebPage::Find(path)) {
+        WebReply r = text(file->body, file->type);
+        // An event's clip plays from a blob the page fetched with the token.
+        if (path == "/")
+            r.Header("Content-Security-Policy",
+                     "default-src 'self'; img-src 'self' blob:; media-src 'self' blob:; "
+                     "frame-ancestors 'none'; base-uri 'none'");
         return r;
     }
-    if (path == "/page.css")
-        return text(WebPage::Css(), "text/css; charset=utf-8");
-    if (path == "/page.js")
-        return text(WebPage::Script(), "text/javascript; charset=utf-8");
-    if (path == "/dosimeters.js")
-        return text(WebPage::DosimeterScript(), "text/javascript; charset=utf-8");
-    if (path == "/calibration.js")
-        return text(WebPage::CalibrationScript(), "text/javascript; charset=utf-8");
-    if (path == "/favicon.svg" || path == "/favicon.ico")
-        return text(WebPage::Icon(), "image/svg+xml");
     if (path == "/api/frame")
         return Frame(c, ex);
     if (path == "/api/state")

@@ -1,5 +1,6 @@
 #include "host/web/AccessToken.h"
 #include "host/web/HeaderText.h"
+#include "host/web/WebPage.h"
 #include "host/web/WebRequest.h"
 #include "host/web/WebServerImpl.h"
 
@@ -48,11 +49,9 @@ std::string MediaType(const std::string& header)
     return type;
 }
 
-// The page's own files, the same for every viewer.
-bool IsPage(const std::string& path)
-{
-    return path == "/" || path == "/page.js" || path == "/page.css" || path == "/favicon.svg" || path == "/favicon.ico";
-}
+// The page's own files, the same for every viewer: its scripts load
+// through <script> and <link>, which carry no token.
+bool IsPage(const std::string& path) { return WebPage::Find(path).has_value(); }
 
 }  // namespace
 

@@ -43,6 +43,8 @@ try {
   await installCanvasProbe(page);
   const crop = (r) => page.evaluate((a) => window.__crop(...a), r);
   const focused = () => page.evaluate(() => document.activeElement.id);
+  // More than the page has controls, so that Tab comes round to any of them.
+  const TAB_STOPS = 150;
 
   // The name a screen reader gives an element, as far as this page uses them.
   const nameOf = (handle) => handle.evaluate((el) => {
@@ -59,7 +61,8 @@ try {
       { timeout: WAIT_MS });
     await page.evaluate(() => document.activeElement.blur());
     const seen = [];
-    for (let i = 0; i < 40; i++) {
+    // Every control of the page once, the whole measurement's panels among them.
+    for (let i = 0; i < TAB_STOPS; i++) {
       await page.keyboard.press('Tab');
       const el = await page.evaluateHandle(() => document.activeElement);
       const id = await el.evaluate((e) => e.id || e.tagName.toLowerCase());
@@ -96,7 +99,7 @@ try {
 
   const screenWithKeyboard = async () => {
     await page.evaluate(() => document.activeElement.blur());
-    for (let i = 0; i < 40 && (await focused()) !== 'screen'; i++) await page.keyboard.press('Tab');
+    for (let i = 0; i < TAB_STOPS && (await focused()) !== 'screen'; i++) await page.keyboard.press('Tab');
     expect(await focused() === 'screen', 'Tab never reached the screen');
   };
 

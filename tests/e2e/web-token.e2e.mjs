@@ -76,6 +76,21 @@ try {
     expect(cookies.every((c) => !TOKENS.some((t) => c.value.includes(t))), JSON.stringify(cookies));
   });
 
+  await check('every script and style sheet of the page loads without the token, and the panels they make are there', async () => {
+    const page = pages[0];
+    const files = await page.evaluate(() => [...document.querySelectorAll('script[src], link[rel="stylesheet"]')]
+      .map((e) => e.getAttribute('src') || e.getAttribute('href')));
+    expect(files.includes('/vendor/uPlot.iife.min.js') && files.includes('/history.js'), files.join(' '));
+    for (const f of files) {
+      const status = await page.evaluate(async (u) => (await fetch(u, { cache: 'no-store' })).status, f);
+      expect(status === 200, `${f} without the token: ${status}`);
+    }
+    for (const id of ['dosimeter-panel', 'calibration-panel', 'history-panel', 'periods-panel', 'excluded-panel',
+      'events-panel'])
+      expect(await page.locator('#' + id).count() === 1, `no #${id}`);
+    expect(await page.evaluate(() => typeof uPlot === 'function'), 'uPlot did not load');
+  });
+
   await check('the token goes to its own meter as a header, and to nothing else', async () => {
     await until('a state request of each meter', () =>
       meters.every(({ url }) => sent.some((s) => s.url.startsWith(new URL(url).origin + '/api/state'))));

@@ -47,6 +47,27 @@ async function downloadByLink(path, format) {
   a.click();
 }
 
+// A download from a route that takes the token as a header (a report, a
+// table, a clip): fetched, then saved from a blob under the name the
+// server gives, or else `name`. Without a token a plain link would do, but
+// one way for both keeps the errors in the page.
+async function downloadWithToken(url, name) {
+  const r = await authFetch(url, { cache: 'no-store' });
+  if (!r.ok) {
+    const reply = await r.json().catch(() => ({}));
+    throw new Error(reply.error || 'the download was refused (' + r.status + ')');
+  }
+  const given = /filename="([^"]+)"/.exec(r.headers.get('Content-Disposition') || '');
+  const blob = await r.blob();
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = given ? given[1] : name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+}
+
 // ---- Fitting the screen. It takes all the room it has: on a wide window
 // with the keys beside it and the live level and the panels beside it; on a
 // low one (a phone on its side) the whole height, the live level beside it
@@ -885,6 +906,24 @@ function downloadLink(path, format) {
   return a;
 }
 
+// The measurement's report: one HTML file, fetched with the token.
+function reportLink(path) {
+  const base = path.slice(path.lastIndexOf('\\') + 1).replace(/\.[^.]*$/, '');
+  const a = document.createElement('a');
+  a.href = '/api/report?path=' + encodeURIComponent(path);
+  a.textContent = 'Report';
+  a.dataset.format = 'report';
+  a.setAttribute('download', base + '.html');
+  a.setAttribute('aria-label', 'Download the report of ' + base + ' (HTML)');
+  a.addEventListener('click', (e) => {
+    e.preventDefault();
+    message('files-message', 'making the report of ' + base + '\u2026', true);
+    downloadWithToken(a.href, base + '.html').then(() => message('files-message', '', true))
+      .catch((x) => message('files-message', x.message || 'cannot download the report'));
+  });
+  return a;
+}
+
 // Long device paths break after their backslashes only.
 function pathText(el, path) {
   path.split('\\').forEach((part, i) => {
@@ -914,6 +953,17 @@ async function loadFiles() {
       cell('time', f.time.replace('T', ' ').replace('Z', ''));
       const links = cell('links', '');
       for (const format of f.checks ? ['tvk', 'csv', 'checks'] : ['tvk', 'csv']) links.append(downloadLink(f.path, format));
+      links.append(reportLink(f.path));
+      const name = f.path.slice(f.path.lastIndexOf('\\') + 1);
+      const history = document.createElement('button');
+      history.className = 'small history';
+      history.textContent = 'History';
+      history.setAttribute('aria-label', 'Show the history of ' + name);
+      history.addEventListener('click', () => {
+        Measurement.show(f.path, name);
+        document.getElementById('history-panel').scrollIntoView({ block: 'nearest' });
+      });
+      cell('show', '').append(history);
       return tr;
     }));
     // The file the meter writes as it measures is its own, not a saved one.
