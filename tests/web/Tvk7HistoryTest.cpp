@@ -67,6 +67,9 @@ TEST(Tvk7History, TheRunningTestIsWhatTheDataFileHolds)
     httplib::Client c("127.0.0.1", meter.Port());
     c.set_read_timeout(60, 0);
     // The script has stopped the test once the meter has run and stands.
+    // The view takes the last intervals on its next ticks, which may come
+    // after the stop under load: wait for all seventy (or time out and say
+    // how many there were).
     double seconds = 0;
     for (int i = 0; i < 600; ++i) {
         JsonValue state = Get(c, "/api/state");
@@ -74,7 +77,7 @@ TEST(Tvk7History, TheRunningTestIsWhatTheDataFileHolds)
         const JsonValue* history = state.Find("history");
         // The first readings of the meter may not be there yet.
         seconds = running && history ? Num(*history, "seconds") : 0;
-        if (running && !running->AsBool() && seconds > 1.0)
+        if (running && !running->AsBool() && seconds >= 7.0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
