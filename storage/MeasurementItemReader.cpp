@@ -41,7 +41,7 @@ MeasurementItemReader::Step MeasurementItemReader::Next(Item& item, std::string&
     case items::kInterval:
         item.kind = Kind::Interval;
         item.record = IntervalRecord{};
-        if (m_ar.Remaining() < kStoredSize)
+        if (!m_ar.Holds(kStoredSize))
             return damaged("truncated interval item");
         if (!IntervalRecord::Load(m_ar, item.record))
             return damaged("interval item with a bad version byte");

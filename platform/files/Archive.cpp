@@ -157,6 +157,13 @@ std::uint64_t CArchive::Remaining() const
     return rest + (m_used - m_next);
 }
 
+bool CArchive::Holds(std::uint64_t count) const
+{
+    if (m_file && m_mode == load && m_used - m_next >= count)
+        return true;
+    return Remaining() >= count;
+}
+
 bool CArchive::ReadU8(std::uint8_t& v) { return ReadBytes(&v, 1); }
 
 bool CArchive::ReadI8(std::int8_t& v)

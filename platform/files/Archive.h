@@ -59,6 +59,9 @@ public:
     bool ReadString(std::string& utf8);
     // Bytes left to load: buffered plus the rest of the file.
     std::uint64_t Remaining() const;
+    // Whether count more bytes can be read: Remaining() >= count, asked of
+    // the file only when the buffer holds fewer.
+    bool Holds(std::uint64_t count) const;
 
     // Writes the buffer to the file (storing); false when that failed.
     bool Flush();

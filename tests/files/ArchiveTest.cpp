@@ -96,6 +96,26 @@ TEST_F(ArchiveTest, StringCountForms)
     }
 }
 
+// Holds answers as Remaining would, whether the bytes are buffered, partly
+// buffered or still in the file, up to the end and past it.
+TEST_F(ArchiveTest, HoldsIsRemainingAskedCheaply)
+{
+    WriteAll(path, Bytes(100, 7));
+    CFile file;
+    ASSERT_TRUE(file.OpenHost(path, CFile::modeRead));
+    CArchive ar(file, CArchive::load, 16);
+    std::uint8_t byte = 0;
+    for (int read = 0; read <= 100; ++read) {
+        for (std::uint64_t count : {0, 1, 15, 16, 17, 99, 100, 101}) {
+            EXPECT_EQ(ar.Holds(count), ar.Remaining() >= count) << read << " read, " << count;
+        }
+        if (read < 100) {
+            ASSERT_TRUE(ar.ReadU8(byte));
+        }
+    }
+    EXPECT_FALSE(ar.Holds(1));
+}
+
 TEST_F(ArchiveTest, WideStringsCarryUtf16)
 {
     std::string text = "Ölmühle \xF0\x9F\x94\x8A";  // a non-BMP character takes two units
