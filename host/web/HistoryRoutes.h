@@ -43,10 +43,22 @@ public:
     // "history":{"seconds","events","excluded"} of the running test.
     void StateMember(formats::JsonWriter& j, const MeterState& m);
 
+    // What a request gets of work too long for a server thread: its result,
+    // a reply to give at once (busy, stopping), or neither: it is parked and
+    // is routed again once the work is done.
+    struct Outcome {
+        std::shared_ptr<const MeasurementResult> result;
+        std::optional<WebReply> reply;  // refused
+        bool parked = false;
+    };
+    using Make = std::function<MeasurementResult(const std::atomic<bool>& cancel)>;
+    // Other routes' long work (a report), on the same threads and with the
+    // same bound, its answers kept by key and version.
+    Outcome InBackground(MHD_Connection* c, Exchange& ex, const std::string& key, const std::string& version,
+                         Make make);
+
 private:
     struct Target;
-    struct Outcome;
-    using Make = std::function<MeasurementResult(const std::atomic<bool>& cancel)>;
 
     std::optional<WebReply> Resolve(const std::optional<std::string>& path, const std::optional<std::string>& test,
                                     Target& out) const;

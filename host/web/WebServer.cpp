@@ -351,7 +351,7 @@ std::optional<WebReply> WebServer::Impl::Route(MHD_Connection* c, const std::str
     if (path == "/api/calibration")
         return Calibration();
     if (path == "/api/report")
-        return Report(c);
+        return Report(c, ex);
     if (path == "/api/events")
         return Events(c);
     if (path == "/api/events/clip")

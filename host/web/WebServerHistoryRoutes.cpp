@@ -201,12 +201,6 @@ struct HistoryRoutes::Target {
     std::optional<std::int32_t> test;  // none: the file's last test
 };
 
-struct HistoryRoutes::Outcome {
-    std::shared_ptr<const MeasurementResult> result;
-    std::optional<WebReply> reply;  // refused
-    bool parked = false;
-};
-
 HistoryRoutes::HistoryRoutes(const WebPorts& ports, const FileCatalog* files, Refusal fail)
     : m_ports(ports),
       m_files(files),
@@ -337,6 +331,12 @@ HistoryRoutes::Outcome HistoryRoutes::Obtain(MHD_Connection* c, Exchange& ex, Me
     out.parked = true;
     MHD_suspend_connection(c);
     return out;
+}
+
+HistoryRoutes::Outcome HistoryRoutes::InBackground(MHD_Connection* c, Exchange& ex, const std::string& key,
+                                                   const std::string& version, Make make)
+{
+    return Obtain(c, ex, m_answers, key, version, std::move(make));
 }
 
 HistoryRoutes::Outcome HistoryRoutes::IndexOf(MHD_Connection* c, Exchange& ex, const Target& t)

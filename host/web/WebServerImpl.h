@@ -141,7 +141,7 @@ private:
     WebReply DownloadLink(const Exchange& ex);
     WebReply Checks(const std::filesystem::path& measurement, const std::string& name) const;
     WebReply CalibrationCheck(const Exchange& ex);
-    WebReply Report(MHD_Connection* c) const;
+    std::optional<WebReply> Report(MHD_Connection* c, Exchange& ex);
     WebReply Calibration() const;
     std::string StateJson() const;
 };

@@ -3,6 +3,7 @@
 #include "formats/MeasurementReport.h"
 #include "formats/ReportInputs.h"
 #include "host/web/ContentDisposition.h"
+#include "host/web/HistoryRoutes.h"
 #include "host/web/WebRequest.h"
 #include "host/web/WebServerImpl.h"
 #include "platform/files/Archive.h"
@@ -17,10 +18,59 @@
 
 namespace web {
 
+namespace {
+
+// The report read item by item, so that a week's file costs the meter a few
+// bytes an interval, not the whole file.
+MeasurementResult MakeReport(const std::filesystem::path& host, bool live, formats::MeasurementSidecarData sidecar,
+                             formats::ReportOptions options, const std::atomic<bool>& cancel)
+{
+    MeasurementResult r;
+    CFile file;
+    if (!file.OpenHost(host, CFile::modeRead)) {
+        r.status = 404;
+        r.error = "the file cannot be read";
+        return r;
+    }
+    CArchive ar(file, CArchive::load);
+    formats::MeasurementReport report(std::move(sidecar), std::move(options));
+    MeasurementItemReader reader(ar);
+    MeasurementItemReader::Item item;
+    MeasurementItemReader::Step step;
+    std::string damage;
+    std::uint64_t items = 0;
+    while ((step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item) {
+        report.Add(item);
+        // A stopping server does not wait for the rest of a week.
+        if (++items % 65536 == 0 && cancel) {
+            r.status = 503;
+            r.error = "the meter is stopping";
+            return r;
+        }
+    }
+    // A report of half a file would pass for the whole of it; but the item
+    // the meter is writing at the end of its own data file is not yet whole.
+    std::error_code ec;
+    const std::uint64_t length = std::filesystem::file_size(host, ec);
+    const bool beingWritten = live && !ec && item.offset + items::kIntervalBytes >= length;
+    if (step == MeasurementItemReader::Step::Damaged && !beingWritten) {
+        r.status = 422;
+        r.error = "the file is damaged at offset " + std::to_string(item.offset) + ": " + damage +
+            "; download it as .tvk to check it";
+        return r;
+    }
+    r.body = report.Page();
+    return r;
+}
+
+}  // namespace
+
 // GET /api/report?path=FILE[&period=LEN]: the report of a measurement file
 // of the catalog (or, without a path, of the meter's data file) as a
-// download, with the meter's own settings and dosimeters.
-WebReply WebServer::Impl::Report(MHD_Connection* c) const
+// download, with the meter's own settings and dosimeters. Made on the
+// background threads while the request waits parked: a day's file takes a
+// second or more.
+std::optional<WebReply> WebServer::Impl::Report(MHD_Connection* c, Exchange& ex)
 {
     if (!m_files)
         return Fail(503, "no device root");
@@ -70,31 +120,24 @@ WebReply WebServer::Impl::Report(MHD_Connection* c) const
     options.name = host->filename().string();
     options.madeAt = formats::UtcTimeText(static_cast<std::int64_t>(std::time(nullptr)));
 
-    CFile file;
-    if (!file.OpenHost(*host, CFile::modeRead))
-        return Fail(404, "the file cannot be read");
-    CArchive ar(file, CArchive::load);
-    // Item by item, so that a week's file costs the meter a few bytes an
-    // interval, not the whole file.
-    formats::MeasurementReport report(std::move(*sidecar), std::move(options));
-    MeasurementItemReader reader(ar);
-    MeasurementItemReader::Item item;
-    MeasurementItemReader::Step step;
-    std::string damage;
-    while ((step = reader.Next(item, damage)) == MeasurementItemReader::Step::Item)
-        report.Add(item);
-    // A report of half a file would pass for the whole of it; but the item
-    // the meter is writing at the end of its own data file is not yet whole.
-    const std::uint64_t length = std::filesystem::file_size(*host, ec);
-    const bool beingWritten = live && !ec && item.offset + items::kIntervalBytes >= length;
-    if (step == MeasurementItemReader::Step::Damaged && !beingWritten)
-        return Fail(422,
-                    "the file is damaged at offset " + std::to_string(item.offset) + ": " + damage +
-                        "; download it as .tvk to check it");
+    // Each request its own report (it says when it was made); the key ties
+    // the woken request to the work it waited for.
+    const std::string key = "report|" + host->string() + "|" + WebRequest::Param(c, "period").value_or("");
+    const std::string version = options.madeAt + "|" + std::to_string(ex.waits);
+    HistoryRoutes::Outcome out = m_history->InBackground(
+        c, ex, key, version,
+        [host = *host, live, sidecar = std::move(*sidecar), options = std::move(options)](
+            const std::atomic<bool>& cancel) { return MakeReport(host, live, sidecar, options, cancel); });
+    if (out.parked)
+        return std::nullopt;
+    if (out.reply)
+        return std::move(*out.reply);
+    if (out.result->status != 200)
+        return Fail(out.result->status, out.result->error);
 
     WebReply r;
     r.type = "text/html; charset=utf-8";
-    r.body = report.Page();
+    r.body = out.result->body;
     // Should a browser show it in place, nothing in it may run or fetch.
     r.Header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
     r.Header("Content-Disposition", ContentDisposition::Attachment(name + ".html"));
