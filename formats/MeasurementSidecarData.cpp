@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 namespace formats {
 
@@ -536,6 +538,26 @@ bool CarrySidecar(const std::string& from, const std::string& to, bool move, std
     if (move)
         return measurementsidecar::Remove(from, error);
     return true;
+}
+
+std::optional<MeasurementSidecarData> ReadSidecarBeside(const std::filesystem::path& measurement, std::string& error)
+{
+    const std::string path = measurementsidecar::PathFor(measurement.string());
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return MeasurementSidecarData{};
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<MeasurementSidecarData> data = ParseSidecar(text.str(), why);
+    if (!data)
+        error = path + ": " + why;
+    return data;
 }
 
 }  // namespace formats

@@ -4,6 +4,7 @@
 #include "formats/MeasurementSidecarJson.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ std::optional<MeasurementSidecarData> ParseSidecar(const std::string& text, std:
 // The sidecar beside a measurement file: empty data when there is none,
 // nothing with the reason when it cannot be read or is damaged.
 std::optional<MeasurementSidecarData> ReadSidecar(const std::string& measurementPath, std::string& error);
+// The same for a measurement file named by its host path, as the tools
+// name them.
+std::optional<MeasurementSidecarData> ReadSidecarBeside(const std::filesystem::path& measurement, std::string& error);
 // Written whole through a renamed temporary file; removed when Empty().
 bool WriteSidecar(const std::string& measurementPath, const MeasurementSidecarData& data, std::string& error);
 // Reads, edits and writes the sidecar as one step against every other edit

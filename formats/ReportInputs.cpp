@@ -9,26 +9,6 @@
 
 namespace formats {
 
-std::optional<MeasurementSidecarData> ReadSidecarBeside(const std::filesystem::path& measurement, std::string& error)
-{
-    const std::string path = measurementsidecar::PathFor(measurement.string());
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return MeasurementSidecarData{};
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::string why;
-    std::optional<MeasurementSidecarData> data = ParseSidecar(text.str(), why);
-    if (!data)
-        error = path + ": " + why;
-    return data;
-}
-
 std::optional<InstrumentSettings> ReadInstrumentSettings(const std::filesystem::path& file, const std::string& shownAs,
                                                          std::string& error)
 {

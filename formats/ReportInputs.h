@@ -6,14 +6,9 @@
 #include <optional>
 #include <string>
 
-// What a report reads besides the measurement, from host files: the
-// sidecar beside it and a settings file.
+// What a report reads besides the measurement and its sidecar, from host
+// files: a settings file.
 namespace formats {
-
-// The sidecar beside a measurement file on the host (NAME.json): empty data
-// when there is none, nothing with the reason when it cannot be read or is
-// damaged.
-std::optional<MeasurementSidecarData> ReadSidecarBeside(const std::filesystem::path& measurement, std::string& error);
 
 // A settings file, named in the report as `shownAs`. Nothing with the
 // reason when it cannot be read or is no settings file; a damaged one is

@@ -1,7 +1,7 @@
 #include "storage/DosimeterSettingsFile.h"
 
 #include "platform/files/File.h"
-#include "storage/ReplacedFile.h"
+#include "storage/SmallFile.h"
 
 namespace dosimeterfile {
 
@@ -9,18 +9,6 @@ namespace {
 
 // Files of this kind are a few hundred bytes; anything much longer is not one.
 constexpr std::size_t kLongest = 4096;
-
-bool ReadAll(CFile& file, std::string& text, std::string& error)
-{
-    char buffer[kLongest + 1];
-    std::size_t n = file.Read(buffer, sizeof buffer);
-    if (n > kLongest) {
-        error = "longer than a dosimeters file";
-        return false;
-    }
-    text.assign(buffer, n);
-    return true;
-}
 
 }  // namespace
 
@@ -88,7 +76,7 @@ bool Load(const std::string& programDirectory, std::vector<DosimeterRule>& out, 
         return true;
     std::string text, why;
     std::optional<std::vector<DosimeterRule>> rules;
-    if (ReadAll(file, text, why))
+    if (smallfile::Read(file, kLongest, "dosimeters file", text, why))
         rules = Parse(text, why);
     if (!rules) {
         error = path + ": " + why;
@@ -107,7 +95,7 @@ std::optional<std::vector<DosimeterRule>> ReadHost(const std::filesystem::path& 
     }
     std::string text, why;
     std::optional<std::vector<DosimeterRule>> rules;
-    if (ReadAll(file, text, why))
+    if (smallfile::Read(file, kLongest, "dosimeters file", text, why))
         rules = Parse(text, why);
     if (!rules)
         error = path.string() + ": " + why;
@@ -116,7 +104,7 @@ std::optional<std::vector<DosimeterRule>> ReadHost(const std::filesystem::path& 
 
 bool Save(const std::vector<DosimeterRule>& rules, const std::string& programDirectory, std::string& error)
 {
-    return replacedfile::Write(programDirectory + kFileName, Text(rules), error);
+    return smallfile::Replace(programDirectory + kFileName, Text(rules), error);
 }
 
 }  // namespace dosimeterfile

@@ -1,7 +1,7 @@
 #include "storage/MeasurementSidecar.h"
 
 #include "platform/files/File.h"
-#include "storage/ReplacedFile.h"
+#include "storage/SmallFile.h"
 
 #include <cctype>
 
@@ -59,7 +59,7 @@ std::optional<std::string> Read(const std::string& measurementPath, std::string&
 bool Write(const std::string& measurementPath, const std::string& text, std::string& error)
 {
     const std::string path = PathFor(measurementPath);
-    if (std::string why; !replacedfile::Write(path, text, why))
+    if (std::string why; !smallfile::Replace(path, text, why))
         return Fail(error, path, why);
     return true;
 }

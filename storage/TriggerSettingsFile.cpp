@@ -1,7 +1,7 @@
 #include "storage/TriggerSettingsFile.h"
 
 #include "platform/files/File.h"
-#include "storage/ReplacedFile.h"
+#include "storage/SmallFile.h"
 
 #include <charconv>
 #include <set>
@@ -102,18 +102,6 @@ std::string ParseLine(const std::vector<std::string>& w, EventTriggers& t)
     return "unknown setting \"" + key + "\"";
 }
 
-bool ReadAll(CFile& file, std::string& text, std::string& error)
-{
-    char buffer[kLongest + 1];
-    std::size_t n = file.Read(buffer, sizeof buffer);
-    if (n > kLongest) {
-        error = "longer than a triggers file";
-        return false;
-    }
-    text.assign(buffer, n);
-    return true;
-}
-
 }  // namespace
 
 std::string Text(const EventTriggers& t)
@@ -177,7 +165,7 @@ bool Load(const std::string& programDirectory, EventTriggers& out, std::string& 
         return true;
     std::string text, why;
     std::optional<EventTriggers> triggers;
-    if (ReadAll(file, text, why))
+    if (smallfile::Read(file, kLongest, "triggers file", text, why))
         triggers = Parse(text, why);
     if (!triggers) {
         error = path + ": " + why;
@@ -194,7 +182,7 @@ bool Save(const EventTriggers& triggers, const std::string& programDirectory, st
         return false;
     }
     const std::string path = programDirectory + kFileName;
-    if (std::string why; !replacedfile::Write(path, Text(triggers), why)) {
+    if (std::string why; !smallfile::Replace(path, Text(triggers), why)) {
         error = path + ": " + why;
         return false;
     }

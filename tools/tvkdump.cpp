@@ -21,7 +21,6 @@
 #include "tools/cli/SpooledInput.h"
 #include "tools/cli/StoredFileKind.h"
 #include "tools/cli/TemporaryFiles.h"
-#include "tools/survey/SidecarBeside.h"
 #include "tools/survey/SurveyOptions.h"
 
 #include <cstdio>
@@ -99,8 +98,11 @@ bool Settled(const std::filesystem::path& soFar, std::uint64_t length)
 // stream, or when it cannot be read (said, and the file still listed).
 std::optional<formats::MeasurementSidecarData> SidecarBeside(const std::string& path)
 {
+    std::error_code ec;
+    if (path == "-" || !std::filesystem::is_regular_file(path, ec))
+        return formats::MeasurementSidecarData{};
     std::string error;
-    std::optional<formats::MeasurementSidecarData> data = survey::SidecarBeside(path, error);
+    std::optional<formats::MeasurementSidecarData> data = formats::ReadSidecarBeside(path, error);
     if (!data)
         g_say.Warn(error + "; its calibrator checks and excluded spans are left out");
     return data;

@@ -19,8 +19,7 @@ struct MeasurementSidecarData;
 
 namespace web {
 
-struct FiguresScan;
-struct PeriodsScan;
+struct SurveyScan;
 
 // The whole measurement for the page: the history of a test, its spectrum
 // and periods, its figures with and without the spans the user left out,
@@ -77,6 +76,14 @@ private:
                                     std::int32_t& test, bool& parked);
     WebReply SpansReply(const Target& t, std::int32_t test);
     std::vector<DosimeterRule> Rules() const;
+    // The test's figures (with `rules`, and periods of period_s when given)
+    // counted from its file; a growing file is read on from where the last
+    // read for `key` stopped. Nothing, with `refused`, when the file or the
+    // test cannot be read.
+    std::shared_ptr<const SurveyScan> Survey(const Target& t, const std::string& key, const std::string& sidecarVersion,
+                                             const formats::MeasurementSidecarData& sidecar,
+                                             const std::vector<DosimeterRule>& rules, std::optional<double> period_s,
+                                             const std::atomic<bool>& cancel, WalkEnd& end, MeasurementResult& refused);
 
     const WebPorts& m_ports;
     const FileCatalog* m_files;
@@ -86,12 +93,10 @@ private:
     MeasurementCache m_answers;
     // Scans of growing files by key, each taken out by the one job of its
     // key that runs and put back when it is done.
-    template <class Scan> using Scans = std::map<std::string, std::shared_ptr<Scan>>;
-    template <class Scan> std::shared_ptr<Scan> TakeScan(Scans<Scan>& scans, const std::string& key);
-    template <class Scan> void PutScan(Scans<Scan>& scans, const std::string& key, std::shared_ptr<Scan> scan);
+    std::shared_ptr<SurveyScan> TakeScan(const std::string& key);
+    void PutScan(const std::string& key, std::shared_ptr<SurveyScan> scan);
     std::mutex m_scansMutex;
-    Scans<FiguresScan> m_figureScans;
-    Scans<PeriodsScan> m_periodScans;
+    std::map<std::string, std::shared_ptr<SurveyScan>> m_scans;
     // The sidecars read lately, by host path, with the version read.
     std::mutex m_sidecarMutex;
     std::map<std::string, std::pair<std::string, std::shared_ptr<const formats::MeasurementSidecarData>>> m_sidecars;

@@ -155,41 +155,33 @@ std::string TestKey(std::optional<std::int32_t> test) { return test ? std::to_st
 
 }  // namespace
 
-// The figures of a growing file's test so far, to go on with when it has grown.
-struct FiguresScan {
+// The figures (and periods) of a growing file's test so far, to go on with
+// when it has grown.
+struct SurveyScan {
     ScanPlace place;
-    std::string sidecarVersion;  // of the spans it leaves out
+    std::string sidecarVersion;  // of the spans and the clock
     std::int32_t test = 0;
     std::optional<SurveyFigures> figures;
 };
 
-// The periodic table of a growing file's test so far.
-struct PeriodsScan {
-    ScanPlace place;
-    std::string sidecarVersion;  // of the spans and the clock
-    std::int32_t test = 0;
-    std::optional<CPeriodicLeq> periodic;
-};
-
-template <class Scan> std::shared_ptr<Scan> HistoryRoutes::TakeScan(Scans<Scan>& scans, const std::string& key)
+std::shared_ptr<SurveyScan> HistoryRoutes::TakeScan(const std::string& key)
 {
     std::lock_guard lock(m_scansMutex);
-    auto it = scans.find(key);
-    if (it == scans.end())
+    auto it = m_scans.find(key);
+    if (it == m_scans.end())
         return nullptr;
-    std::shared_ptr<Scan> scan = std::move(it->second);
-    scans.erase(it);
+    std::shared_ptr<SurveyScan> scan = std::move(it->second);
+    m_scans.erase(it);
     return scan;
 }
 
-template <class Scan>
-void HistoryRoutes::PutScan(Scans<Scan>& scans, const std::string& key, std::shared_ptr<Scan> scan)
+void HistoryRoutes::PutScan(const std::string& key, std::shared_ptr<SurveyScan> scan)
 {
     std::lock_guard lock(m_scansMutex);
     // One data file is growing at a time; a few tests and rules of it at most.
-    if (scans.size() >= kMostScans)
-        scans.clear();
-    scans[key] = std::move(scan);
+    if (m_scans.size() >= kMostScans)
+        m_scans.clear();
+    m_scans[key] = std::move(scan);
 }
 
 // What a request names: the running test, or a test of a measurement file.
@@ -535,6 +527,51 @@ std::vector<DosimeterRule> HistoryRoutes::Rules() const
     return rules;
 }
 
+std::shared_ptr<const SurveyScan> HistoryRoutes::Survey(const Target& t, const std::string& key,
+                                                        const std::string& sidecarVersion,
+                                                        const formats::MeasurementSidecarData& sidecar,
+                                                        const std::vector<DosimeterRule>& rules,
+                                                        std::optional<double> period_s, const std::atomic<bool>& cancel,
+                                                        WalkEnd& end, MeasurementResult& refused)
+{
+    // A growing file is read on from where the last read of it stopped.
+    std::shared_ptr<SurveyScan> scan = t.growing ? TakeScan(key) : nullptr;
+    if (!scan || scan->sidecarVersion != sidecarVersion || !StillHolds(t.host, scan->place.walk)) {
+        scan = std::make_shared<SurveyScan>();
+        scan->sidecarVersion = sidecarVersion;
+        scan->test = t.test.value_or(0);
+    }
+    SurveyScan& s = *scan;
+    auto begin = [&](std::int32_t number) {
+        s.test = number;
+        std::optional<SurveyFigures::Periods> periods;
+        if (period_s)
+            periods = SurveyFigures::Periods{*period_s, ClockOf(sidecar, number)};
+        s.figures.emplace(sidecar.SpansOf(number), rules, periods);
+    };
+    // The walk gives a test's intervals in order from its first, as the figures count them.
+    auto add = [&](const IntervalRecord& r, std::int64_t) { s.figures->Add(r); };
+    std::string error;
+    if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, s.place, end, error)) {
+        refused = Refused(404, error);
+        return nullptr;
+    }
+    if (!s.place.found) {
+        // The running test may have written nothing yet.
+        if (!t.growing) {
+            refused = Refused(400,
+                              t.test ? "the measurement has no test " + std::to_string(*t.test)
+                                     : std::string("the measurement holds no test"));
+            return nullptr;
+        }
+        begin(s.test);
+    }
+    // One job of a key runs at a time: the next takes it only once this one is done.
+    if (t.growing)
+        PutScan(key, scan);
+    return scan;
+}
+
 // Figures of every interval and of those kept, read from the file whole:
 // the stored intervals alone give them, the same for the running test and
 // the measurement it is saved as.
@@ -558,31 +595,13 @@ std::optional<WebReply> HistoryRoutes::Figures(MHD_Connection* c, Exchange& ex)
                    std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecar(t.device, error);
                    if (!sidecar)
                        return Refused(422, error);
-                   // A growing file is read on from where the last read of it stopped.
-                   std::shared_ptr<FiguresScan> scan = t.growing ? TakeScan(m_figureScans, key) : nullptr;
-                   if (!scan || scan->sidecarVersion != sidecarVersion || !StillHolds(t.host, scan->place.walk)) {
-                       scan = std::make_shared<FiguresScan>();
-                       scan->sidecarVersion = sidecarVersion;
-                       scan->test = t.test.value_or(0);
-                   }
-                   FiguresScan& f = *scan;
-                   auto begin = [&](std::int32_t number) {
-                       f.test = number;
-                       f.figures.emplace(sidecar->SpansOf(number), rules, std::nullopt);
-                   };
-                   // The walk gives a test's intervals in order from its first, as the figures count them.
-                   auto add = [&](const IntervalRecord& r, std::int64_t) { f.figures->Add(r); };
                    WalkEnd end;
-                   if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, f.place, end, error))
-                       return Refused(404, error);
-                   if (!f.place.found) {
-                       // The running test may have written nothing yet.
-                       if (!t.growing)
-                           return Refused(400,
-                                          t.test ? "the measurement has no test " + std::to_string(*t.test)
-                                                 : std::string("the measurement holds no test"));
-                       begin(f.test);
-                   }
+                   MeasurementResult refused;
+                   const std::shared_ptr<const SurveyScan> scan =
+                       Survey(t, key, sidecarVersion, *sidecar, rules, std::nullopt, cancel, end, refused);
+                   if (!scan)
+                       return refused;
+                   const SurveyScan& f = *scan;
                    const std::int32_t test = f.test;
                    const std::vector<CDosimeter>&doseAll = f.figures->AllDosimeters(),
                          &doseKept = f.figures->KeptDosimeters();
@@ -605,8 +624,6 @@ std::optional<WebReply> HistoryRoutes::Figures(MHD_Connection* c, Exchange& ex)
                    WriteDamage(j, end);
                    MeasurementResult r;
                    r.body = j.EndObject().Take();
-                   if (t.growing)
-                       PutScan(m_figureScans, key, std::move(scan));
                    return r;
                });
     if (out.parked)
@@ -654,34 +671,17 @@ std::optional<WebReply> HistoryRoutes::Periods(MHD_Connection* c, Exchange& ex)
                    std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecar(t.device, error);
                    if (!sidecar)
                        return Refused(422, error);
-                   // A growing file is read on from where the last read of it stopped.
-                   std::shared_ptr<PeriodsScan> scan = t.growing ? TakeScan(m_periodScans, key) : nullptr;
-                   if (!scan || scan->sidecarVersion != sidecarVersion || !StillHolds(t.host, scan->place.walk)) {
-                       scan = std::make_shared<PeriodsScan>();
-                       scan->sidecarVersion = sidecarVersion;
-                       scan->test = t.test.value_or(0);
-                   }
-                   PeriodsScan& p = *scan;
-                   auto begin = [&](std::int32_t number) {
-                       p.test = number;
-                       p.periodic.emplace(length, ClockOf(*sidecar, number), sidecar->SpansOf(number));
-                   };
-                   auto add = [&](const IntervalRecord& r, std::int64_t) { p.periodic->Add(r); };
                    WalkEnd end;
-                   if (!ScanTest(t.host, t.growing, t.test, begin, add, cancel, p.place, end, error))
-                       return Refused(404, error);
-                   if (!p.place.found) {
-                       if (!t.growing)
-                           return Refused(400,
-                                          t.test ? "the measurement has no test " + std::to_string(*t.test)
-                                                 : std::string("the measurement holds no test"));
-                       begin(p.test);
-                   }
-                   // The table so far; the scan is kept to go on with.
-                   const std::int32_t test = p.test;
-                   std::vector<PeriodFigures> periods = CPeriodicLeq(*p.periodic).Finish();
-                   if (t.growing)
-                       PutScan(m_periodScans, key, std::move(scan));
+                   MeasurementResult refused;
+                   const std::shared_ptr<const SurveyScan> scan =
+                       Survey(t, key, sidecarVersion, *sidecar, {}, length, cancel, end, refused);
+                   if (!scan)
+                       return refused;
+                   // The table so far, from a copy: the scan is kept to go on with.
+                   const std::int32_t test = scan->test;
+                   SurveyFigures sofar = *scan->figures;
+                   sofar.Finish();
+                   const std::vector<PeriodFigures>& periods = sofar.PeriodTable();
                    MeasurementResult r;
                    r.body = csv ? formats::PeriodsCsvHeader(test != 0) + formats::PeriodsCsvRows(periods, test)
                                 : formats::PeriodsJson(periods);

@@ -1,6 +1,7 @@
 #include "tools/analyze/MeasurementPlan.h"
 
 #include "formats/JsonValue.h"
+#include "formats/MeasurementSidecarData.h"
 #include "platform/files/Archive.h"
 #include "platform/files/File.h"
 #include "storage/MeasurementReader.h"
@@ -8,7 +9,6 @@
 #include "tools/analyze/AnalysisRun.h"
 #include "tools/analyze/Recording.h"
 #include "tools/cli/StoredFileKind.h"
-#include "tools/survey/SidecarBeside.h"
 
 #include <cmath>
 #include <filesystem>
@@ -104,7 +104,7 @@ std::optional<CIso9612::Sample> MeasureFile(const std::string& path, std::string
     }
     // The spans kept beside the file are no part of the sample, as tvkdump
     // leaves them out of its figures.
-    std::optional<formats::MeasurementSidecarData> sidecar = survey::SidecarBeside(path, error);
+    std::optional<formats::MeasurementSidecarData> sidecar = formats::ReadSidecarBeside(path, error);
     if (!sidecar)
         return std::nullopt;
     double energy = 0;

@@ -1,10 +1,23 @@
-#include "storage/ReplacedFile.h"
+#include "storage/SmallFile.h"
 
 #include "platform/files/File.h"
 
-namespace replacedfile {
+namespace smallfile {
 
-bool Write(const std::string& devicePath, const std::string& text, std::string& error)
+bool Read(CFile& file, std::size_t most, const char* kind, std::string& text, std::string& error)
+{
+    std::string buffer(most + 1, '\0');
+    const std::size_t n = file.Read(buffer.data(), buffer.size());
+    if (n > most) {
+        error = std::string("longer than a ") + kind;
+        return false;
+    }
+    buffer.resize(n);
+    text = std::move(buffer);
+    return true;
+}
+
+bool Replace(const std::string& devicePath, const std::string& text, std::string& error)
 {
     const std::string temporary = devicePath + ".new";
     std::string why;
@@ -32,4 +45,4 @@ bool Write(const std::string& devicePath, const std::string& text, std::string& 
     return false;
 }
 
-}  // namespace replacedfile
+}  // namespace smallfile
