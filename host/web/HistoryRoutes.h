@@ -43,8 +43,8 @@ public:
     void StateMember(formats::JsonWriter& j, const MeterState& m);
 
     // What a request gets of work too long for a server thread: its result,
-    // a reply to give at once (busy, stopping), or neither: it is parked and
-    // is routed again once the work is done.
+    // a reply to give at once (busy, stopping, the work's refusal), or
+    // neither: it is parked and is routed again once the work is done.
     struct Outcome {
         std::shared_ptr<const MeasurementResult> result;
         std::optional<WebReply> reply;  // refused

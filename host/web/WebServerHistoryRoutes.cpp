@@ -282,7 +282,8 @@ std::optional<WebReply> HistoryRoutes::ResolveQuery(MHD_Connection* c, Target& o
 
 // From the cache when made from the files as they are now, or by the very
 // work this request waited for (a file being appended to changes all the
-// time); else the work is queued and the request parked.
+// time); else the work is queued and the request parked. Work that failed
+// gives its refusal as the reply.
 HistoryRoutes::Outcome HistoryRoutes::Obtain(MHD_Connection* c, Exchange& ex, MeasurementCache& cache,
                                              const std::string& key, const std::string& version, Make make)
 {
@@ -290,6 +291,8 @@ HistoryRoutes::Outcome HistoryRoutes::Obtain(MHD_Connection* c, Exchange& ex, Me
     if (std::optional<MeasurementCache::Hit> hit = cache.Find(key);
         hit && (hit->version == version || ex.waitedFor == key)) {
         out.result = hit->result;
+        if (out.result->status != 200)
+            out.reply = m_fail(out.result->status, out.result->error);
         return out;
     }
     if (ex.waits >= kMostWaits) {
@@ -336,20 +339,17 @@ HistoryRoutes::Outcome HistoryRoutes::IndexOf(MHD_Connection* c, Exchange& ex, c
     const std::filesystem::path host = t.host;
     const bool growing = t.growing;
     const std::optional<std::int32_t> test = t.test;
-    Outcome out = Obtain(c, ex, m_indexes, "index|" + host.string() + "|" + TestKey(test), FileVersion(host),
-                         [host, growing, test](const std::atomic<bool>& cancel) {
-                             std::string error;
-                             std::optional<MeasurementHistory> read =
-                                 ReadMeasurementHistory(host, growing, test, cancel, error);
-                             if (!read)
-                                 return Refused(404, error);
-                             MeasurementResult r;
-                             r.history = std::make_shared<const MeasurementHistory>(std::move(*read));
-                             return r;
-                         });
-    if (out.result && out.result->status != 200)
-        out.reply = m_fail(out.result->status, out.result->error);
-    return out;
+    return Obtain(c, ex, m_indexes, "index|" + host.string() + "|" + TestKey(test), FileVersion(host),
+                  [host, growing, test](const std::atomic<bool>& cancel) {
+                      std::string error;
+                      std::optional<MeasurementHistory> read =
+                          ReadMeasurementHistory(host, growing, test, cancel, error);
+                      if (!read)
+                          return Refused(404, error);
+                      MeasurementResult r;
+                      r.history = std::make_shared<const MeasurementHistory>(std::move(*read));
+                      return r;
+                  });
 }
 
 std::shared_ptr<const formats::MeasurementSidecarData> HistoryRoutes::Sidecar(const Target& t, std::string& error)
@@ -630,8 +630,6 @@ std::optional<WebReply> HistoryRoutes::Figures(MHD_Connection* c, Exchange& ex)
         return std::nullopt;
     if (out.reply)
         return std::move(*out.reply);
-    if (out.result->status != 200)
-        return m_fail(out.result->status, out.result->error);
     return WebReply::Json(out.result->body);
 }
 
@@ -691,8 +689,6 @@ std::optional<WebReply> HistoryRoutes::Periods(MHD_Connection* c, Exchange& ex)
         return std::nullopt;
     if (out.reply)
         return std::move(*out.reply);
-    if (out.result->status != 200)
-        return m_fail(out.result->status, out.result->error);
     if (!csv)
         return WebReply::Json(out.result->body);
     WebReply r;

@@ -132,8 +132,6 @@ std::optional<WebReply> WebServer::Impl::Report(MHD_Connection* c, Exchange& ex)
         return std::nullopt;
     if (out.reply)
         return std::move(*out.reply);
-    if (out.result->status != 200)
-        return Fail(out.result->status, out.result->error);
 
     WebReply r;
     r.type = "text/html; charset=utf-8";

@@ -154,7 +154,7 @@ try {
     expect(await page.getAttribute('#speech', 'aria-live') === 'polite', 'not polite');
     // Two announcements, however slowly a loaded machine brings the readings;
     // the spacing is what is checked.
-    await until('two announcements', async () => speech.length >= 2, 30000);
+    await until('two announcements', async () => speech.length >= 2, 60000);
     await sleep(6000);
     for (let i = 1; i < speech.length; i++)
       expect(speech[i].t - speech[i - 1].t >= 4500, `two announcements ${speech[i].t - speech[i - 1].t} ms apart`);
